@@ -1,0 +1,47 @@
+#pragma once
+// One list of fields per record type drives the file reader and writer, the grid's header row
+// and the cell conversions. Each entry names a field, its kind and where it lives in the record.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tables {
+
+enum class FieldKind { Int32, Float32, WideText, CompactText };
+
+template <class Info>
+struct FieldDef {
+    const char* name;
+    FieldKind kind;
+    std::int32_t Info::*int32 = nullptr;
+    float Info::*float32 = nullptr;
+    std::string Info::*text = nullptr;
+
+    bool IsText() const { return kind == FieldKind::WideText || kind == FieldKind::CompactText; }
+    // The fewest bytes the field takes in a file: 4 for a number or a wide text's size,
+    // 1 for a compact text's length.
+    std::size_t MinBytes() const { return kind == FieldKind::CompactText ? 1 : 4; }
+};
+
+template <class Info>
+constexpr FieldDef<Info> IntField(const char* name, std::int32_t Info::*m)
+{
+    return {name, FieldKind::Int32, m, nullptr, nullptr};
+}
+template <class Info>
+constexpr FieldDef<Info> FloatField(const char* name, float Info::*m)
+{
+    return {name, FieldKind::Float32, nullptr, m, nullptr};
+}
+template <class Info>
+constexpr FieldDef<Info> WideField(const char* name, std::string Info::*m)
+{
+    return {name, FieldKind::WideText, nullptr, nullptr, m};
+}
+template <class Info>
+constexpr FieldDef<Info> CompactField(const char* name, std::string Info::*m)
+{
+    return {name, FieldKind::CompactText, nullptr, nullptr, m};
+}
+
+}  // namespace tables

@@ -1,0 +1,75 @@
+#include "TMemoryStream.h"
+
+#include "TableError.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace tables {
+
+std::size_t TMemoryStream::Read(void* dest, std::size_t n)
+{
+    const std::size_t got = n < Remaining() ? n : Remaining();
+    if (got) std::memcpy(dest, data_.data() + pos_, got);
+    pos_ += got;
+    return got;
+}
+
+void TMemoryStream::Write(const void* src, std::size_t n)
+{
+    if (n == 0) return;
+    if (pos_ + n > data_.size()) data_.resize(pos_ + n);
+    std::memcpy(data_.data() + pos_, src, n);
+    pos_ += n;
+}
+
+namespace {
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+}  // namespace
+
+void TMemoryStream::LoadFromFile(const std::string& path)
+{
+    errno = 0;
+    FilePtr f(std::fopen(path.c_str(), "rb"));
+    if (!f) ThrowOpenError(path, errno ? errno : ENOENT);
+    std::vector<std::uint8_t> bytes;
+    if (std::fseek(f.get(), 0, SEEK_END) == 0) {
+        const long size = std::ftell(f.get());
+        if (size > 0) bytes.reserve(static_cast<std::size_t>(size));
+        std::fseek(f.get(), 0, SEEK_SET);
+    }
+    std::uint8_t chunk[1 << 16];
+    for (;;) {
+        const std::size_t got = std::fread(chunk, 1, sizeof chunk, f.get());
+        bytes.insert(bytes.end(), chunk, chunk + got);
+        if (got < sizeof chunk) break;
+    }
+    // A folder opens on Linux but cannot be read: report it as a file that cannot be opened.
+    if (std::ferror(f.get())) ThrowOpenError(path, errno ? errno : EIO);
+    data_ = std::move(bytes);
+    pos_ = 0;
+    name_ = path;
+}
+
+void TMemoryStream::SaveToFile(const std::string& path) const
+{
+    errno = 0;
+    FilePtr f(std::fopen(path.c_str(), "wb"));
+    if (!f) ThrowCreateError(path, errno ? errno : EACCES);
+    const bool written = data_.empty() || std::fwrite(data_.data(), 1, data_.size(), f.get()) == data_.size();
+    const int writeErr = errno;
+    const bool closed = std::fclose(f.release()) == 0;
+    if (!written || !closed) {
+        // A short write (a full disk) must not pass for a saved file.
+        const int err = writeErr ? writeErr : (errno ? errno : EIO);
+        std::remove(path.c_str());
+        ThrowCreateError(path, err);
+    }
+}
+
+}  // namespace tables

@@ -1,0 +1,123 @@
+#pragma once
+// The shape the three skill tables share: a record count, a flag for the gauge and the records.
+// Each record type lists its fields once (Info::Fields()); reading and writing walk that list.
+//
+// File: a 32-bit record count, the records field by field, then the "SafePackage" trailer,
+// which is never read back.
+#include "FieldEncodings.h"
+#include "RecordFields.h"
+#include "TGauge.h"
+#include "TableError.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tables {
+
+template <class Info>
+class TTable {
+public:
+    using InfoArray = std::vector<Info>;
+
+    // Count constructor: n new records (numbers 0, texts empty).
+    explicit TTable(std::int32_t n)
+    {
+        if (n < 0) ThrowRangeError();
+        Count = n;
+        Items.resize(static_cast<std::size_t>(n));
+    }
+
+    // File constructor: reads the whole plain file, moving the gauge (if given) per record.
+    TTable(const std::string& fileName, TGauge* gauge)
+    {
+        UseGauge = gauge != nullptr;
+        TMemoryStream s;
+        s.LoadFromFile(fileName);
+        s.SetPosition(0);
+        Read(s, gauge);
+    }
+
+    // Reads from a stream already in memory, at its position.
+    TTable(TMemoryStream& s, TGauge* gauge)
+    {
+        UseGauge = gauge != nullptr;
+        Read(s, gauge);
+    }
+
+    // Writes the whole table to a stream in memory.
+    void Write(TMemoryStream& s, TGauge* gauge)
+    {
+        UseGauge = gauge != nullptr;
+        s.Reserve(static_cast<std::size_t>(Count) * MinRecordBytes() + 32);
+        WriteInt32(s, Count);
+        if (UseGauge) gauge->SetMaxValue(Count);
+        for (std::int32_t i = 0; i < Count; ++i) {
+            WriteRecord(s, Items[static_cast<std::size_t>(i)]);
+            if (UseGauge) gauge->SetProgress(i + 1);
+        }
+        WriteTrailer(s);
+    }
+
+    // Writes the table to a file, created or replaced whole.
+    void Save(const std::string& fileName, TGauge* gauge)
+    {
+        TMemoryStream s;
+        Write(s, gauge);
+        s.SetPosition(0);
+        s.SaveToFile(fileName);
+    }
+
+    static std::size_t MinRecordBytes()
+    {
+        std::size_t n = 0;
+        for (const auto& f : Info::Fields()) n += f.MinBytes();
+        return n;
+    }
+
+    std::int32_t Count = 0;
+    bool UseGauge = false;
+    InfoArray Items;
+
+private:
+    void Read(TMemoryStream& s, TGauge* gauge)
+    {
+        const std::int32_t n = ReadInt32(s);
+        if (n < 0) ThrowRangeError();
+        // A count the remaining bytes cannot hold is a damaged file: say so before allocating.
+        if (static_cast<std::uint64_t>(n) * MinRecordBytes() > s.Remaining()) ThrowTruncated(s.Name());
+        Count = n;
+        Items.resize(static_cast<std::size_t>(n));
+        if (UseGauge) gauge->SetMaxValue(Count);
+        for (std::int32_t i = 0; i < Count; ++i) {
+            ReadRecord(s, Items[static_cast<std::size_t>(i)]);
+            if (UseGauge) gauge->SetProgress(i + 1);
+        }
+    }
+
+    static void ReadRecord(TMemoryStream& s, Info& r)
+    {
+        for (const auto& f : Info::Fields()) {
+            switch (f.kind) {
+            case FieldKind::Int32: r.*f.int32 = ReadInt32(s); break;
+            case FieldKind::Float32: r.*f.float32 = ReadFloat32(s); break;
+            case FieldKind::WideText: r.*f.text = ReadWideText(s); break;
+            case FieldKind::CompactText: r.*f.text = ReadCompactText(s); break;
+            }
+        }
+    }
+
+    static void WriteRecord(TMemoryStream& s, const Info& r)
+    {
+        for (const auto& f : Info::Fields()) {
+            switch (f.kind) {
+            case FieldKind::Int32: WriteInt32(s, r.*f.int32); break;
+            case FieldKind::Float32: WriteFloat32(s, r.*f.float32); break;
+            case FieldKind::WideText: WriteWideText(s, r.*f.text); break;
+            case FieldKind::CompactText: WriteCompactText(s, r.*f.text); break;
+            }
+        }
+    }
+};
+
+}  // namespace tables

@@ -1,0 +1,25 @@
+#include "TableError.h"
+
+#include <cstring>
+
+namespace tables {
+
+void ThrowRangeError() { throw TableError("Range check error"); }
+
+void ThrowOpenError(const std::string& path, int err)
+{
+    throw TableError("Cannot open file \"" + path + "\". " + std::strerror(err));
+}
+
+void ThrowCreateError(const std::string& path, int err)
+{
+    throw TableError("Cannot create file \"" + path + "\". " + std::strerror(err));
+}
+
+void ThrowTruncated(const std::string& path)
+{
+    const std::string name = path.empty() ? std::string("the data") : "\"" + path + "\"";
+    throw TableError("File " + name + " is truncated or damaged: its data ends before the records it declares");
+}
+
+}  // namespace tables

@@ -1,0 +1,23 @@
+#pragma once
+// Failures of the table layer. Every failure is an exception whose text is the message the
+// user sees in the error box.
+#include <stdexcept>
+#include <string>
+
+namespace tables {
+
+class TableError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "Range check error": a negative record count or text size.
+[[noreturn]] void ThrowRangeError();
+// "Cannot open file "<path>". <reason>", the reason taken from errno.
+[[noreturn]] void ThrowOpenError(const std::string& path, int err);
+// "Cannot create file "<path>". <reason>", the reason taken from errno.
+[[noreturn]] void ThrowCreateError(const std::string& path, int err);
+// The data ends before a number, a text size or the records its count promises.
+[[noreturn]] void ThrowTruncated(const std::string& path);
+
+}  // namespace tables

@@ -1,0 +1,71 @@
+#include "Dialogs.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+bool RunFileDialog(QWidget* parent, const QString& title, QString& fileName, QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(parent, title);
+    dialog.setAcceptMode(mode);
+    // The open dialog accepts a name that does not exist, as the save dialog does; the save
+    // dialog replaces an existing file without asking.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setDefaultSuffix(QStringLiteral("dat"));
+    dialog.setNameFilter(QStringLiteral("Lineage II dat (*.dat)"));
+    if (!fileName.isEmpty()) dialog.selectFile(fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    fileName = dialog.selectedFiles().constFirst();
+    return true;
+}
+
+}  // namespace
+
+bool QtDialogs::OpenFile(QWidget* parent, const QString& title, QString& fileName)
+{
+    return RunFileDialog(parent, title, fileName, QFileDialog::AcceptOpen);
+}
+
+bool QtDialogs::SaveFile(QWidget* parent, const QString& title, QString& fileName)
+{
+    return RunFileDialog(parent, title, fileName, QFileDialog::AcceptSave);
+}
+
+bool QtDialogs::InputQuery(QWidget* parent, const QString& caption, const QString& label, QString& value)
+{
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(label);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(value);
+    if (auto* edit = dialog.findChild<QLineEdit*>()) {
+        edit->setMaxLength(255);
+        edit->selectAll();
+    }
+    if (dialog.exec() != QDialog::Accepted) return false;
+    value = dialog.textValue();
+    return true;
+}
+
+bool QtDialogs::Confirm(QWidget* parent, const QString& message)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), message, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() != QMessageBox::No;
+}
+
+void QtDialogs::ErrorBox(QWidget* parent, const QString& caption, const QString& message)
+{
+    QMessageBox box(QMessageBox::Critical, caption, message, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void QtDialogs::ShowModal(QDialog& dialog) { dialog.exec(); }

@@ -1,0 +1,34 @@
+#pragma once
+// Every modal question the window asks goes through this interface, so tests can answer them.
+#include <QString>
+
+class QDialog;
+class QWidget;
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Open and save dialogs: the title given, default extension "dat", filter
+    // "Lineage II dat|*.dat". fileName holds the file offered first and receives the choice.
+    virtual bool OpenFile(QWidget* parent, const QString& title, QString& fileName) = 0;
+    virtual bool SaveFile(QWidget* parent, const QString& title, QString& fileName) = 0;
+    // One-line prompt, at most 255 characters, the initial text selected.
+    virtual bool InputQuery(QWidget* parent, const QString& caption, const QString& label, QString& value) = 0;
+    // Confirmation box "Confirm" with Yes (default) and No (cancel); true for Yes.
+    virtual bool Confirm(QWidget* parent, const QString& message) = 0;
+    // Error box: error icon, the caption given, one OK button.
+    virtual void ErrorBox(QWidget* parent, const QString& caption, const QString& message) = 0;
+    // Shows a window modally and returns when it is closed.
+    virtual void ShowModal(QDialog& dialog) = 0;
+};
+
+// The real dialogs of the desktop.
+class QtDialogs : public Dialogs {
+public:
+    bool OpenFile(QWidget* parent, const QString& title, QString& fileName) override;
+    bool SaveFile(QWidget* parent, const QString& title, QString& fileName) override;
+    bool InputQuery(QWidget* parent, const QString& caption, const QString& label, QString& value) override;
+    bool Confirm(QWidget* parent, const QString& message) override;
+    void ErrorBox(QWidget* parent, const QString& caption, const QString& message) override;
+    void ShowModal(QDialog& dialog) override;
+};

@@ -1,0 +1,6 @@
+#include "HelpUnit.h"
+
+THelpForm::THelpForm(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Help"));
+}

@@ -1,0 +1,15 @@
+#pragma once
+// File names of the load and save workflows.
+#include <QString>
+
+#include <string>
+
+// The name with its extension (from the last dot of the file name) replaced by ext; a name
+// without a dot gets ext appended.
+QString ChangeFileExt(const QString& path, const QString& ext);
+// The temporary file beside a chosen file: its extension replaced by ext. A chosen file whose
+// extension already is ext gets ext appended instead, so a file is never decoded or encoded
+// into itself and the user's file is never deleted as a temporary one.
+QString TemporaryFileName(const QString& chosen, const QString& ext);
+// A path as the C library wants it.
+std::string LocalPath(const QString& path);

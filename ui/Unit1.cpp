@@ -1,0 +1,354 @@
+#include "Unit1.h"
+
+#include "CodecRunner.h"
+#include "ErrorGuard.h"
+#include "HelpUnit.h"
+#include "SkillGrpUnit.h"
+#include "SkillNameUnit.h"
+#include "SkillSoundGrpUnit.h"
+#include "TempNames.h"
+#include "WindowSettings.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <algorithm>
+
+const char* const ApplicationTitle = "Skill editor - by the Skill Table Editor team";
+
+// ---- Anchoring -------------------------------------------------------------------------
+
+namespace {
+
+enum Anchor { Left = 1, Top = 2, Right = 4, Bottom = 8, All = 15 };
+
+// Keeps a child's distance to the edges of its parent that it is anchored to, the way the
+// window was designed: children are placed at design coordinates for a parent of design size.
+class Anchors : public QObject {
+public:
+    Anchors(QWidget* parent, QSize designSize) : QObject(parent), parent_(parent), design_(designSize)
+    {
+        parent->installEventFilter(this);
+    }
+    void Add(QWidget* child, QRect designRect, int anchors)
+    {
+        child->setGeometry(designRect);
+        items_.push_back({child, designRect, anchors});
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize) Apply();
+        return false;
+    }
+
+private:
+    void Apply()
+    {
+        const QSize now = parent_->size();
+        const int dw = now.width() - design_.width();
+        const int dh = now.height() - design_.height();
+        for (const Item& i : items_) {
+            QRect r = i.rect;
+            if ((i.anchors & Right) && (i.anchors & Left))
+                r.setWidth(std::max(0, r.width() + dw));
+            else if (i.anchors & Right)
+                r.moveLeft(r.left() + dw);
+            if ((i.anchors & Bottom) && (i.anchors & Top))
+                r.setHeight(std::max(0, r.height() + dh));
+            else if (i.anchors & Bottom)
+                r.moveTop(r.top() + dh);
+            i.widget->setGeometry(r);
+        }
+    }
+    struct Item {
+        QWidget* widget;
+        QRect rect;
+        int anchors;
+    };
+    QWidget* parent_;
+    QSize design_;
+    std::vector<Item> items_;
+};
+
+}  // namespace
+
+// ---- TStatusBar ------------------------------------------------------------------------
+
+TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent), text_(new QLabel(this))
+{
+    setSizeGripEnabled(false);
+    setFixedHeight(19);
+    addWidget(text_, 1);
+}
+
+QString TStatusBar::SimpleText() const { return text_->text(); }
+
+void TStatusBar::SetSimpleText(const QString& text)
+{
+    text_->setText(text);
+    // The status is the progress log of long operations that do not return to the message loop
+    // in between: show each stage as it starts.
+    text_->repaint();
+}
+
+void TStatusBar::resizeEvent(QResizeEvent* e)
+{
+    QStatusBar::resizeEvent(e);
+    emit Resized();
+}
+
+// ---- TMainForm -------------------------------------------------------------------------
+
+TMainForm::TMainForm(const MainFormOptions& options)
+{
+    if (options.dialogs) {
+        dialogs_ = options.dialogs;
+    } else {
+        ownDialogs_ = std::make_unique<QtDialogs>();
+        dialogs_ = ownDialogs_.get();
+    }
+    AppDir = options.appDir;
+    BuildLayout();
+    pages_[0] = std::make_unique<TypedTablePage<tables::TSkillName_e>>(StringGrid1, QStringLiteral("SkillName-e.dat"), true);
+    pages_[1] = std::make_unique<TypedTablePage<tables::TSkillGrp>>(StringGrid2, QStringLiteral("SkillGrp.dat"), true);
+    pages_[2] = std::make_unique<TypedTablePage<tables::TSkillSoundGrp>>(StringGrid3, QStringLiteral("SkillSoundGrp.dat"), false);
+    const QString point = QLocale::system().decimalPoint();
+    if (point.size() == 1 && point.at(0).unicode() < 0x80) DecimalSeparator = point.at(0).toLatin1();
+    FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::BuildLayout()
+{
+    setWindowTitle(QString::fromLatin1(ApplicationTitle));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    setFont(font);
+
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    StatusBar1 = new TStatusBar(this);
+    setStatusBar(StatusBar1);
+    StatusBar1->SetSimpleText(QStringLiteral("Idle."));
+    resize(857, 693);
+    const QSize clientSize(857, 693 - 19);
+
+    auto* anchors = new Anchors(client, clientSize);
+    PageControl1 = new QTabWidget(client);
+    anchors->Add(PageControl1, QRect(8, 8, 841, 660), All);
+    HelpButton = new QPushButton(QStringLiteral("Help"), client);
+    anchors->Add(HelpButton, QRect(767, 636, 75, 25), Right | Bottom);
+    HelpButton->raise();
+
+    struct PageParts {
+        QWidget*& sheet;
+        TStringGrid*& grid;
+        QPushButton*& load;
+        QPushButton*& save;
+        const char* caption;
+        int cols;
+    };
+    PageParts parts[] = {
+        {TabSheet1, StringGrid1, LoadSkillNameDatButton, SaveSkillNameDatButton, "SkillName-e.dat", 6},
+        {TabSheet2, StringGrid2, LoadSkillGrpDatButton, SaveSkillGrpDatButton, "SkillGrp.dat", 19},
+        {TabSheet3, StringGrid3, LoadSkillSoundGrpDatButton, SaveSkillSoundGrpDatButton, "SkillSoundGrp.dat", 65},
+    };
+    const QSize sheetSize(833, 632);
+    int n = 1;
+    for (PageParts& p : parts) {
+        p.sheet = new QWidget;
+        p.sheet->setObjectName(QStringLiteral("TabSheet%1").arg(n));
+        PageControl1->addTab(p.sheet, QString::fromLatin1(p.caption));
+        auto* sheetAnchors = new Anchors(p.sheet, sheetSize);
+        p.grid = new TStringGrid(p.cols, p.sheet);
+        p.grid->setObjectName(QStringLiteral("StringGrid%1").arg(n));
+        sheetAnchors->Add(p.grid, QRect(3, 3, 827, 595), All);
+        p.load = new QPushButton(QStringLiteral("Load"), p.sheet);
+        sheetAnchors->Add(p.load, QRect(3, 604, 70, 25), Left | Bottom);
+        p.save = new QPushButton(QStringLiteral("Save"), p.sheet);
+        sheetAnchors->Add(p.save, QRect(75, 604, 70, 25), Left | Bottom);
+        p.load->installEventFilter(this);
+        p.save->installEventFilter(this);
+        TStringGrid* grid = p.grid;
+        grid->onKeyDown = [this, grid](QKeyEvent* e) { StringGrid1KeyDown(grid, e->key(), e->modifiers()); };
+        grid->onKeyUp = [this, grid](QKeyEvent*) { StringGrid1KeyUp(grid); };
+        ++n;
+    }
+    PageControl1->setCurrentWidget(TabSheet1);
+
+    connect(LoadSkillNameDatButton, &QPushButton::clicked, this, [this] { LoadSkillNameDatButtonClick(); });
+    connect(SaveSkillNameDatButton, &QPushButton::clicked, this, [this] { SaveSkillNameDatButtonClick(); });
+    connect(LoadSkillGrpDatButton, &QPushButton::clicked, this, [this] { LoadSkillGrpDatButtonClick(); });
+    connect(SaveSkillGrpDatButton, &QPushButton::clicked, this, [this] { SaveSkillGrpDatButtonClick(); });
+    connect(LoadSkillSoundGrpDatButton, &QPushButton::clicked, this, [this] { LoadSkillSoundGrpDatButtonClick(); });
+    connect(SaveSkillSoundGrpDatButton, &QPushButton::clicked, this, [this] { SaveSkillSoundGrpDatButtonClick(); });
+    connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(PageControl1); });
+    connect(StatusBar1, &TStatusBar::Resized, this, [this] { StatusBar1Resize(); });
+}
+
+void TMainForm::FormCreate()
+{
+    Guard([&] {
+        if (AppDir.isEmpty()) AppDir = QCoreApplication::applicationDirPath();
+        if (!AppDir.endsWith(QLatin1Char('/')) && !AppDir.endsWith(QLatin1Char('\\'))) AppDir += QLatin1Char('/');
+        WindowSettings(SettingsMode::Read, *this);
+        PageControl1->setCurrentWidget(TabSheet1);
+        ProgressGauge = new TProgressGauge(StatusBar1);
+        StringGrid1->setFocus();
+        ProgressGauge->setGeometry(StatusBar1->width() - 215, 1, 200, StatusBar1->height() - 2);
+        ProgressGauge->show();
+        ProgressGauge->raise();
+    });
+}
+
+void TMainForm::FormClose()
+{
+    Guard([&] { WindowSettings(SettingsMode::Write, *this); });
+}
+
+void TMainForm::closeEvent(QCloseEvent* e)
+{
+    // Closing while the codec tool runs ends the tool; the waiting operation then removes its
+    // temporary file and returns.
+    if (codec::Running()) {
+        closing_ = true;
+        codec::AbortRunning();
+    }
+    FormClose();
+    e->accept();
+}
+
+void TMainForm::StatusBar1Resize()
+{
+    if (ProgressGauge) ProgressGauge->move(StatusBar1->width() - 215, ProgressGauge->y());
+}
+
+void TMainForm::PageControl1Change(QObject* sender)
+{
+    if (sender != PageControl1) return;
+    const QString name = PageControl1->currentWidget() ? PageControl1->currentWidget()->objectName() : QString();
+    if (name == QLatin1String("TabSheet1"))
+        StringGrid1->setFocus();
+    else if (name == QLatin1String("TabSheet2"))
+        StringGrid2->setFocus();
+    else if (name == QLatin1String("TabSheet3"))
+        StringGrid3->setFocus();
+}
+
+void TMainForm::HelpButtonClick()
+{
+    Guard([&] { ShowHelp(); });
+}
+
+void TMainForm::ShowHelp()
+{
+    if (HelpForm) dialogs_->ShowModal(*HelpForm);
+}
+
+void TMainForm::SetStatus(const QString& text) { StatusBar1->SetSimpleText(text); }
+
+int TMainForm::GridIndex(const QObject* grid) const
+{
+    if (grid == StringGrid1) return 0;
+    if (grid == StringGrid2) return 1;
+    if (grid == StringGrid3) return 2;
+    return -1;
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        StringGrid1KeyDown(watched, e->key(), e->modifiers());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Load and save ---------------------------------------------------------------------
+
+void TMainForm::SetBusy(bool busy)
+{
+    for (QPushButton* b : {LoadSkillNameDatButton, SaveSkillNameDatButton, LoadSkillGrpDatButton,
+                           SaveSkillGrpDatButton, LoadSkillSoundGrpDatButton, SaveSkillSoundGrpDatButton})
+        b->setEnabled(!busy);
+}
+
+bool TMainForm::RunCodec(const QStringList& arguments)
+{
+    SetBusy(true);
+    const codec::ExecResult r = codec::ExecAndWait(AppDir + codec::CodecToolName(), arguments, [this](const QString& m) {
+        dialogs_->ErrorBox(this, QStringLiteral("Error"), m);
+    });
+    SetBusy(false);
+    return r.Ok() && !closing_;
+}
+
+void TMainForm::LoadPage(TablePage& page)
+{
+    Guard([&] {
+        if (codec::Running()) return;  // one codec run at a time
+        QString chosen = OpenDialog1FileName;
+        if (!dialogs_->OpenFile(this, page.DialogTitle, chosen)) return;
+        OpenDialog1FileName = chosen;
+        const QString source = chosen;
+        const QString temporary = TemporaryFileName(source, QStringLiteral(".tmp"));
+        if (!RunCodec(codec::DecodeArguments(source, temporary))) {
+            QFile::remove(temporary);
+            return;
+        }
+        SetStatus(page.ReadingText());
+        // The whole table is read before the grid is touched: a damaged file leaves the grid
+        // as it was.
+        page.ReadTable(LocalPath(temporary), &Gauge());
+        const std::int32_t count = page.TableCount();
+        Gauge().SetMaxValue(std::max(count - 1, 0));
+        SetStatus(QStringLiteral("Importing data into the grid."));
+        std::vector<std::string> rows = page.GridRows(Gauge(), DecimalSeparator);
+        page.Grid->SetContent(std::move(rows), 1);
+        Gauge().SetProgress(0);
+        SetStatus(QStringLiteral("Idle."));
+        page.ReleaseTable();
+        SetStatus(QStringLiteral("Deleting temporary file."));
+        QFile::remove(temporary);
+        SetStatus(QStringLiteral("Idle."));
+    });
+    page.ReleaseTable();
+}
+
+void TMainForm::SavePage(TablePage& page)
+{
+    Guard([&] {
+        if (codec::Running()) return;  // one codec run at a time
+        QString chosen = SaveDialog1FileName;
+        if (!dialogs_->SaveFile(this, page.DialogTitle, chosen)) return;
+        SaveDialog1FileName = chosen;
+        const QString target = chosen;
+        const QString temporary = TemporaryFileName(target, QStringLiteral(".ses"));
+        SetStatus(QStringLiteral("Formatting data."));
+        page.FormatTable(*page.Grid, page.Grid->RowCount() - 1, DecimalSeparator);
+        SetStatus(QStringLiteral("Exporting data."));
+        page.SaveTable(LocalPath(temporary), &Gauge());
+        if (page.IdleAfterSave) SetStatus(QStringLiteral("Idle."));
+        page.ReleaseTable();
+        Gauge().SetProgress(0);
+        SetStatus(QStringLiteral("Encoding (413)."));
+        if (!RunCodec(codec::EncodeArguments(temporary, target))) {
+            QFile::remove(temporary);
+            return;
+        }
+        SetStatus(QStringLiteral("Deleting temporary file."));
+        QFile::remove(temporary);
+        SetStatus(QStringLiteral("Idle."));
+    });
+    page.ReleaseTable();
+}

@@ -1,0 +1,148 @@
+#pragma once
+// The main window: three table pages (grid, Load and Save buttons each), a Help button and a
+// status bar whose text reports what the editor is doing, with the progress gauge at its right.
+#include "Dialogs.h"
+#include "ErrorGuard.h"
+#include "TProgressGauge.h"
+#include "TStringGrid.h"
+#include "TablePage.h"
+
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class THelpForm;
+
+// "Skill editor" followed by the author credit: the application title and window caption.
+extern const char* const ApplicationTitle;
+
+// The status bar in single-text mode; tells the window when it is resized.
+class TStatusBar : public QStatusBar {
+    Q_OBJECT
+public:
+    explicit TStatusBar(QWidget* parent);
+    QString SimpleText() const;
+    void SetSimpleText(const QString& text);
+signals:
+    void Resized();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    QLabel* text_;
+};
+
+struct MainFormOptions {
+    // Where the codec tool and the settings file are looked for; the program's own folder
+    // when empty.
+    QString appDir;
+    // Answers the window's questions; the desktop's real dialogs when null.
+    Dialogs* dialogs = nullptr;
+};
+
+enum class SearchDirection { FromStart, FromCurrent, FromEnd };
+enum class SearchKind { ById, ByName };
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(const MainFormOptions& options = MainFormOptions());
+    ~TMainForm() override;
+
+    // Components, named as the layout names them.
+    TStatusBar* StatusBar1;
+    QTabWidget* PageControl1;
+    QWidget* TabSheet1;
+    QWidget* TabSheet2;
+    QWidget* TabSheet3;
+    TStringGrid* StringGrid1;
+    TStringGrid* StringGrid2;
+    TStringGrid* StringGrid3;
+    QPushButton* LoadSkillNameDatButton;
+    QPushButton* SaveSkillNameDatButton;
+    QPushButton* LoadSkillGrpDatButton;
+    QPushButton* SaveSkillGrpDatButton;
+    QPushButton* LoadSkillSoundGrpDatButton;
+    QPushButton* SaveSkillSoundGrpDatButton;
+    QPushButton* HelpButton;
+    TProgressGauge* ProgressGauge = nullptr;
+    THelpForm* HelpForm = nullptr;
+
+    // The folder of the program, ending in a separator.
+    QString AppDir;
+    // The file each dialog offers first: the one chosen in its previous use.
+    QString OpenDialog1FileName;
+    QString SaveDialog1FileName;
+    // The decimal separator of the user's regional settings, used by the float cells.
+    char DecimalSeparator = '.';
+
+    // State of the row commands and the search.
+    std::array<QStringList, 3> RowClipboard;
+    bool RowSelecting = false;
+    QString SearchId;
+    QString SearchName;
+
+    Dialogs& dialogs() { return *dialogs_; }
+    QString StatusText() const { return StatusBar1->SimpleText(); }
+
+    // Handlers.
+    void FormCreate();
+    void FormClose();
+    void StatusBar1Resize();
+    void PageControl1Change(QObject* sender);
+    void HelpButtonClick();
+    void LoadSkillNameDatButtonClick() { LoadPage(*pages_[0]); }
+    void SaveSkillNameDatButtonClick() { SavePage(*pages_[0]); }
+    void LoadSkillGrpDatButtonClick() { LoadPage(*pages_[1]); }
+    void SaveSkillGrpDatButtonClick() { SavePage(*pages_[1]); }
+    void LoadSkillSoundGrpDatButtonClick() { LoadPage(*pages_[2]); }
+    void SaveSkillSoundGrpDatButtonClick() { SavePage(*pages_[2]); }
+    void StringGrid1KeyDown(QObject* sender, int key, Qt::KeyboardModifiers shift);
+    void StringGrid1KeyUp(QObject* sender);
+
+    // Row commands and search (on the grid given).
+    void DeleteSelectedRows(TStringGrid& grid);
+    void DeleteGridRow(TStringGrid& grid, int index);
+    void AppendRows(TStringGrid& grid);
+    void CopyRows(TStringGrid& grid);
+    void PasteRows(TStringGrid& grid);
+    void SearchGrid(SearchDirection direction, SearchKind kind, const QString& query, TStringGrid& grid);
+
+    // Runs a handler through the application-wide error guard.
+    template <class F>
+    void Guard(F&& handler)
+    {
+        Guarded(*dialogs_, this, std::forward<F>(handler));
+    }
+
+    // The one gauge the table operations move.
+    tables::TGauge& Gauge() { return *ProgressGauge; }
+    // Shows the help window modally.
+    void ShowHelp();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildLayout();
+    void SetStatus(const QString& text);
+    int GridIndex(const QObject* grid) const;
+    void LoadPage(TablePage& page);
+    void SavePage(TablePage& page);
+    void SetBusy(bool busy);
+    bool RunCodec(const QStringList& arguments);
+    void SearchKey(TStringGrid& grid, int key, Qt::KeyboardModifiers shift);
+
+    std::unique_ptr<Dialogs> ownDialogs_;
+    Dialogs* dialogs_;
+    std::array<std::unique_ptr<TablePage>, 3> pages_;
+    bool closing_ = false;
+};
