@@ -51,10 +51,10 @@ public:
         UseGauge = gauge != nullptr;
         s.Reserve(static_cast<std::size_t>(Count) * MinRecordBytes() + 32);
         WriteInt32(s, Count);
-        if (UseGauge) gauge->SetMaxValue(Count);
+        if (gauge) gauge->SetMaxValue(Count);
         for (std::int32_t i = 0; i < Count; ++i) {
             WriteRecord(s, Items[static_cast<std::size_t>(i)]);
-            if (UseGauge) gauge->SetProgress(i + 1);
+            if (gauge) gauge->SetProgress(i + 1);
         }
         WriteTrailer(s);
     }
@@ -88,10 +88,10 @@ private:
         if (static_cast<std::uint64_t>(n) * MinRecordBytes() > s.Remaining()) ThrowTruncated(s.Name());
         Count = n;
         Items.resize(static_cast<std::size_t>(n));
-        if (UseGauge) gauge->SetMaxValue(Count);
+        if (gauge) gauge->SetMaxValue(Count);
         for (std::int32_t i = 0; i < Count; ++i) {
             ReadRecord(s, Items[static_cast<std::size_t>(i)]);
-            if (UseGauge) gauge->SetProgress(i + 1);
+            if (gauge) gauge->SetProgress(i + 1);
         }
     }
 

@@ -31,6 +31,8 @@ public:
     void SetSimpleText(const QString& text);
 signals:
     void Resized();
+    // Each new text, in order: the progress log of an operation.
+    void TextChanged(const QString& text);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
