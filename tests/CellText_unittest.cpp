@@ -124,8 +124,9 @@ TEST(StrToIntTest, RejectsEverythingElseWithMessage) {
         "5-", "\xD9\xA5",
     };
     for (const char* text : cases) {
-        std::int32_t value = 0;
+        std::int32_t value = 12345;
         EXPECT_FALSE(celltext::TryStrToInt(text, value)) << '"' << text << '"';
+        EXPECT_EQ(value, 12345) << '"' << text << '"';
         EXPECT_EQ(MessageOf([&] { celltext::StrToInt(text); }),
                   std::string("'") + text + "' is not a valid integer value")
             << '"' << text << '"';

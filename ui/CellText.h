@@ -17,21 +17,40 @@ public:
 // Shortest decimal form, "-" before a negative number.
 std::string DecimalText(std::int32_t value);
 
-// The integer conversion: leading blanks, optional sign, decimal digits or hexadecimal digits
-// after "$", "x", "X", "0x" or "0X". Decimal values must lie in the signed 32-bit range;
-// hexadecimal ones must fit in 32 bits and are taken as a bit pattern. Nothing may follow.
+// The integer conversion: leading blanks (' ' only), optional "+" or "-", then decimal digits or
+// hexadecimal digits after "$", "x", "X", "0x" or "0X". Decimal values must lie in the signed
+// 32-bit range; hexadecimal ones must fit in 32 bits and are taken as a bit pattern
+// ("$FFFFFFFF" is -1), and a sign negates that pattern ("-$1" is -1). Nothing may follow, not
+// even a blank. On failure `value` is left as it was.
 bool TryStrToInt(const std::string& text, std::int32_t& value);
 // As TryStrToInt; throws ConversionError "'<text>' is not a valid integer value" on failure.
 std::int32_t StrToInt(const std::string& text);
 
-// The float cell text of a 32-bit float, with the given decimal separator.
+// The float cell text of a 32-bit float, with the given decimal separator:
+// - the value rounded once, half away from zero, to at most 10 significant digits and at most
+//   8 after the separator, written with exactly 8 after the separator ("1.10000002");
+// - from 1E10 on, scientific notation without trailing zeros ("1.6E10", "3.402823466E38");
+// - "INF", "-INF", "NAN"; zero of either sign is "0.00000000";
+// - a nonzero value whose rounded text would read back as another float (only values below
+//   0.125: 0.001234567 would show 0.00123457; 1e-9 would show 0.00000000) shows the shortest
+//   digits that read back exactly instead: fixed notation with at least 8 digits after the
+//   separator from 0.01 on ("0.010100001"), below that scientific with a signed exponent
+//   ("1.234567E-3", "-1E-30").
+// StrToFloat reads every text back as the same float, except that -0.0 comes back as +0.0.
 std::string FloatCellText(float value, char decimalSeparator);
 // The same text written to `out` (room for kFloatCellTextCapacity chars, no terminator added),
 // for callers that fill many cells without a string per cell; returns the text's length.
 constexpr std::size_t kFloatCellTextCapacity = 32;
 std::size_t WriteFloatCellText(float value, char decimalSeparator, char* out);
-// The float conversion; throws ConversionError "'<text>' is not a valid floating point value"
-// or "Floating point overflow".
+
+// The float conversion: optional blanks, optional "+" or "-", digits with at most one
+// `decimalSeparator` (at least a digit or the separator), optional exponent "E"/"e" with
+// optional sign and digits (no digits counts as 0), optional blanks. The number is rounded
+// correctly to the nearest float; one too small becomes the nearest float, possibly a zero
+// that keeps the sign ("-0" and "-1e-50" give -0.0). "INF", "+INF", "-INF" and "NAN" (exactly
+// so, blanks around allowed) give infinities and a quiet NaN. Throws ConversionError
+// "'<text>' is not a valid floating point value" for any other text, and
+// "Floating point overflow" for a number beyond the float range.
 float StrToFloat(const std::string& text, char decimalSeparator);
 
 }  // namespace celltext
