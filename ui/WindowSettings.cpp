@@ -1,6 +1,157 @@
 #include "WindowSettings.h"
 
+#include "CellText.h"
 #include "Unit1.h"
 
-// Settings are kept from the window settings issue on; until then nothing is stored.
-void WindowSettings(SettingsMode, TMainForm&) {}
+#include <QByteArray>
+#include <QFile>
+#include <QSaveFile>
+
+#include <cstdint>
+#include <iostream>
+#include <map>
+#include <string>
+#include <utility>
+
+// The file is a plain INI text of "[Section]" lines and "key=value" lines. It is read and
+// written here rather than through QSettings because QSettings writes the keys of a section
+// sorted by name (width0, width1, width10, ...), trims and re-interprets values (a comma makes a
+// list) before the integer conversion sees them, and reports a failed write only as a status.
+
+namespace {
+
+const char* const kFileName = "Options.ini";
+const int kDefaultColWidth = 200;
+
+std::string AsciiLower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string TrimBlanks(const std::string& text)
+{
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && IsBlank(text[first])) ++first;
+    while (last > first && IsBlank(text[last - 1])) --last;
+    return text.substr(first, last - first);
+}
+
+// The values of an INI text, looked up by section and key regardless of ASCII case, as INI
+// files are. When a key appears twice in a section the first one counts. A value is the text
+// after the first "=" up to its last non-blank character; leading blanks are left to the
+// integer conversion, which accepts them.
+class IniValues {
+public:
+    explicit IniValues(const QByteArray& text)
+    {
+        std::string section;
+        std::size_t start = 0;
+        const std::string all = text.toStdString();
+        while (start < all.size()) {
+            std::size_t end = all.find('\n', start);
+            if (end == std::string::npos) end = all.size();
+            const std::string line = all.substr(start, end - start);
+            start = end + 1;
+            const std::string trimmed = TrimBlanks(line);
+            if (!trimmed.empty() && trimmed.front() == '[') {
+                const std::size_t close = trimmed.find(']');
+                if (close != std::string::npos) section = AsciiLower(TrimBlanks(trimmed.substr(1, close - 1)));
+                continue;
+            }
+            const std::size_t eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            std::string value = line.substr(eq + 1);
+            while (!value.empty() && IsBlank(value.back())) value.pop_back();
+            values_.emplace(std::make_pair(section, AsciiLower(TrimBlanks(line.substr(0, eq)))), std::move(value));
+        }
+    }
+
+    // The key's value converted by the integer conversion, or fallback when the key is missing
+    // or its value does not convert.
+    int Integer(const char* section, const std::string& key, int fallback) const
+    {
+        const auto it = values_.find(std::make_pair(AsciiLower(section), AsciiLower(key)));
+        std::int32_t value = 0;
+        if (it == values_.end() || !celltext::TryStrToInt(it->second, value)) return fallback;
+        return value;
+    }
+
+private:
+    std::map<std::pair<std::string, std::string>, std::string> values_;
+};
+
+struct GridEntry {
+    const char* section;
+    TStringGrid* grid;
+};
+
+std::string WidthKey(int col) { return "width" + std::to_string(col); }
+
+QString SettingsPath(const TMainForm& form) { return form.AppDir + QLatin1String(kFileName); }
+
+// Each value is applied before the next one is read, so a missing window value falls back to
+// what the window holds after the values before it were applied. The window's size is its
+// geometry and its place the position of its frame: the pair Qt sets with resize() and move()
+// and reads back with size() and pos(), so a written window comes back exactly as it was.
+void ReadSettings(TMainForm& form, const GridEntry (&grids)[3])
+{
+    QByteArray text;
+    QFile file(SettingsPath(form));
+    if (file.open(QIODevice::ReadOnly)) text = file.readAll();
+    const IniValues ini(text);
+
+    form.resize(ini.Integer("MainForm", "width", form.width()), form.height());
+    form.resize(form.width(), ini.Integer("MainForm", "height", form.height()));
+    form.move(form.x(), ini.Integer("MainForm", "top", form.y()));
+    form.move(ini.Integer("MainForm", "left", form.x()), form.y());
+    for (const GridEntry& g : grids)
+        for (int col = 0; col < g.grid->ColCount(); ++col)
+            g.grid->SetColWidth(col, ini.Integer(g.section, WidthKey(col), kDefaultColWidth));
+}
+
+void WriteSettings(const TMainForm& form, const GridEntry (&grids)[3])
+{
+    std::string text;
+    auto key = [&text](const std::string& name, int value) { text += name + '=' + std::to_string(value) + '\n'; };
+    text += "[MainForm]\n";
+    key("width", form.width());
+    key("height", form.height());
+    key("top", form.y());
+    key("left", form.x());
+    for (const GridEntry& g : grids) {
+        text += '[' + std::string(g.section) + "]\n";
+        for (int col = 0; col < g.grid->ColCount(); ++col) key(WidthKey(col), g.grid->ColWidth(col));
+    }
+
+    // Written beside and then renamed over the old file, so a failed write leaves the old
+    // settings whole; a folder that takes no new file but holds a writable Options.ini is
+    // written in place.
+    const QString path = SettingsPath(form);
+    QSaveFile file(path);
+    file.setDirectWriteFallback(true);
+    const qint64 size = static_cast<qint64>(text.size());
+    if (file.open(QIODevice::WriteOnly) && file.write(text.data(), size) == size && file.commit()) return;
+    // The window closes all the same; the reason goes to standard error only.
+    std::cerr << "Cannot write the window settings file " << path.toLocal8Bit().constData() << ": "
+              << file.errorString().toLocal8Bit().constData() << std::endl;
+}
+
+}  // namespace
+
+void WindowSettings(SettingsMode mode, TMainForm& form)
+{
+    const GridEntry grids[3] = {
+        {"StringGrid1", form.StringGrid1},
+        {"StringGrid2", form.StringGrid2},
+        {"StringGrid3", form.StringGrid3},
+    };
+    if (mode == SettingsMode::Read)
+        ReadSettings(form, grids);
+    else
+        WriteSettings(form, grids);
+}

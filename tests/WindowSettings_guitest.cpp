@@ -1,0 +1,169 @@
+// The window settings file Options.ini: read when the main window is made, written when it
+// closes.
+#include "ScriptedDialogs.h"
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+QString DirOf(const testfiles::TempDir& dir) { return QString::fromLocal8Bit(dir.Path().c_str()); }
+
+void WriteSettingsFile(const testfiles::TempDir& dir, const std::string& text)
+{
+    std::ofstream(dir.File("Options.ini"), std::ios::binary) << text;
+}
+
+QStringList SettingsLines(const testfiles::TempDir& dir)
+{
+    QFile file(QString::fromLocal8Bit(dir.File("Options.ini").c_str()));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.pop_back();
+    return lines;
+}
+
+std::vector<TStringGrid*> Grids(TMainForm& f) { return {f.StringGrid1, f.StringGrid2, f.StringGrid3}; }
+
+// Every column of every grid is 200 pixels wide except the one named.
+void ExpectDefaultColumnsExcept(TMainForm& f, const TStringGrid* grid = nullptr, int col = -1)
+{
+    for (TStringGrid* g : Grids(f))
+        for (int c = 0; c < g->ColCount(); ++c) {
+            if (g == grid && c == col) continue;
+            EXPECT_EQ(g->ColWidth(c), 200) << g->objectName().toStdString() << " column " << c;
+        }
+}
+
+}  // namespace
+
+TEST(Settings, FirstStartWithoutAFileUsesTheDefaultsAndWritesEveryKeyOnClose)
+{
+    testfiles::TempDir dir;
+    Windows w(DirOf(dir));
+    TMainForm& f = *w.form;
+    EXPECT_EQ(f.size(), QSize(857, 693));
+    ExpectDefaultColumnsExcept(f);
+    const QPoint place = f.pos();
+
+    EXPECT_TRUE(f.close());
+
+    QStringList expected = {QStringLiteral("[MainForm]"), QStringLiteral("width=857"), QStringLiteral("height=693"),
+                            QStringLiteral("top=%1").arg(place.y()), QStringLiteral("left=%1").arg(place.x())};
+    const std::pair<const char*, int> grids[] = {{"StringGrid1", 6}, {"StringGrid2", 19}, {"StringGrid3", 65}};
+    for (const auto& [section, cols] : grids) {
+        expected << QStringLiteral("[%1]").arg(QLatin1String(section));
+        for (int c = 0; c < cols; ++c) expected << QStringLiteral("width%1=200").arg(c);
+    }
+    ASSERT_EQ(expected.size(), 4 + 94);
+    EXPECT_EQ(SettingsLines(dir), expected);
+}
+
+TEST(Settings, AFileWithOneColumnSetsThatColumnAndLeavesTheRestAtTheirDefaults)
+{
+    testfiles::TempDir dir;
+    WriteSettingsFile(dir, "[StringGrid2]\nwidth3=50\n");
+    Windows w(DirOf(dir));
+    TMainForm& f = *w.form;
+    EXPECT_EQ(f.StringGrid2->ColWidth(3), 50);
+    ExpectDefaultColumnsExcept(f, f.StringGrid2, 3);
+    EXPECT_EQ(f.size(), QSize(857, 693));
+}
+
+TEST(Settings, ValuesGoThroughTheIntegerConversionAndFallBackToTheDefault)
+{
+    struct Case {
+        const char* text;
+        int width;
+    };
+    const Case cases[] = {
+        {"abc", 200},   {"", 200},     {"12abc", 200},     {"7 5", 200},   {"1.5", 200},
+        {"99999999999", 200},          {"$1F", 31},        {"0x20", 32},   {"  75", 75},
+        {"+80\r", 80},  {"90  ", 90},  {"-", 200},
+    };
+    testfiles::TempDir dir;
+    std::string text = "[MainForm]\nwidth=abc\n[StringGrid3]\n";
+    for (std::size_t i = 0; i < std::size(cases); ++i) text += "width" + std::to_string(i) + "=" + cases[i].text + "\n";
+    WriteSettingsFile(dir, text);
+
+    Windows w(DirOf(dir));
+    TMainForm& f = *w.form;
+    EXPECT_EQ(f.width(), 857);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(f.StringGrid3->ColWidth(static_cast<int>(i)), cases[i].width) << '"' << cases[i].text << '"';
+}
+
+TEST(Settings, SectionsAndKeysAreFoundRegardlessOfCaseAndTheFirstOfTwoKeysCounts)
+{
+    testfiles::TempDir dir;
+    WriteSettingsFile(dir, "; a comment\r\n[ mainform ]\r\nHEIGHT=600\r\n[StringGrid1]\r\nWidth2 = 60\r\nwidth2=70\r\n");
+    Windows w(DirOf(dir));
+    TMainForm& f = *w.form;
+    EXPECT_EQ(f.size(), QSize(857, 600));
+    EXPECT_EQ(f.StringGrid1->ColWidth(2), 60);
+    ExpectDefaultColumnsExcept(f, f.StringGrid1, 2);
+}
+
+TEST(Settings, TheWindowAndAWidenedColumnComeBackAfterARestart)
+{
+    testfiles::TempDir dir;
+    {
+        Windows first(DirOf(dir));
+        TMainForm& f = *first.form;
+        f.StringGrid3->SetColWidth(64, 333);
+        f.StringGrid1->SetColWidth(0, 45);
+        f.resize(1000, 750);
+        f.move(40, 30);
+        EXPECT_TRUE(f.close());
+    }
+    Windows second(DirOf(dir));
+    TMainForm& f = *second.form;
+    EXPECT_EQ(f.StringGrid3->ColWidth(64), 333);
+    EXPECT_EQ(f.StringGrid1->ColWidth(0), 45);
+    EXPECT_EQ(f.StringGrid2->ColWidth(0), 200);
+    EXPECT_EQ(f.size(), QSize(1000, 750));
+    EXPECT_EQ(f.pos(), QPoint(40, 30));
+}
+
+TEST(Settings, AbsurdValuesAreAppliedAsQtAllowsAndTheWindowStillWorks)
+{
+    testfiles::TempDir dir;
+    WriteSettingsFile(dir,
+                      "[MainForm]\nwidth=2147483647\nheight=2147483647\ntop=$7FFFFFFF\nleft=-99999\n"
+                      "[StringGrid1]\nwidth0=-5\nwidth1=2147483647\nwidth2=0\n");
+    Windows w(DirOf(dir));
+    TMainForm& f = *w.form;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.StringGrid1->ColWidth(2), 0);
+    EXPECT_TRUE(f.close());
+    EXPECT_EQ(SettingsLines(dir).size(), 4 + 94);
+}
+
+TEST(Settings, WhenTheFileCannotBeWrittenTheWindowClosesAndTellsStandardError)
+{
+    testfiles::TempDir dir;
+    // A folder in the file's place cannot be replaced by a file, whoever runs the test.
+    std::filesystem::create_directory(dir.File("Options.ini"));
+    Windows w(DirOf(dir));
+    TMainForm& f = *w.form;
+    ExpectDefaultColumnsExcept(f);
+
+    testing::internal::CaptureStderr();
+    const bool closed = f.close();
+    const std::string err = testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_NE(err.find(dir.File("Options.ini")), std::string::npos) << err;
+    EXPECT_TRUE(w.dialogs.log.isEmpty()) << w.dialogs.log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("Options.ini")));
+}
