@@ -303,10 +303,10 @@ void TMainForm::LoadPage(TablePage& page)
         OpenDialog1FileName = chosen;
         const QString source = chosen;
         const QString temporary = TemporaryFileName(source, QStringLiteral(".tmp"));
-        if (!RunCodec(codec::DecodeArguments(source, temporary))) {
-            QFile::remove(temporary);
-            return;
-        }
+        // Whatever ends the load, its temporary file goes: a stale one could otherwise be read
+        // by a later load whose codec run writes nothing.
+        const RemoveOnExit removeTemporary(temporary);
+        if (!RunCodec(codec::DecodeArguments(source, temporary))) return;
         SetStatus(page.ReadingText());
         // The whole table is read before the grid is touched: a damaged file leaves the grid
         // as it was.
@@ -338,15 +338,18 @@ void TMainForm::SavePage(TablePage& page)
         SetStatus(QStringLiteral("Formatting data."));
         page.FormatTable(*page.Grid, page.Grid->RowCount() - 1, DecimalSeparator);
         SetStatus(QStringLiteral("Exporting data."));
+        const RemoveOnExit removeTemporary(temporary);
         page.SaveTable(LocalPath(temporary), &Gauge());
         if (page.IdleAfterSave) SetStatus(QStringLiteral("Idle."));
         page.ReleaseTable();
         Gauge().SetProgress(0);
         SetStatus(QStringLiteral("Encoding (413)."));
-        if (!RunCodec(codec::EncodeArguments(temporary, target))) {
-            QFile::remove(temporary);
-            return;
-        }
+        // The tool encodes into a file of the target's name in a fresh folder beside it, which
+        // then replaces the target in one step: a tool that fails half way never leaves the
+        // user's file half written.
+        const StagedTarget staged(target);
+        if (!RunCodec(codec::EncodeArguments(temporary, staged.Path()))) return;
+        staged.Commit();
         SetStatus(QStringLiteral("Deleting temporary file."));
         QFile::remove(temporary);
         SetStatus(QStringLiteral("Idle."));

@@ -1,0 +1,177 @@
+// A codec run that fails stops the operation with a clear error box and loses nothing: the grid
+// stays as it was, the user's files are untouched and the temporary file is removed.
+#include "PageFixture.h"
+#include "SkillNameUnit.h"
+
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QTimer>
+
+using testfiles::Bytes;
+
+namespace {
+
+// A window whose codec tool is the given fake, with a grid holding unsaved work.
+struct FailureTest : ::testing::Test {
+    testfiles::TempDir data;
+    std::unique_ptr<FakeTool> tool;
+    std::unique_ptr<Windows> w;
+
+    void Start(const std::string& script)
+    {
+        tool = std::make_unique<FakeTool>(script);
+        w = std::make_unique<Windows>(tool->Folder());
+        w->form->StringGrid1->SetContent({PackedRow::Pack({"id", "level", "name", "", "", ""}),
+                                          PackedRow::Pack({"9", "9", "unsaved work", "", "", ""})},
+                                         1);
+    }
+    std::string GridText() const { return w->form->StringGrid1->Cells(2, 1); }
+    void Load(const std::string& path)
+    {
+        w->dialogs.files.push_back(Q(path));
+        w->form->LoadSkillNameDatButton->click();
+    }
+    void Save(const std::string& path)
+    {
+        w->dialogs.files.push_back(Q(path));
+        w->form->SaveSkillNameDatButton->click();
+    }
+    QStringList DataFiles() const
+    {
+        QStringList names;
+        for (const auto& e : std::filesystem::directory_iterator(data.Path())) names << Q(e.path().filename().string());
+        names.sort();
+        return names;
+    }
+};
+
+const Bytes UserFile = {'u', 's', 'e', 'r'};
+
+// Shell text that writes "partial" into the file named by the script's last argument (the
+// output of a decode or an encode).
+const char* const WriteLastArgument = "eval \"printf partial > \\\"\\${$#}\\\"\"";
+
+}  // namespace
+
+TEST_F(FailureTest, ExitCodesStopLoadAndSaveWithTheirMessages)
+{
+    struct Case {
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {2, "File not found."},   {3, "Path not found."},    {5, "Access denied."},
+        {8, "Not enough memory."}, {26, "Sharing violation."}, {1, "The codec tool failed with exit code 1."},
+        {42, "The codec tool failed with exit code 42."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        // The fake tool leaves a partial output behind before failing.
+        Start(std::string(WriteLastArgument) + "; exit " + std::to_string(c.code));
+        testfiles::WriteAll(data.File("source.dat"), UserFile);
+        Load(data.File("source.dat"));
+        ASSERT_EQ(w->dialogs.errors.size(), 1);
+        EXPECT_EQ(w->dialogs.errors[0], QStringLiteral("Error|") + QString::fromLatin1(c.message));
+        EXPECT_EQ(GridText(), "unsaved work");
+        EXPECT_EQ(DataFiles(), QStringList{QStringLiteral("source.dat")});
+
+        testfiles::WriteAll(data.File("target.dat"), UserFile);
+        Save(data.File("target.dat"));
+        ASSERT_EQ(w->dialogs.errors.size(), 2);
+        EXPECT_EQ(w->dialogs.errors[1], QStringLiteral("Error|") + QString::fromLatin1(c.message));
+        EXPECT_EQ(testfiles::ReadAll(data.File("target.dat")), UserFile);
+        EXPECT_EQ(DataFiles(), (QStringList{QStringLiteral("source.dat"), QStringLiteral("target.dat")}));
+        EXPECT_EQ(GridText(), "unsaved work");
+        QFile::remove(Q(data.File("target.dat")));
+        QFile::remove(Q(data.File("source.dat")));
+    }
+}
+
+TEST_F(FailureTest, AMissingToolCannotStart)
+{
+    testfiles::TempDir empty;
+    w = std::make_unique<Windows>(Q(empty.Path()));
+    w->form->StringGrid1->SetCells(2, 0, "unsaved work");
+    testfiles::WriteAll(data.File("source.dat"), UserFile);
+    Load(data.File("source.dat"));
+    ASSERT_EQ(w->dialogs.errors, QStringList{QStringLiteral("Error|Unable to open file.")});
+    EXPECT_EQ(w->form->StringGrid1->Cells(2, 0), "unsaved work");
+    EXPECT_EQ(DataFiles(), QStringList{QStringLiteral("source.dat")});
+}
+
+TEST_F(FailureTest, ACrashingToolIsReported)
+{
+    Start("kill -SEGV $$");
+    Load(data.File("source.dat"));
+    ASSERT_EQ(w->dialogs.errors.size(), 1);
+    EXPECT_TRUE(w->dialogs.errors[0].startsWith(QStringLiteral("Error|The codec tool stopped abnormally")));
+    EXPECT_EQ(GridText(), "unsaved work");
+}
+
+TEST_F(FailureTest, GarbageOrMissingOutputLeavesTheGridAsItWas)
+{
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"garbage", WriteLastArgument, "is truncated or damaged"},
+        {"nothing", "exit 0", "Cannot open file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(c.script);
+        Load(data.File("source.dat"));
+        ASSERT_EQ(w->dialogs.errors.size(), 1);
+        EXPECT_TRUE(w->dialogs.errors[0].startsWith(QString::fromLatin1(ApplicationTitle) + QLatin1Char('|')));
+        EXPECT_TRUE(w->dialogs.errors[0].contains(QString::fromLatin1(c.message))) << w->dialogs.errors[0].toStdString();
+        EXPECT_EQ(GridText(), "unsaved work");
+        EXPECT_EQ(w->form->StringGrid1->RowCount(), 2);
+        EXPECT_EQ(w->form->StatusText(), QStringLiteral("Reading  SkillName-e.dat data."));
+    }
+}
+
+TEST_F(FailureTest, AWindowsToolWithoutWineSaysSo)
+{
+    if (!QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty()) GTEST_SKIP() << "wine is installed here";
+    Start("exit 0");
+    testfiles::WriteAll(tool->dir.File("l2encdec.exe"), Bytes{'M', 'Z', 0x90, 0});
+    Load(data.File("source.dat"));
+    ASSERT_EQ(w->dialogs.errors.size(), 1);
+    EXPECT_TRUE(w->dialogs.errors[0].contains(QStringLiteral("needs wine"))) << w->dialogs.errors[0].toStdString();
+}
+
+TEST_F(FailureTest, TheWindowStaysLiveWhileTheToolRunsAndRefusesASecondRun)
+{
+    Start("sleep 1; exit 2");
+    int ticks = 0;
+    bool buttonsDisabled = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        buttonsDisabled = !w->form->LoadSkillGrpDatButton->isEnabled() && !w->form->SaveSkillNameDatButton->isEnabled();
+        w->form->SaveSkillNameDatButton->click();  // refused: nothing asked
+    });
+    timer.start(50);
+    Load(data.File("source.dat"));
+    timer.stop();
+    EXPECT_GE(ticks, 5);
+    EXPECT_TRUE(buttonsDisabled);
+    EXPECT_TRUE(w->form->LoadSkillNameDatButton->isEnabled());
+    EXPECT_EQ(w->dialogs.log.count(QStringLiteral("save:SkillName-e.dat")), 0);
+}
+
+TEST_F(FailureTest, ClosingTheWindowDuringARunEndsItCleanly)
+{
+    Start(std::string(WriteLastArgument) + "; sleep 30");
+    testfiles::WriteAll(data.File("source.dat"), UserFile);
+    QTimer::singleShot(300, w->form.get(), [&] { w->form->close(); });
+    QElapsedTimer clock;
+    clock.start();
+    Load(data.File("source.dat"));
+    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_TRUE(w->dialogs.errors.isEmpty());
+    EXPECT_EQ(GridText(), "unsaved work");
+    EXPECT_EQ(DataFiles(), QStringList{QStringLiteral("source.dat")});
+}
