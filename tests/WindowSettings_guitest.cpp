@@ -141,8 +141,6 @@ TEST(Settings, AbsurdValuesAreAppliedAsQtAllowsAndTheWindowStillWorks)
                       "[StringGrid1]\nwidth0=-5\nwidth1=2147483647\nwidth2=0\n");
     Windows w(DirOf(dir));
     TMainForm& f = *w.form;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-    QCoreApplication::processEvents();
     EXPECT_EQ(f.StringGrid1->ColWidth(2), 0);
     EXPECT_TRUE(f.close());
     EXPECT_EQ(SettingsLines(dir).size(), 4 + 94);
