@@ -6,6 +6,7 @@
 void TMainForm::StringGrid1KeyDown(QObject* sender, int key, Qt::KeyboardModifiers shift)
 {
     Guard([&] {
+        // Only Shift, Ctrl and Alt count; the keypad flag and the like are not modifiers here.
         shift &= (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         const bool ctrlOnly = shift == Qt::ControlModifier;
         const bool ctrlAltOnly = shift == (Qt::ControlModifier | Qt::AltModifier);
@@ -29,6 +30,7 @@ void TMainForm::StringGrid1KeyDown(QObject* sender, int key, Qt::KeyboardModifie
         } else if (key == Qt::Key_D && ctrlOnly) {
             PasteRows(*grid);
         } else {
+            // Ctrl+G and F1 on every grid; Ctrl+F and F2 to F4 on the skill name grid.
             SearchKey(*grid, key, shift);
         }
     });

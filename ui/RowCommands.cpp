@@ -1,8 +1,105 @@
-// Row commands of the grids: delete, append, copy and paste rows.
+// Row commands of the grids: delete, append, copy and paste rows. Each works on whole rows of
+// the model, so it stays quick on a grid of a million rows.
 #include "Unit1.h"
 
-void TMainForm::DeleteSelectedRows(TStringGrid&) {}
-void TMainForm::DeleteGridRow(TStringGrid&, int) {}
-void TMainForm::AppendRows(TStringGrid&) {}
-void TMainForm::CopyRows(TStringGrid&) {}
-void TMainForm::PasteRows(TStringGrid&) {}
+#include "CellText.h"
+#include "CodecRunner.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+
+// The most rows one Add command appends.
+constexpr int kMaxAppendedRows = 1000000;
+
+// The rows of the selection that exist and are not fixed, as first and last (last < first when
+// there are none).
+void DataRows(const TStringGrid& grid, int& first, int& last)
+{
+    const TGridRect s = grid.Selection();
+    first = std::max(s.Top, grid.FixedRows());
+    last = std::min(s.Bottom, grid.RowCount() - 1);
+}
+
+}  // namespace
+
+void TMainForm::DeleteSelectedRows(TStringGrid& grid)
+{
+    if (!dialogs_->Confirm(this, QStringLiteral("Delete selected row/s ?"))) return;
+    // The header row is never deleted: losing it would move the first record into its place,
+    // and the next save would drop that record.
+    int first, last;
+    DataRows(grid, first, last);
+    if (first > last) return;
+    grid.Model().RemoveRows(first, last - first + 1);
+    // The grid keeps at least one data row: when the last one goes, a header row and one row
+    // of zeros remain.
+    if (grid.RowCount() == 1) {
+        grid.SetRowCount(2);
+        grid.SetFixedRows(1);
+        grid.Model().SetRowCells(1, std::vector<std::string>(static_cast<std::size_t>(grid.ColCount()), "0"));
+    }
+}
+
+void TMainForm::DeleteGridRow(TStringGrid& grid, int index) { grid.Model().RemoveRows(index, 1); }
+
+void TMainForm::AppendRows(TStringGrid& grid)
+{
+    QString answer;
+    if (!dialogs_->InputQuery(this, QStringLiteral("Add"), QStringLiteral("Number:"), answer)) return;
+    std::int32_t count = 0;
+    if (!celltext::TryStrToInt(answer.toLatin1().toStdString(), count))
+        throw std::runtime_error(codec::ErrorTexts[5].toStdString());
+    if (count <= 0) return;
+    if (count > kMaxAppendedRows)
+        throw std::runtime_error("At most " + std::to_string(kMaxAppendedRows) + " rows can be added at a time.");
+    grid.Model().AppendFilledRows(count, "0");
+}
+
+void TMainForm::CopyRows(TStringGrid& grid)
+{
+    int first, last;
+    DataRows(grid, first, last);
+    // A selection on no row (a table with a header only) leaves the buffer as it was.
+    if (first > last) return;
+    QStringList rows;
+    rows.reserve(last - first + 1);
+    std::vector<std::string_view> cells;
+    std::string text;
+    for (int r = first; r <= last; ++r) {
+        grid.Model().RowCellViews(r, cells);
+        text.clear();
+        for (const std::string_view cell : cells) {
+            text.append(cell);
+            text.append("\r\n");
+        }
+        rows.append(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    }
+    RowClipboard[static_cast<std::size_t>(GridIndex(&grid))] = std::move(rows);
+}
+
+void TMainForm::PasteRows(TStringGrid& grid)
+{
+    const QStringList& rows = RowClipboard[static_cast<std::size_t>(GridIndex(&grid))];
+    const int cols = grid.ColCount();
+    const int current = grid.Row();
+    std::vector<std::string> cells;
+    for (int k = 0; k < rows.size() && current + k < grid.RowCount(); ++k) {
+        // Lines end at CR LF, CR or LF; text after the last line end is a line when not empty.
+        // Line j goes into column j; an empty line is kept as a single blank.
+        const std::string text = rows[k].toLatin1().toStdString();
+        cells.assign(static_cast<std::size_t>(cols), std::string());
+        std::size_t pos = 0;
+        for (int col = 0; col < cols && pos < text.size(); ++col) {
+            const std::size_t end = std::min(text.find_first_of("\r\n", pos), text.size());
+            std::string& cell = cells[static_cast<std::size_t>(col)];
+            cell.assign(text, pos, end - pos);
+            if (cell.empty()) cell = " ";
+            pos = end;
+            if (pos < text.size()) pos += text.compare(pos, 2, "\r\n") == 0 ? 2 : 1;
+        }
+        grid.Model().SetRowCells(current + k, cells);
+    }
+}

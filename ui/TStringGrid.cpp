@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <algorithm>
 
@@ -234,6 +235,45 @@ void GridModel::AppendRows(int count, const std::string& packedRow)
     endInsertRows();
 }
 
+std::string_view GridModel::CellView(int col, int row) const
+{
+    const std::string& packed = rows_[static_cast<std::size_t>(row)];
+    std::size_t start, size;
+    Locate(packed, col, start, size);
+    return std::string_view(packed).substr(start, size);
+}
+
+void GridModel::RowCellViews(int row, std::vector<std::string_view>& views) const
+{
+    const std::string& packed = rows_[static_cast<std::size_t>(row)];
+    views.clear();
+    std::size_t pos = 0;
+    for (int c = 0; c < cols_; ++c) {
+        if (pos >= packed.size()) {
+            views.emplace_back();
+            continue;
+        }
+        const std::size_t len = ReadLength(packed, pos);
+        views.push_back(std::string_view(packed).substr(pos, len));
+        pos += len;
+    }
+}
+
+void GridModel::SetRowCells(int row, const std::vector<std::string>& cells)
+{
+    std::string packed;
+    for (int c = 0; c < cols_; ++c) {
+        const std::string* cell = static_cast<std::size_t>(c) < cells.size() ? &cells[static_cast<std::size_t>(c)] : nullptr;
+        PackedRow::Append(packed, cell ? cell->data() : "", cell ? cell->size() : 0);
+    }
+    SetPackedRow(row, std::move(packed));
+}
+
+void GridModel::AppendFilledRows(int count, const std::string& text)
+{
+    AppendRows(count, PackedRow::Filled(cols_, text));
+}
+
 // ---- TStringGrid -----------------------------------------------------------------------
 
 TStringGrid::TStringGrid(int colCount, QWidget* parent) : QTableView(parent), model_(new GridModel(colCount, this))
@@ -327,16 +367,60 @@ void TStringGrid::SetRowSelect(bool on)
         selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
+namespace {
+
+// A key press that types into a cell: Backspace, or printable characters without Ctrl, Alt or
+// Meta held.
+bool TypesIntoCell(const QKeyEvent* e)
+{
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    if (e->key() == Qt::Key_Backspace) return true;
+    const QString text = e->text();
+    if (text.isEmpty()) return false;
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0)) return false;
+    return true;
+}
+
+}  // namespace
+
 void TStringGrid::keyPressEvent(QKeyEvent* e)
 {
     if (onKeyDown) onKeyDown(e);
-    // Enter opens the cell editor with the whole text selected; in the editor, Enter closes it.
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && state() != QAbstractItemView::EditingState &&
-        Editing() && currentIndex().isValid()) {
-        edit(currentIndex(), QAbstractItemView::EditKeyPressed, e);
-        return;
+    if (state() != QAbstractItemView::EditingState) {
+        // Enter opens the cell editor with the whole text selected (Enter in the editor closes
+        // it); typing opens it with what is typed replacing the text. Without editing (row
+        // selection) these keys do nothing.
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        if (enter || TypesIntoCell(e)) {
+            if (Editing() && currentIndex().isValid())
+                edit(currentIndex(), enter ? QAbstractItemView::EditKeyPressed : QAbstractItemView::AnyKeyPressed, e);
+            e->accept();
+            return;
+        }
     }
     QTableView::keyPressEvent(e);
+}
+
+QItemSelectionModel::SelectionFlags TStringGrid::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    // The selection is one rectangle, so Ctrl held with the mouse (as in row-selection mode,
+    // Ctrl+Alt) does not toggle cells: a click or drag selects as it does without Ctrl.
+    switch (event ? event->type() : QEvent::None) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        const auto* m = static_cast<const QMouseEvent*>(event);
+        if (!(m->modifiers() & Qt::ControlModifier)) break;
+        const QMouseEvent plain(m->type(), m->position(), m->scenePosition(), m->globalPosition(), m->button(),
+                                m->buttons(), m->modifiers() & ~Qt::ControlModifier, m->pointingDevice());
+        return QTableView::selectionCommand(index, &plain);
+    }
+    default:
+        break;
+    }
+    return QTableView::selectionCommand(index, event);
 }
 
 void TStringGrid::keyReleaseEvent(QKeyEvent* e)

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One row's cells packed into one string: per cell a length (7 bits a byte, high bit set on all
@@ -45,6 +46,16 @@ public:
     void SetRowCount(int count);
     void RemoveRows(int first, int count);
     void AppendRows(int count, const std::string& packedRow);
+
+    // Whole-row access for the row commands and the search, in one change of the model each.
+    // A view of a cell's bytes, valid until the row changes; no copy is made.
+    std::string_view CellView(int col, int row) const;
+    // Views of every cell of a row, in column order, into views (reused by the caller).
+    void RowCellViews(int row, std::vector<std::string_view>& views) const;
+    // Replaces every cell of a row; missing cells become empty.
+    void SetRowCells(int row, const std::vector<std::string>& cells);
+    // Appends count rows whose cells all hold text.
+    void AppendFilledRows(int count, const std::string& text);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -107,6 +118,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
 
 private:
     int ModelRow(int gridRow) const { return gridRow - FixedRows(); }
