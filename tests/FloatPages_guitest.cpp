@@ -63,7 +63,7 @@ Bytes ThroughTheGrid(const Bytes& plain, TStringGrid& grid, char sep)
     TypedTablePage<Table> page(&grid, QStringLiteral("x"), true);
     TProgressGauge gauge;
     page.ReadTable(dir.File("in.tmp"), &gauge);
-    grid.SetContent(page.GridRows(gauge, sep), 1);
+    page.FillGrid(grid, gauge, sep);
     page.ReleaseTable();
     page.FormatTable(grid, grid.RowCount() - 1, sep);
     page.SaveTable(dir.File("out.ses"), nullptr);

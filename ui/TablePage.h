@@ -35,9 +35,9 @@ public:
     // Load: reads the plain file into the page's table, held until ReleaseTable.
     virtual void ReadTable(const std::string& path, tables::TGauge* gauge) = 0;
     virtual std::int32_t TableCount() const = 0;
-    // The grid rows of the table read: the header, then one row per record; the gauge's
-    // progress is set to i after record i.
-    virtual std::vector<std::string> GridRows(tables::TGauge& gauge, char decimalSeparator) const = 0;
+    // Replaces the grid's content with the table read: the header as a fixed row, then one row
+    // per record; the gauge's progress is set to i after record i.
+    virtual void FillGrid(TStringGrid& grid, tables::TGauge& gauge, char decimalSeparator) const = 0;
     virtual void ReleaseTable() = 0;
 
     // Save: a table of n records filled from grid rows 1..n, converting each cell in row and
@@ -102,7 +102,7 @@ public:
 
     std::int32_t TableCount() const override { return table_ ? table_->Count : 0; }
 
-    std::vector<std::string> GridRows(tables::TGauge& gauge, char sep) const override
+    void FillGrid(TStringGrid& grid, tables::TGauge& gauge, char sep) const override
     {
         std::vector<std::string> rows;
         rows.reserve(static_cast<std::size_t>(table_->Count) + 1);
@@ -114,7 +114,7 @@ public:
             rows.push_back(std::move(row));
             gauge.SetProgress(i);
         }
-        return rows;
+        grid.SetContent(std::move(rows), 1);
     }
 
     void ReleaseTable() override { table_.reset(); }

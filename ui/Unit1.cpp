@@ -314,8 +314,7 @@ void TMainForm::LoadPage(TablePage& page)
         const std::int32_t count = page.TableCount();
         Gauge().SetMaxValue(std::max(count - 1, 0));
         SetStatus(QStringLiteral("Importing data into the grid."));
-        std::vector<std::string> rows = page.GridRows(Gauge(), DecimalSeparator);
-        page.Grid->SetContent(std::move(rows), 1);
+        page.FillGrid(*page.Grid, Gauge(), DecimalSeparator);
         Gauge().SetProgress(0);
         SetStatus(QStringLiteral("Idle."));
         page.ReleaseTable();

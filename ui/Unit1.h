@@ -124,6 +124,8 @@ public:
         Guarded(*dialogs_, this, std::forward<F>(handler));
     }
 
+    // What sets page i (0 to 2) apart; the load and save workflows are shared.
+    TablePage& Page(int i) { return *pages_[static_cast<std::size_t>(i)]; }
     // The one gauge the table operations move.
     tables::TGauge& Gauge() { return *ProgressGauge; }
     // Shows the help window modally.

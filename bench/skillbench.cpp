@@ -1,0 +1,313 @@
+// skillbench: load, save and grid-command figures for the three tables at realistic and stress
+// sizes. Each table and size runs in a child process of its own, so that memory figures start
+// from a clean process.
+//
+//   skillbench [--rows N]... [--runs K]
+//
+// Prints one Markdown table, then one line per size and table of key=value figures.
+#include "Dialogs.h"
+#include "SkillGrpUnit.h"
+#include "SkillNameUnit.h"
+#include "SkillSoundGrpUnit.h"
+#include "TablePage.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct Stat {
+    double median = 0, spread = 0;  // spread: largest minus smallest
+};
+
+Stat Measure(int runs, const std::function<void()>& before, const std::function<void()>& timed)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        if (before) before();
+        const auto t0 = Clock::now();
+        timed();
+        ms.push_back(Ms(Clock::now() - t0));
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.back() - ms.front()};
+}
+
+long StatusKb(const char* key)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::string(key).size()));
+    return 0;
+}
+
+// Answers every dialog from preset values; an error box is a failure of the benchmark.
+class BenchDialogs : public Dialogs {
+public:
+    QString file, input;
+    bool OpenFile(QWidget*, const QString&, QString& f) override { f = file; return true; }
+    bool SaveFile(QWidget*, const QString&, QString& f) override { f = file; return true; }
+    bool InputQuery(QWidget*, const QString&, const QString&, QString& v) override { v = input; return true; }
+    bool Confirm(QWidget*, const QString&) override { return true; }
+    void ErrorBox(QWidget*, const QString& caption, const QString& message) override
+    {
+        std::fprintf(stderr, "skillbench: error box: %s: %s\n", qPrintable(caption), qPrintable(message));
+        std::exit(2);
+    }
+    void ShowModal(QDialog&) override {}
+};
+
+struct Kind {
+    const char* name;       // samplemaker's kind
+    const char* file;       // the table's file name
+    int page;               // page index
+};
+const Kind kKinds[] = {{"name", "SkillName-e.dat", 0}, {"grp", "SkillGrp.dat", 1}, {"sound", "SkillSoundGrp.dat", 2}};
+
+QString Bin(const QString& name) { return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name; }
+
+void Run(const QString& program, const QStringList& args)
+{
+    if (QProcess::execute(program, args) != 0) {
+        std::fprintf(stderr, "skillbench: %s failed\n", qPrintable(program));
+        std::exit(2);
+    }
+}
+
+// A codec tool that does nothing: the load then reads the plain file the benchmark put in place
+// of the decoded one, so the figure is the editor's own work.
+void WriteNoOpTool(const QString& dir)
+{
+    const QString path = dir + QStringLiteral("/l2encdec.exe");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    // Encoding leaves an empty target, as the save expects a file to be made.
+    f.write("#!/bin/sh\nif [ \"$1\" = -e ]; then : > \"$4\"; fi\nexit 0\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+template <class Table>
+void TableFigures(const std::string& plain, const std::string& out, int runs, std::map<std::string, Stat>& r)
+{
+    r["parse"] = Measure(runs, nullptr, [&] { Table t(plain, nullptr); });
+    Table t(plain, nullptr);
+    r["write"] = Measure(runs, nullptr, [&] { t.Save(out, nullptr); });
+}
+
+// The child: all figures of one table at one size, printed as key=value lines.
+int Child(const Kind& kind, int rows, int runs)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path();
+    const QString plain = dir + QStringLiteral("/plain.bin");
+    Run(Bin(QStringLiteral("samplemaker")), {QString::fromLatin1(kind.name), QString::number(rows), plain});
+    const QString encoded = dir + QLatin1Char('/') + QString::fromLatin1(kind.file);
+    Run(Bin(QStringLiteral("l2encdec.exe")), {QStringLiteral("-e"), QStringLiteral("413"), plain, encoded});
+    const std::string plainPath = QFile::encodeName(plain).toStdString();
+    const std::string outPath = QFile::encodeName(dir + QStringLiteral("/out.bin")).toStdString();
+
+    std::map<std::string, Stat> r;
+    std::map<std::string, double> single;
+    single["file_mb"] = static_cast<double>(QFileInfo(plain).size()) / (1024.0 * 1024.0);
+
+    // Memory first, in a clean process: one whole load through the window.
+    const QString noOpDir = dir + QStringLiteral("/noop");
+    QDir().mkpath(noOpDir);
+    WriteNoOpTool(noOpDir);
+    BenchDialogs dialogs;
+    MainFormOptions o;
+    o.appDir = noOpDir;
+    o.dialogs = &dialogs;
+    TMainForm form(o);
+    form.show();
+    QCoreApplication::processEvents();
+    TStringGrid* grids[] = {form.StringGrid1, form.StringGrid2, form.StringGrid3};
+    TStringGrid& grid = *grids[kind.page];
+    QPushButton* loads[] = {form.LoadSkillNameDatButton, form.LoadSkillGrpDatButton, form.LoadSkillSoundGrpDatButton};
+    QPushButton* saves[] = {form.SaveSkillNameDatButton, form.SaveSkillGrpDatButton, form.SaveSkillSoundGrpDatButton};
+    const QString tmpFile = dir + QStringLiteral("/plain.tmp");  // what the no-op decode "made"
+    const QString chosenNoOp = dir + QStringLiteral("/plain.dat");
+    auto placeDecoded = [&] {
+        QFile::remove(tmpFile);
+        QFile::copy(plain, tmpFile);
+    };
+    placeDecoded();
+    malloc_trim(0);
+    const long before = StatusKb("VmRSS:");
+    std::ofstream("/proc/self/clear_refs") << "5";
+    dialogs.file = chosenNoOp;
+    loads[kind.page]->click();
+    single["peak_mb"] = static_cast<double>(StatusKb("VmHWM:")) / 1024.0;
+    malloc_trim(0);
+    single["settled_mb"] = static_cast<double>(StatusKb("VmRSS:")) / 1024.0;
+    single["base_mb"] = static_cast<double>(before) / 1024.0;
+
+    // Whole load and save through the window, without and with the codec tool.
+    r["load"] = Measure(runs, placeDecoded, [&] { loads[kind.page]->click(); });
+    dialogs.file = dir + QStringLiteral("/saved.dat");
+    r["save"] = Measure(runs, nullptr, [&] { saves[kind.page]->click(); });
+    form.AppDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    dialogs.file = encoded;
+    r["load_codec"] = Measure(runs, nullptr, [&] { loads[kind.page]->click(); });
+    dialogs.file = dir + QStringLiteral("/saved.dat");
+    r["save_codec"] = Measure(runs, nullptr, [&] { saves[kind.page]->click(); });
+    form.AppDir = noOpDir + QLatin1Char('/');
+
+    // The table's own parse and write, and the page's steps between table and grid.
+    switch (kind.page) {
+    case 0: TableFigures<tables::TSkillName_e>(plainPath, outPath, runs, r); break;
+    case 1: TableFigures<tables::TSkillGrp>(plainPath, outPath, runs, r); break;
+    default: TableFigures<tables::TSkillSoundGrp>(plainPath, outPath, runs, r); break;
+    }
+    TablePage& page = form.Page(kind.page);
+    TStringGrid scratch(grid.ColCount());
+    r["fill"] = Measure(runs, [&] { page.ReadTable(plainPath, &form.Gauge()); },
+                        [&] { page.FillGrid(scratch, form.Gauge(), form.DecimalSeparator); });
+    page.ReleaseTable();
+    r["to_table"] = Measure(runs, nullptr, [&] { page.FormatTable(scratch, scratch.RowCount() - 1, form.DecimalSeparator); });
+    page.ReleaseTable();
+
+    // Grid commands on the loaded grid (a fresh load before each, untimed).
+    auto reload = [&] {
+        placeDecoded();
+        dialogs.file = chosenNoOp;
+        loads[kind.page]->click();
+    };
+    r["delete_first"] = Measure(runs, [&] { reload(); grid.SetCurrentCell(0, 1); },
+                                [&] { form.DeleteSelectedRows(grid); });
+    dialogs.input = QStringLiteral("100000");
+    r["append_100k"] = Measure(runs, reload, [&] { form.AppendRows(grid); });
+    r["find_last_id"] = Measure(runs, [&] { reload(); grid.SetCurrentCell(0, 1); }, [&] {
+        form.SearchGrid(SearchDirection::FromStart, SearchKind::ById,
+                        QString::fromLatin1(grid.Cells(0, grid.RowCount() - 1)), grid);
+    });
+    r["copy_paste_1k"] = Measure(
+        runs,
+        [&] {
+            reload();
+            grid.SetCurrentCell(0, 1);
+            grid.selectionModel()->select(QItemSelection(grid.model()->index(0, 0), grid.model()->index(999, 0)),
+                                          QItemSelectionModel::ClearAndSelect);
+        },
+        [&] {
+            form.CopyRows(grid);
+            grid.SetCurrentCell(0, grid.RowCount() / 2);
+            form.PasteRows(grid);
+        });
+    r["scroll_repaint"] = Measure(runs, reload, [&] {
+        grid.scrollTo(grid.model()->index(grid.model()->rowCount() / 2, 0), QAbstractItemView::PositionAtCenter);
+        grid.viewport()->repaint();
+    });
+
+    for (const auto& [k, s] : r) std::printf("%s=%.2f %s_spread=%.2f\n", k.c_str(), s.median, k.c_str(), s.spread);
+    for (const auto& [k, v] : single) std::printf("%s=%.1f\n", k.c_str(), v);
+    return 0;
+}
+
+std::map<std::string, double> ParseFigures(const QByteArray& out)
+{
+    std::map<std::string, double> m;
+    std::istringstream in(out.toStdString());
+    std::string word;
+    while (in >> word) {
+        const auto eq = word.find('=');
+        if (eq != std::string::npos) m[word.substr(0, eq)] = std::stod(word.substr(eq + 1));
+    }
+    return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 5 && args[1] == QStringLiteral("--child")) {
+        for (const Kind& k : kKinds)
+            if (args[2] == QString::fromLatin1(k.name)) return Child(k, args[3].toInt(), args[4].toInt());
+        return 2;
+    }
+    std::vector<int> sizes;
+    int runs = 0;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QStringLiteral("--rows") && i + 1 < args.size())
+            sizes.push_back(args[++i].toInt());
+        else if (args[i] == QStringLiteral("--runs") && i + 1 < args.size())
+            runs = args[++i].toInt();
+        else {
+            std::fprintf(stderr, "usage: skillbench [--rows N]... [--runs K]\n");
+            return 2;
+        }
+    }
+    if (sizes.empty()) sizes = {100000, 1000000};
+
+    struct Result {
+        int rows;
+        const Kind* kind;
+        std::map<std::string, double> f;
+    };
+    std::vector<Result> results;
+    for (int rows : sizes)
+        for (const Kind& k : kKinds) {
+            const int n = runs > 0 ? runs : (rows >= 500000 ? 3 : 5);
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--child"), QString::fromLatin1(k.name), QString::number(rows), QString::number(n)});
+            child.waitForFinished(-1);
+            if (child.exitCode() != 0) {
+                std::fprintf(stderr, "skillbench: %s at %d rows failed\n", k.file, rows);
+                return 1;
+            }
+            results.push_back({rows, &k, ParseFigures(child.readAllStandardOutput())});
+        }
+
+    const char* columns[] = {"parse", "fill", "to_table", "write", "load", "save", "load_codec", "save_codec",
+                             "delete_first", "append_100k", "find_last_id", "copy_paste_1k", "scroll_repaint"};
+    std::printf("| rows | table |");
+    for (const char* c : columns) std::printf(" %s ms |", c);
+    std::printf(" file MB | peak MB | settled MB |\n|---|---|");
+    for (std::size_t i = 0; i < std::size(columns) + 3; ++i) std::printf("---|");
+    std::printf("\n");
+    for (const Result& r : results) {
+        std::printf("| %d | %s |", r.rows, r.kind->file);
+        for (const char* c : columns) {
+            auto f = r.f;
+            std::printf(" %.1f ±%.1f |", f[c], f[std::string(c) + "_spread"]);
+        }
+        auto f = r.f;
+        std::printf(" %.0f | %.0f | %.0f |\n", f["file_mb"], f["peak_mb"], f["settled_mb"]);
+    }
+    std::printf("\n");
+    for (const Result& r : results) {
+        std::printf("rows=%d table=%s", r.rows, r.kind->file);
+        for (const auto& [k, v] : r.f)
+            if (k.find("_spread") == std::string::npos) std::printf(" %s=%.2f", k.c_str(), v);
+        std::printf("\n");
+    }
+    return 0;
+}
