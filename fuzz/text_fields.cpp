@@ -1,0 +1,59 @@
+// Fuzz target: the two text field readers, ReadWideText and ReadCompactText, on any bytes.
+// The first byte chooses, bit by bit, which reader takes each next field; the rest is the data.
+// Every field either reads or is refused with a TableError; a text that reads holds only the
+// bytes 0x20..0x7E, never more letters than the bytes it used, and reads back the same after
+// it is written.
+#include "FuzzCheck.h"
+
+#include "FieldEncodings.h"
+#include "TableError.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace tables;
+
+namespace {
+
+void CheckWrittenReadsBack(const std::string& text, bool wide)
+{
+    TMemoryStream s;
+    if (wide) {
+        WriteWideText(s, text);
+    } else {
+        if (text.size() > MaxCompactTextLength) return;  // refused on save, checked elsewhere
+        WriteCompactText(s, text);
+    }
+    s.SetPosition(0);
+    const std::string back = wide ? ReadWideText(s) : ReadCompactText(s);
+    FUZZ_CHECK(back == text);
+    FUZZ_CHECK(s.Remaining() == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0) return 0;
+    const unsigned choice = data[0];
+    TMemoryStream s(std::vector<std::uint8_t>(data + 1, data + size));
+    for (unsigned field = 0; s.Remaining() > 0; ++field) {
+        const bool wide = (choice >> (field % 8)) & 1u;
+        const std::size_t before = s.Position();
+        std::string text;
+        try {
+            text = wide ? ReadWideText(s) : ReadCompactText(s);
+        } catch (const TableError&) {
+            break;
+        }
+        FUZZ_CHECK(s.Position() > before && s.Position() <= s.Size());
+        const std::size_t used = s.Position() - before;
+        // A wide text's size takes 4 bytes, a compact length 1 or 2.
+        FUZZ_CHECK(text.size() + (wide ? 4 : 1) <= used);
+        for (char c : text) FUZZ_CHECK(fuzzcheck::Printable(c));
+        CheckWrittenReadsBack(text, wide);
+    }
+    return 0;
+}
