@@ -135,6 +135,19 @@ TEST(HelpForm, ClicksElsewhereOpenNothing)
     EXPECT_TRUE(addresses.opened.isEmpty()) << addresses.opened.join(QLatin1Char(' ')).toStdString();
 }
 
+TEST(HelpForm, TabGoesFromTheKeysMemoToTheCloseButtonAndBack)
+{
+    THelpForm help;
+    help.show();
+    help.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&help));
+    ASSERT_EQ(QApplication::focusWidget(), help.Memo1);
+    QTest::keyClick(help.Memo1, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), help.BitBtn1);
+    QTest::keyClick(help.BitBtn1, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), help.Memo1);
+}
+
 TEST(HelpForm, F10AndTheHelpButtonShowTheSameHelpWindowModally)
 {
     testfiles::TempDir dir;

@@ -133,7 +133,7 @@ TEST(Settings, TheWindowAndAWidenedColumnComeBackAfterARestart)
     EXPECT_EQ(f.pos(), QPoint(40, 30));
 }
 
-TEST(Settings, AbsurdValuesAreAppliedAsQtAllowsAndTheWindowStillWorks)
+TEST(Settings, AbsurdValuesAreAppliedAsQtAllowsAndWrittenBackOnClose)
 {
     testfiles::TempDir dir;
     WriteSettingsFile(dir,
