@@ -30,10 +30,11 @@ mapfile -t targets < <(sed -n '/^set(SKILLEDITOR_FUZZ_TARGETS/,/^)/{/^  [a-z_]*$
 each=$(( total / ${#targets[@]} ))
 [ "$each" -ge 1 ] || each=1
 
-# The longest input each target is given and the largest single allocation it may make: every
-# reader needs a small multiple of its input (the tables' records take up to about 12 times the
-# bytes they are read from; the decoder has two fixed 256 KB buffers), so the limit is hundreds
-# of times what a sound reader needs.
+# The longest input each target is given. Every reader needs only a small multiple of its input
+# (a table's records take up to about 12 times the bytes they are read from; the decoder has two
+# fixed 256 KB buffers), so a single allocation above 8 MB, hundreds of times what the longest
+# input needs, is a finding; so is a process above 2 GB (AddressSanitizer's own bookkeeping
+# takes a few hundred MB).
 max_len() {
     case $1 in
         float_roundtrip) echo 4 ;;
@@ -54,7 +55,7 @@ for t in "${targets[@]}"; do
     echo "fuzz $t: ${each}s"
     if nice "$build/bin/fuzz_$t" "${dict[@]}" \
         -max_total_time="$each" -max_len="$(max_len "$t")" -timeout=10 \
-        -malloc_limit_mb=8 -rss_limit_mb=1024 -print_final_stats=1 \
+        -malloc_limit_mb=8 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$findings/" "$work" "fuzz/corpus/$t" >"$log" 2>&1; then
         grep -E '^(stat::number_of_executed_units|stat::new_units_added)' "$log" | sed 's/^/    /' || true
     else
