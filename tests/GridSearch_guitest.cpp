@@ -1,0 +1,253 @@
+// Searching the grids: the word match of the name search, the directions of F2 to F4, the id
+// search and the remembered texts.
+#include "GridSearch.h"
+#include "ScriptedDialogs.h"
+#include "TestFiles.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+struct Form {
+    testfiles::TempDir dir;
+    Windows w{QString::fromLocal8Bit(dir.Path().c_str())};
+    TMainForm& f = *w.form;
+    ScriptedDialogs& d = w.dialogs;
+};
+
+void Fill(TStringGrid& grid, const Rows& rows, int fixedRows)
+{
+    std::vector<std::string> packed;
+    for (std::vector<std::string> row : rows) {
+        row.resize(static_cast<std::size_t>(grid.ColCount()));
+        packed.push_back(PackedRow::Pack(row));
+    }
+    grid.SetContent(std::move(packed), fixedRows);
+}
+
+// Skill names in column 2; the header's name column reads "name".
+const Rows kSkills = {
+    {"id", "lvl", "name"},
+    {"1", "1", "Power Strike"},
+    {"2", "1", "Heal"},
+    {"3", "1", "Strike of Power"},
+    {"4", "1", "Mortal Blow"},
+    {"5", "1", "Power Shot"},
+    {"6", "1", "Heal"},
+};
+
+}  // namespace
+
+TEST(SearchWords, EveryWordOfTheQueryMustOccurInTheCell)
+{
+    struct Case {
+        const char* query;
+        const char* cell;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"power strike", "Power Strike", true},
+        {"power strike", "Strike of Power", true},
+        {"pow str", "Power Strike", true},
+        {"POWER", "power", true},
+        {"strike strike", "Strike", true},
+        {"power shot", "Power Strike", false},
+        {"power  strike", "Power Strike", false},  // two blanks: an empty word
+        {" power", "Power Strike", false},         // leading blank: an empty word
+        {"power ", "Power Strike", true},          // one trailing blank: no word after it
+        {"power  ", "Power Strike", false},
+        {" ", "Power Strike", false},
+        {"", "Power Strike", true},  // no words
+        {"", "", true},
+        {"power", "", false},
+        {"power\tstrike", "Power Strike", false},  // only the blank separates words
+        {"power\tstrike", "power\tstrike", true},
+        {"\xe9p\xe9", "\xc9P\xc9", false},  // only A to Z fold
+        {"\xe9p\xe9", "-\xe9P\xe9-", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ContainsAllWords(c.query, c.cell), c.matches) << '"' << c.query << "\" in \"" << c.cell << '"';
+}
+
+TEST(SearchName, F3StepsDownThroughTheMatchesAndStopsAtTheLast)
+{
+    Form form;
+    TStringGrid& g = *form.f.StringGrid1;
+    Fill(g, kSkills, 1);
+    g.SetCurrentCell(4, 2);
+    form.d.inputs = {QStringLiteral("power")};
+    // Nothing remembered: F3 asks, then looks from the top.
+    for (int expected : {1, 3, 5, 5}) {
+        QTest::keyClick(&g, Qt::Key_F3);
+        EXPECT_EQ(g.Row(), expected);
+        EXPECT_EQ(g.Col(), 4);
+    }
+    EXPECT_EQ(form.d.log, QStringList{QStringLiteral("input:Search|Name:|")});
+    EXPECT_EQ(form.f.SearchName, QStringLiteral("power"));
+}
+
+TEST(SearchName, EachKeyLooksInItsDirectionFromTheCurrentRow)
+{
+    struct Case {
+        const char* name;
+        const char* remembered;
+        const char* entered;  // answer to the prompt, if one is asked
+        int currentRow;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int foundRow;
+        bool asked;
+    };
+    const auto none = Qt::NoModifier;
+    const Case cases[] = {
+        {"F4 finds the match nearest the bottom", "power", nullptr, 2, Qt::Key_F4, none, 5, false},
+        {"F4 from that match finds nothing more", "power", nullptr, 5, Qt::Key_F4, none, 5, false},
+        {"F4 stops below the current row", "strike", nullptr, 3, Qt::Key_F4, none, 3, false},
+        {"F4 from the last row", "heal", nullptr, 6, Qt::Key_F4, none, 6, false},
+        {"F3 from the last row", "heal", nullptr, 6, Qt::Key_F3, none, 6, false},
+        {"F4 just asked looks from the end", "", "heal", 1, Qt::Key_F4, none, 6, true},
+        {"F3 just asked looks from the top", "", "heal", 4, Qt::Key_F3, none, 2, true},
+        {"F2 looks from the top", "heal", nullptr, 5, Qt::Key_F2, none, 2, false},
+        {"Ctrl+F always asks", "heal", "mortal", 1, Qt::Key_F, Qt::ControlModifier, 4, true},
+        {"an empty name matches every row", "heal", "", 4, Qt::Key_F, Qt::ControlModifier, 1, true},
+        {"no match leaves the row", "", "frost", 4, Qt::Key_F2, none, 4, true},
+        {"the header is never found", "", "name", 4, Qt::Key_F, Qt::ControlModifier, 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form form;
+        TStringGrid& g = *form.f.StringGrid1;
+        Fill(g, kSkills, 1);
+        g.SetCurrentCell(1, c.currentRow);
+        form.f.SearchName = QString::fromLatin1(c.remembered);
+        if (c.entered) form.d.inputs = {QString::fromLatin1(c.entered)};
+        QTest::keyClick(&g, c.key, c.mods);
+        EXPECT_EQ(g.Row(), c.foundRow);
+        EXPECT_EQ(g.Col(), 1);
+        EXPECT_EQ(form.d.log.size(), c.asked ? 1 : 0);
+        EXPECT_EQ(form.f.SearchName, QString::fromLatin1(c.entered ? c.entered : c.remembered));
+    }
+}
+
+TEST(SearchName, F2OpensTheEditorOnTheRowFound)
+{
+    Form form;
+    TStringGrid& g = *form.f.StringGrid1;
+    Fill(g, kSkills, 1);
+    g.SetCurrentCell(2, 5);
+    form.f.SearchName = QStringLiteral("mortal");
+    QTest::keyClick(&g, Qt::Key_F2);
+    EXPECT_EQ(g.Row(), 4);
+    auto* editor = qobject_cast<QLineEdit*>(g.indexWidget(g.currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("Mortal Blow"));
+}
+
+TEST(SearchName, CancelAtThePromptKeepsTheRememberedNameAndSearchesNothing)
+{
+    Form form;
+    TStringGrid& g = *form.f.StringGrid1;
+    Fill(g, kSkills, 1);
+    g.SetCurrentCell(0, 3);
+    form.f.SearchName = QStringLiteral("heal");
+    QTest::keyClick(&g, Qt::Key_F, Qt::ControlModifier);  // no answer scripted: Cancel
+    EXPECT_EQ(form.d.log, QStringList{QStringLiteral("input:Search|Name:|heal")});
+    EXPECT_EQ(form.f.SearchName, QStringLiteral("heal"));
+    EXPECT_EQ(g.Row(), 3);
+}
+
+TEST(SearchName, TheHeaderIsPassedOverSoCtrlQAfterASearchKeepsIt)
+{
+    Form form;
+    TStringGrid& g = *form.f.StringGrid1;
+    Fill(g, {{"id", "lvl", "name"}, {"1", "1", "Heal"}, {"2", "1", "Renamed Blow"}, {"3", "1", "Blow"}}, 1);
+    g.SetCurrentCell(0, 3);
+    form.d.inputs = {QStringLiteral("name")};
+    form.d.confirms = {true};
+    QTest::keyClick(&g, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(g.Row(), 2);
+    QTest::keyClick(&g, Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_EQ(g.RowCount(), 3);
+    EXPECT_EQ(g.FixedRows(), 1);
+    EXPECT_EQ(g.Cells(2, 0), "name");
+    EXPECT_EQ(g.Cells(2, 1), "Heal");
+    EXPECT_EQ(g.Cells(2, 2), "Blow");
+}
+
+TEST(SearchId, MatchesColumnZeroExactlyFromTheTopWhateverTheCurrentRow)
+{
+    struct Case {
+        const char* id;
+        int foundRow;
+    };
+    const Case cases[] = {{"5", 4}, {" 5", 1}, {"05", 2}, {"x5", 5}, {"X5", 3}, {"id", 7}, {"15", 6}, {"", 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Form form;
+        TStringGrid& g = *form.f.StringGrid2;
+        Fill(g, {{"id"}, {" 5"}, {"05"}, {"X5"}, {"5"}, {"x5"}, {"5"}, {"id"}}, 1);
+        g.SetCurrentCell(3, 6);
+        form.d.inputs = {QString::fromLatin1(c.id)};
+        QTest::keyClick(&g, Qt::Key_G, Qt::ControlModifier);
+        EXPECT_EQ(g.Row(), c.foundRow);
+        EXPECT_EQ(g.Col(), 3);
+        EXPECT_EQ(form.f.SearchId, QString::fromLatin1(c.id));
+    }
+}
+
+TEST(SearchId, TheRememberedIdIsSharedByTheGridsAndF1AsksOnlyWithoutOne)
+{
+    Form form;
+    TMainForm& f = form.f;
+    Fill(*f.StringGrid2, {{"id"}, {"1"}, {"7"}}, 1);
+    Fill(*f.StringGrid3, {{"id"}, {"7"}, {"8"}, {"9"}}, 1);
+    f.StringGrid2->SetCurrentCell(0, 1);
+    f.StringGrid3->SetCurrentCell(0, 3);
+    form.d.inputs = {QStringLiteral("7")};
+
+    QTest::keyClick(f.StringGrid2, Qt::Key_F1);
+    EXPECT_EQ(f.StringGrid2->Row(), 2);
+    QTest::keyClick(f.StringGrid3, Qt::Key_F1);
+    EXPECT_EQ(f.StringGrid3->Row(), 1);
+    EXPECT_EQ(form.d.log, QStringList{QStringLiteral("input:Search|id:|")});
+
+    // Ctrl+G asks again, offering the remembered id.
+    QTest::keyClick(f.StringGrid3, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(form.d.log.value(1), QStringLiteral("input:Search|id:|7"));
+    EXPECT_EQ(f.SearchId, QStringLiteral("7"));
+}
+
+TEST(SearchId, ANeverLoadedGridSearchesItsFirstRow)
+{
+    Form form;
+    TStringGrid& g = *form.f.StringGrid3;
+    Fill(g, {{"5"}, {"6"}}, 0);
+    g.SetCurrentCell(0, 1);
+    form.f.SearchId = QStringLiteral("5");
+    QTest::keyClick(&g, Qt::Key_F1);
+    EXPECT_EQ(g.Row(), 0);
+}
+
+TEST(SearchId, TheRowFoundIsTheOnlySelectionAndIsScrolledIntoView)
+{
+    Form form;
+    TStringGrid& g = *form.f.StringGrid2;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form.f));
+    Rows rows = {{"id"}};
+    for (int i = 1; i <= 3000; ++i) rows.push_back({std::to_string(i)});
+    Fill(g, rows, 1);
+    g.SetCurrentCell(2, 1);
+    QTest::keyClick(&g, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(&g, Qt::Key_Right, Qt::ShiftModifier);
+    form.f.SearchId = QStringLiteral("2500");
+    QTest::keyClick(&g, Qt::Key_F1);
+    ASSERT_EQ(g.Row(), 2500);
+    const TGridRect s = g.Selection();
+    EXPECT_EQ(std::vector<int>({s.Left, s.Top, s.Right, s.Bottom}), std::vector<int>({3, 2500, 3, 2500}));
+    EXPECT_TRUE(g.viewport()->rect().contains(g.visualRect(g.currentIndex())));
+}
