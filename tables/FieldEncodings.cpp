@@ -35,16 +35,47 @@ float ReadFloat32(TMemoryStream& s)
     return f;
 }
 
-std::string ReadWideText(TMemoryStream& s)
+namespace {
+
+// Reads a compact length and works out the size of the body that follows, in bytes.
+std::size_t CompactBodySize(TMemoryStream& s)
+{
+    std::uint8_t b0;
+    if (s.Read(&b0, 1) != 1) ThrowTruncated(s.Name());
+    if (b0 < 0x40) return b0;
+    if (b0 >= 0x80 && b0 < 0xC0) return 2u * (b0 - 0x80u);
+    std::uint8_t b1;
+    if (s.Read(&b1, 1) != 1) ThrowTruncated(s.Name());
+    std::size_t len = (b0 & 0x3Fu) + 64u * b1;
+    // Look at the first two body bytes: a zero second byte is the high byte of a 16-bit
+    // character, so the length counts characters and the body is twice as long. A byte
+    // beyond the end of the data counts as zero.
+    std::uint8_t look[2] = {0, 0};
+    const std::size_t got = s.Read(look, 2);
+    s.SetPosition(s.Position() - got);
+    if (look[1] == 0) len *= 2;
+    return len;
+}
+
+// Reads a wide text's size; a negative size is a range error.
+std::size_t WideBodySize(TMemoryStream& s)
 {
     const std::int32_t n = ReadInt32(s);
     if (n < 0) ThrowRangeError();
+    return static_cast<std::size_t>(n);
+}
+
+}  // namespace
+
+std::string ReadWideText(TMemoryStream& s)
+{
+    const std::size_t n = WideBodySize(s);
     std::string out;
     if (n == 0) return out;
     // Only the bytes actually present are scanned: a body cut short keeps what was there, and a
     // huge size in a damaged file never allocates more than the file holds.
     const std::uint8_t* p = s.Current();
-    const std::size_t got = s.Skip(static_cast<std::size_t>(n));
+    const std::size_t got = s.Skip(n);
     out.reserve(got / 2 + 1);
     for (std::size_t i = 0; i < got; ++i)
         if (Printable(p[i])) out.push_back(static_cast<char>(p[i]));
@@ -53,25 +84,7 @@ std::string ReadWideText(TMemoryStream& s)
 
 std::string ReadCompactText(TMemoryStream& s)
 {
-    std::uint8_t b0;
-    if (s.Read(&b0, 1) != 1) ThrowTruncated(s.Name());
-    std::size_t len;
-    if (b0 < 0x40) {
-        len = b0;
-    } else if (b0 >= 0x80 && b0 < 0xC0) {
-        len = 2u * (b0 - 0x80u);
-    } else {
-        std::uint8_t b1;
-        if (s.Read(&b1, 1) != 1) ThrowTruncated(s.Name());
-        len = (b0 & 0x3Fu) + 64u * b1;
-        // Look at the first two body bytes: a zero second byte is the high byte of a 16-bit
-        // character, so the length counts characters and the body is twice as long. A byte
-        // beyond the end of the data counts as zero.
-        std::uint8_t look[2] = {0, 0};
-        const std::size_t got = s.Read(look, 2);
-        s.SetPosition(s.Position() - got);
-        if (look[1] == 0) len *= 2;
-    }
+    const std::size_t len = CompactBodySize(s);
     std::string out;
     if (len == 0) return out;
     const std::uint8_t* p = s.Current();
@@ -84,6 +97,40 @@ std::string ReadCompactText(TMemoryStream& s)
             out.push_back('\'');
     }
     return out;
+}
+
+void SkipInt32(TMemoryStream& s)
+{
+    if (s.Skip(4) != 4) ThrowTruncated(s.Name());
+}
+
+void SkipWideText(TMemoryStream& s) { s.Skip(WideBodySize(s)); }
+
+void SkipCompactText(TMemoryStream& s) { s.Skip(CompactBodySize(s)); }
+
+bool SkipWideTextIsCanonical(TMemoryStream& s)
+{
+    const std::size_t n = WideBodySize(s);
+    const std::uint8_t* p = s.Current();
+    if (s.Skip(n) != n || n % 2 != 0) return false;
+    for (std::size_t i = 0; i < n; i += 2)
+        if (!Printable(p[i]) || p[i + 1] != 0) return false;
+    return true;
+}
+
+bool SkipCompactTextIsCanonical(TMemoryStream& s)
+{
+    const std::size_t start = s.Position();
+    const std::size_t len = CompactBodySize(s);
+    const std::uint8_t* header = s.Data() + start;
+    const std::size_t headerSize = s.Position() - start;
+    const std::uint8_t* p = s.Current();
+    if (s.Skip(len) != len || len == 0 || len > 16383 || p[len - 1] != 0) return false;
+    for (std::size_t i = 0; i + 1 < len; ++i)
+        if (!Printable(p[i])) return false;
+    const CompactLength written = EncodeCompactLength(static_cast<int>(len));
+    if (written.second == 0) return headerSize == 1 && header[0] == written.first;
+    return headerSize == 2 && header[0] == written.first && header[1] == written.second;
 }
 
 CompactLength EncodeCompactLength(int n)

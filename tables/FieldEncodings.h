@@ -29,6 +29,17 @@ std::string ReadWideText(TMemoryStream& s);
 // Compact length, then an 8-bit or 16-bit body; keeps 0x20..0x7E and turns 0x19 into "'".
 std::string ReadCompactText(TMemoryStream& s);
 
+// Moves past one field of the given kind exactly as reading it would, without making its
+// text; fails the same way reading would.
+void SkipInt32(TMemoryStream& s);
+void SkipWideText(TMemoryStream& s);
+void SkipCompactText(TMemoryStream& s);
+
+// Skip a text field as above and tell whether reading it and writing the text back would give
+// exactly the bytes skipped (printable characters only, stored the way the writer stores them).
+bool SkipWideTextIsCanonical(TMemoryStream& s);
+bool SkipCompactTextIsCanonical(TMemoryStream& s);
+
 CompactLength EncodeCompactLength(int n);
 TdynByteArray TextToBytes(const std::string& text);
 

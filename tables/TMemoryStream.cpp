@@ -6,13 +6,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 
 namespace tables {
 
 std::size_t TMemoryStream::Read(void* dest, std::size_t n)
 {
     const std::size_t got = n < Remaining() ? n : Remaining();
-    if (got) std::memcpy(dest, data_.data() + pos_, got);
+    if (got) std::memcpy(dest, Data() + pos_, got);
     pos_ += got;
     return got;
 }
@@ -20,6 +21,7 @@ std::size_t TMemoryStream::Read(void* dest, std::size_t n)
 void TMemoryStream::Write(const void* src, std::size_t n)
 {
     if (n == 0) return;
+    if (view_) throw std::logic_error("a stream viewing outside bytes cannot be written");
     if (pos_ + n > data_.size()) data_.resize(pos_ + n);
     std::memcpy(data_.data() + pos_, src, n);
     pos_ += n;

@@ -1,6 +1,7 @@
 #pragma once
 // A growable byte buffer with a current position: files are read whole into one and written
-// whole from one.
+// whole from one. A stream can also read bytes it does not own (a view), such as one record of
+// a file kept in memory; writing to a view is not allowed.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,15 @@ public:
     TMemoryStream() = default;
     explicit TMemoryStream(std::vector<std::uint8_t> bytes, std::string name = {})
         : data_(std::move(bytes)), name_(std::move(name)) {}
+    // Reads size bytes at data, which must outlive the stream.
+    static TMemoryStream View(const std::uint8_t* data, std::size_t size, std::string name = {})
+    {
+        TMemoryStream s;
+        s.view_ = data;
+        s.viewSize_ = size;
+        s.name_ = std::move(name);
+        return s;
+    }
 
     // Reads up to n bytes at the position; returns how many were read (fewer at the end).
     std::size_t Read(void* dest, std::size_t n);
@@ -20,11 +30,12 @@ public:
     void Write(const void* src, std::size_t n);
     std::size_t Position() const { return pos_; }
     void SetPosition(std::size_t pos) { pos_ = pos; }
-    std::size_t Size() const { return data_.size(); }
-    std::size_t Remaining() const { return pos_ < data_.size() ? data_.size() - pos_ : 0; }
+    std::size_t Size() const { return view_ ? viewSize_ : data_.size(); }
+    std::size_t Remaining() const { return pos_ < Size() ? Size() - pos_ : 0; }
+    const std::uint8_t* Data() const { return view_ ? view_ : data_.data(); }
     void Reserve(std::size_t n) { data_.reserve(n); }
     // The bytes at the position, for readers that scan in place; valid for Remaining() bytes.
-    const std::uint8_t* Current() const { return data_.data() + pos_; }
+    const std::uint8_t* Current() const { return Data() + pos_; }
     // Moves the position on by up to n bytes, never past the end; returns how many.
     std::size_t Skip(std::size_t n)
     {
@@ -33,7 +44,10 @@ public:
         return got;
     }
 
+    // The owned buffer (empty for a view).
     const std::vector<std::uint8_t>& Bytes() const { return data_; }
+    // Hands the owned buffer over, leaving the stream empty.
+    std::vector<std::uint8_t> TakeBytes() { pos_ = 0; return std::move(data_); }
     // The file the data came from, named in error messages; empty for a buffer built in memory.
     const std::string& Name() const { return name_; }
 
@@ -44,6 +58,8 @@ public:
 
 private:
     std::vector<std::uint8_t> data_;
+    const std::uint8_t* view_ = nullptr;
+    std::size_t viewSize_ = 0;
     std::size_t pos_ = 0;
     std::string name_;
 };

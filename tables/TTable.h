@@ -79,20 +79,14 @@ public:
     bool UseGauge = false;
     InfoArray Items;
 
-private:
-    void Read(TMemoryStream& s, TGauge* gauge)
+    // Reads the record count and checks that the remaining bytes can hold that many records.
+    static std::int32_t ReadCount(TMemoryStream& s)
     {
         const std::int32_t n = ReadInt32(s);
         if (n < 0) ThrowRangeError();
         // A count the remaining bytes cannot hold is a damaged file: say so before allocating.
         if (static_cast<std::uint64_t>(n) * MinRecordBytes() > s.Remaining()) ThrowTruncated(s.Name());
-        Count = n;
-        Items.resize(static_cast<std::size_t>(n));
-        if (gauge) gauge->SetMaxValue(Count);
-        for (std::int32_t i = 0; i < Count; ++i) {
-            ReadRecord(s, Items[static_cast<std::size_t>(i)]);
-            if (gauge) gauge->SetProgress(i + 1);
-        }
+        return n;
     }
 
     static void ReadRecord(TMemoryStream& s, Info& r)
@@ -116,6 +110,39 @@ private:
             case FieldKind::WideText: WriteWideText(s, r.*f.text); break;
             case FieldKind::CompactText: WriteCompactText(s, r.*f.text); break;
             }
+        }
+    }
+
+    // Moves past one record, failing as reading it would. True when reading the record and
+    // writing it back would give exactly the bytes passed: no float is -0 or not-a-number and
+    // every text is stored the way the writer stores it.
+    static bool ScanRecord(TMemoryStream& s)
+    {
+        bool same = true;
+        for (const auto& f : Info::Fields()) {
+            switch (f.kind) {
+            case FieldKind::Int32: SkipInt32(s); break;
+            case FieldKind::Float32: {
+                const std::uint32_t bits = static_cast<std::uint32_t>(ReadInt32(s));
+                if (bits == 0x80000000u || (bits & 0x7FFFFFFFu) > 0x7F800000u) same = false;
+                break;
+            }
+            case FieldKind::WideText: same &= SkipWideTextIsCanonical(s); break;
+            case FieldKind::CompactText: same &= SkipCompactTextIsCanonical(s); break;
+            }
+        }
+        return same;
+    }
+
+private:
+    void Read(TMemoryStream& s, TGauge* gauge)
+    {
+        Count = ReadCount(s);
+        Items.resize(static_cast<std::size_t>(Count));
+        if (gauge) gauge->SetMaxValue(Count);
+        for (std::int32_t i = 0; i < Count; ++i) {
+            ReadRecord(s, Items[static_cast<std::size_t>(i)]);
+            if (gauge) gauge->SetProgress(i + 1);
         }
     }
 };

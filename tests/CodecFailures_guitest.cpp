@@ -164,7 +164,7 @@ TEST_F(FailureTest, TheWindowStaysLiveWhileTheToolRunsAndRefusesASecondRun)
 
 TEST_F(FailureTest, ClosingTheWindowDuringARunEndsItCleanly)
 {
-    Start(std::string(WriteLastArgument) + "; sleep 30");
+    Start(std::string(WriteLastArgument) + "; exec sleep 30");
     testfiles::WriteAll(data.File("source.dat"), UserFile);
     QTimer::singleShot(300, w->form.get(), [&] { w->form->close(); });
     QElapsedTimer clock;

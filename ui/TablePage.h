@@ -5,11 +5,14 @@
 #include "CellText.h"
 #include "RecordFields.h"
 #include "TGauge.h"
+#include "RecordSource.h"
 #include "TStringGrid.h"
+#include "TTable.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,51 +44,102 @@ public:
     virtual void ReleaseTable() = 0;
 
     // Save: a table of n records filled from grid rows 1..n, converting each cell in row and
-    // column order (the first bad cell throws), held until ReleaseTable.
+    // column order (the first bad cell throws), held until ReleaseTable; then written whole to
+    // a plain file, the gauge's progress set to i + 1 after record i.
     virtual void FormatTable(const TStringGrid& grid, std::int32_t n, char decimalSeparator) = 0;
     virtual void SaveTable(const std::string& path, tables::TGauge* gauge) = 0;
 };
 
-// The text of one field of a record, appended to a packed grid row.
+// The cell text of the field at the stream's position, by the field's conversion.
 template <class Info>
-void AppendFieldText(std::string& row, const Info& r, const tables::FieldDef<Info>& f, char sep)
+std::string FieldText(tables::TMemoryStream& s, const tables::FieldDef<Info>& f, char sep)
 {
     switch (f.kind) {
-    case tables::FieldKind::Int32: {
-        const std::string t = celltext::DecimalText(r.*f.int32);
-        PackedRow::Append(row, t.data(), t.size());
-        break;
+    case tables::FieldKind::Int32: return celltext::DecimalText(tables::ReadInt32(s));
+    case tables::FieldKind::Float32: return celltext::FloatCellText(tables::ReadFloat32(s), sep);
+    case tables::FieldKind::WideText: return tables::ReadWideText(s);
+    case tables::FieldKind::CompactText: return tables::ReadCompactText(s);
     }
-    case tables::FieldKind::Float32: {
-        const std::string t = celltext::FloatCellText(r.*f.float32, sep);
-        PackedRow::Append(row, t.data(), t.size());
-        break;
-    }
-    case tables::FieldKind::WideText:
-    case tables::FieldKind::CompactText: {
-        const std::string& t = r.*f.text;
-        PackedRow::Append(row, t.data(), t.size());
-        break;
-    }
+    return {};
+}
+
+// Moves past the field at the stream's position.
+template <class Info>
+void SkipField(tables::TMemoryStream& s, const tables::FieldDef<Info>& f)
+{
+    switch (f.kind) {
+    case tables::FieldKind::Int32:
+    case tables::FieldKind::Float32: tables::SkipInt32(s); break;
+    case tables::FieldKind::WideText: tables::SkipWideText(s); break;
+    case tables::FieldKind::CompactText: tables::SkipCompactText(s); break;
     }
 }
 
 // Stores a cell's text into one field of a record, by the field's conversion.
 template <class Info>
-void SetFieldFromText(Info& r, const tables::FieldDef<Info>& f, const std::string& text, char sep)
+void SetFieldFromText(Info& r, const tables::FieldDef<Info>& f, std::string_view text, char sep)
 {
     switch (f.kind) {
-    case tables::FieldKind::Int32: r.*f.int32 = celltext::StrToInt(text); break;
-    case tables::FieldKind::Float32: r.*f.float32 = celltext::StrToFloat(text, sep); break;
+    case tables::FieldKind::Int32: r.*f.int32 = celltext::StrToInt(std::string(text)); break;
+    case tables::FieldKind::Float32: r.*f.float32 = celltext::StrToFloat(std::string(text), sep); break;
     case tables::FieldKind::WideText:
-    case tables::FieldKind::CompactText: r.*f.text = text; break;
+    case tables::FieldKind::CompactText: (r.*f.text).assign(text.data(), text.size()); break;
     }
 }
+
+// The records of one loaded plain file, kept as the file's bytes. A record's cells are made
+// from its bytes with the same readers and conversions a table and its page use.
+template <class Info>
+class LoadedRecords : public RecordSource {
+public:
+    LoadedRecords(std::vector<std::uint8_t> bytes, char sep) : bytes_(std::move(bytes)), sep_(sep) {}
+
+    std::string CellText(std::uint64_t offset, int col) const override
+    {
+        tables::TMemoryStream s = At(offset);
+        const auto& fields = Info::Fields();
+        for (int k = 0; k < col; ++k) SkipField(s, fields[static_cast<std::size_t>(k)]);
+        return FieldText(s, fields[static_cast<std::size_t>(col)], sep_);
+    }
+
+    void RowTexts(std::uint64_t offset, std::vector<std::string>& cells) const override
+    {
+        tables::TMemoryStream s = At(offset);
+        cells.clear();
+        for (const auto& f : Info::Fields()) cells.push_back(FieldText(s, f, sep_));
+    }
+
+    // The record as the table reads it.
+    void Decode(std::uint64_t offset, Info& r) const
+    {
+        tables::TMemoryStream s = At(offset);
+        tables::TTable<Info>::ReadRecord(s, r);
+    }
+
+    // The record's bytes, as they are in the file.
+    void CopyBytes(std::uint64_t offset, tables::TMemoryStream& out) const
+    {
+        tables::TMemoryStream s = At(offset);
+        tables::TTable<Info>::ScanRecord(s);
+        out.Write(s.Data(), s.Position());
+    }
+
+    char Separator() const { return sep_; }
+
+private:
+    tables::TMemoryStream At(std::uint64_t offset) const
+    {
+        return tables::TMemoryStream::View(bytes_.data() + offset, bytes_.size() - offset);
+    }
+    std::vector<std::uint8_t> bytes_;
+    char sep_;
+};
 
 template <class Table>
 class TypedTablePage : public TablePage {
 public:
     using Info = typename Table::InfoArray::value_type;
+    using Records = LoadedRecords<Info>;
     using TablePage::TablePage;
 
     std::vector<std::string> Header() const override
@@ -95,45 +149,110 @@ public:
         return names;
     }
 
+    // Reads the whole file and checks every record as the table's file constructor does
+    // (the same errors, the same gauge steps), noting where each record starts and whether it
+    // would be written back byte for byte.
     void ReadTable(const std::string& path, tables::TGauge* gauge) override
     {
-        table_ = std::make_unique<Table>(path, gauge);
+        ReleaseTable();
+        tables::TMemoryStream s;
+        s.LoadFromFile(path);
+        s.SetPosition(0);
+        const std::int32_t n = Table::ReadCount(s);
+        if (gauge) gauge->SetMaxValue(n);
+        offsets_.reserve(static_cast<std::size_t>(n));
+        for (std::int32_t i = 0; i < n; ++i) {
+            const std::uint64_t offset = s.Position();
+            const bool same = Table::ScanRecord(s);
+            offsets_.push_back(offset | (same ? kSameBytes : 0));
+            if (gauge) gauge->SetProgress(i + 1);
+        }
+        count_ = n;
+        bytes_ = s.TakeBytes();
     }
 
-    std::int32_t TableCount() const override { return table_ ? table_->Count : 0; }
+    std::int32_t TableCount() const override { return count_; }
 
     void FillGrid(TStringGrid& grid, tables::TGauge& gauge, char sep) const override
     {
-        std::vector<std::string> rows;
-        rows.reserve(static_cast<std::size_t>(table_->Count) + 1);
-        rows.push_back(PackedRow::Pack(Header()));
-        const auto& fields = Info::Fields();
-        for (std::int32_t i = 0; i < table_->Count; ++i) {
-            std::string row;
-            for (const auto& f : fields) AppendFieldText(row, table_->Items[static_cast<std::size_t>(i)], f, sep);
-            rows.push_back(std::move(row));
-            gauge.SetProgress(i);
-        }
-        grid.SetContent(std::move(rows), 1);
+        for (std::int32_t i = 0; i < count_; ++i) gauge.SetProgress(i);
+        auto records = std::make_shared<const Records>(std::move(bytes_), sep);
+        grid.SetLoadedContent(Header(), std::move(records), offsets_);
     }
 
-    void ReleaseTable() override { table_.reset(); }
+    void ReleaseTable() override
+    {
+        offsets_ = {};
+        bytes_ = {};
+        out_ = tables::TMemoryStream();
+        count_ = 0;
+        writeError_ = nullptr;
+    }
 
+    // Converts rows 1..n into the plain file's records. A row still as loaded needs no
+    // conversion: its bytes are copied, or, when writing would not give them back unchanged,
+    // its fields go through their cell texts' conversion as an edited row's would.
     void FormatTable(const TStringGrid& grid, std::int32_t n, char sep) override
     {
-        auto table = std::make_unique<Table>(n);
+        ReleaseTable();
+        const GridModel& model = grid.Model();
+        const auto* records = dynamic_cast<const Records*>(model.Source());
         const auto& fields = Info::Fields();
         const int cols = static_cast<int>(fields.size());
+        tables::TMemoryStream out;
+        out.Reserve(static_cast<std::size_t>(n) * Table::MinRecordBytes() + 32);
+        tables::WriteInt32(out, n);
+        Info rec;
+        std::vector<std::string_view> cells;
         for (std::int32_t r = 1; r <= n; ++r) {
-            const std::vector<std::string> cells = PackedRow::Unpack(grid.Model().PackedRowAt(r), cols);
-            Info& rec = table->Items[static_cast<std::size_t>(r - 1)];
-            for (int k = 0; k < cols; ++k) SetFieldFromText(rec, fields[static_cast<std::size_t>(k)], cells[static_cast<std::size_t>(k)], sep);
+            std::uint64_t offset = 0;
+            if (records && model.LoadedRow(r, offset)) {
+                if (offset & kSameBytes) {
+                    if (!writeError_) records->CopyBytes(offset & ~kSameBytes, out);
+                    continue;
+                }
+                records->Decode(offset, rec);
+                for (const auto& f : fields)
+                    if (f.kind == tables::FieldKind::Float32)
+                        rec.*f.float32 = celltext::StrToFloat(celltext::FloatCellText(rec.*f.float32, sep), sep);
+            } else {
+                model.RowCellViews(r, cells);
+                for (int k = 0; k < cols; ++k)
+                    SetFieldFromText(rec, fields[static_cast<std::size_t>(k)], cells[static_cast<std::size_t>(k)], sep);
+            }
+            // A text too long for its field is refused when the table is written, after every
+            // cell has been converted.
+            if (writeError_) continue;
+            try {
+                Table::WriteRecord(out, rec);
+            } catch (const tables::TableError&) {
+                writeError_ = std::current_exception();
+                failedRecord_ = r - 1;
+            }
         }
-        table_ = std::move(table);
+        count_ = n;
+        out_ = std::move(out);
     }
 
-    void SaveTable(const std::string& path, tables::TGauge* gauge) override { table_->Save(path, gauge); }
+    void SaveTable(const std::string& path, tables::TGauge* gauge) override
+    {
+        const std::int32_t written = writeError_ ? failedRecord_ : count_;
+        if (gauge) gauge->SetMaxValue(count_);
+        for (std::int32_t i = 0; i < written; ++i)
+            if (gauge) gauge->SetProgress(i + 1);
+        if (writeError_) std::rethrow_exception(writeError_);
+        tables::WriteTrailer(out_);
+        out_.SaveToFile(path);
+    }
 
 private:
-    std::unique_ptr<Table> table_;
+    // Marks a record whose bytes a write would give back unchanged.
+    static constexpr std::uint64_t kSameBytes = std::uint64_t(1) << 63;
+
+    std::int32_t count_ = 0;
+    std::vector<std::uint64_t> offsets_;
+    mutable std::vector<std::uint8_t> bytes_;
+    tables::TMemoryStream out_;
+    std::exception_ptr writeError_;
+    std::int32_t failedRecord_ = 0;
 };

@@ -1,0 +1,233 @@
+// Rows kept as the loaded file's bytes must behave exactly as rows of cell texts would: every
+// cell shows the text its field's conversion gives, and a save writes what converting every
+// cell's text back would write. The reference here follows that text pipeline literally, on
+// files full of awkward bytes: -0, not-a-number floats with payloads, unprintable and high
+// bytes, odd wide-text sizes, 16-bit compact texts, long length forms for short texts.
+#include "SkillGrpUnit.h"
+#include "SkillNameUnit.h"
+#include "SkillSoundGrpUnit.h"
+#include "TProgressGauge.h"
+#include "TablePage.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using testfiles::Bytes;
+
+namespace {
+
+class AwkwardBytes {
+public:
+    explicit AwkwardBytes(unsigned seed) : rng_(seed) {}
+
+    void Int(Bytes& b) { Put32(b, Bits()); }
+
+    void Float(Bytes& b)
+    {
+        static const std::uint32_t special[] = {0x80000000u, 0x7FC00000u, 0xFFC00001u, 0x7F800001u, 0x7F800000u,
+                                                0xFF800000u, 0x00000001u, 0x3F8CCCCDu, 0x3A21D1ADu, 0u};
+        Put32(b, Below(3) == 0 ? Bits() : special[Below(std::size(special))]);
+    }
+
+    void Wide(Bytes& b)
+    {
+        const std::uint32_t n = Below(4) == 0 ? 0 : Below(13);
+        Put32(b, n);
+        for (std::uint32_t i = 0; i < n; ++i) b.push_back(i % 2 && Below(3) ? 0 : Byte());
+    }
+
+    void Compact(Bytes& b)
+    {
+        switch (Below(4)) {
+        case 0: {  // as the writer writes it
+            const std::uint8_t n = static_cast<std::uint8_t>(Below(10));
+            b.push_back(static_cast<std::uint8_t>(n + 1));
+            for (int i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(0x20 + Below(0x5F)));
+            b.push_back(0);
+            break;
+        }
+        case 1: {  // one-byte length of 16-bit characters
+            const std::uint8_t chars = static_cast<std::uint8_t>(Below(8));
+            b.push_back(static_cast<std::uint8_t>(0x80 + chars));
+            for (int i = 0; i < 2 * chars; ++i) b.push_back(i % 2 ? 0 : Byte());
+            break;
+        }
+        default: {  // two-byte length, 8- or 16-bit body as its second byte says
+            Bytes body;
+            const std::uint32_t size = 2 + Below(12);
+            for (std::uint32_t i = 0; i < size; ++i) body.push_back(Byte());
+            if (body[1] == 0 && size % 2) body.push_back(0);
+            const std::uint32_t v = body[1] == 0 ? static_cast<std::uint32_t>(body.size() / 2) : static_cast<std::uint32_t>(body.size());
+            b.push_back(static_cast<std::uint8_t>((Below(2) ? 0xC0 : 0x40) | (v & 0x3F)));
+            b.push_back(static_cast<std::uint8_t>(v >> 6));
+            b.insert(b.end(), body.begin(), body.end());
+        }
+        }
+    }
+
+    template <class Info>
+    Bytes File(int records)
+    {
+        Bytes b;
+        Put32(b, static_cast<std::uint32_t>(records));
+        for (int r = 0; r < records; ++r)
+            for (const auto& f : Info::Fields()) {
+                switch (f.kind) {
+                case tables::FieldKind::Int32: Int(b); break;
+                case tables::FieldKind::Float32: Float(b); break;
+                case tables::FieldKind::WideText: Wide(b); break;
+                case tables::FieldKind::CompactText: Compact(b); break;
+                }
+            }
+        return b;
+    }
+
+private:
+    std::uint32_t Bits() { return static_cast<std::uint32_t>(rng_()); }
+    std::uint32_t Below(std::size_t n) { return static_cast<std::uint32_t>(rng_() % n); }
+    std::uint8_t Byte()
+    {
+        static const std::uint8_t pool[] = {'A', 'z', ' ', '~', 0x19, 0x00, 0x01, 0x7F, 0xE9, 0xFF, '0'};
+        return pool[Below(std::size(pool))];
+    }
+    static void Put32(Bytes& b, std::uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+    std::mt19937 rng_;
+};
+
+// The text pipeline, literally: the table's file constructor, every field to its cell text,
+// every text back through its conversion into a new table, and the table's Save.
+template <class Table>
+std::vector<std::vector<std::string>> ReferenceCells(const std::string& path, char sep)
+{
+    using Info = typename Table::InfoArray::value_type;
+    Table t(path, nullptr);
+    std::vector<std::vector<std::string>> rows;
+    for (const Info& rec : t.Items) {
+        std::vector<std::string> cells;
+        for (const auto& f : Info::Fields()) {
+            switch (f.kind) {
+            case tables::FieldKind::Int32: cells.push_back(celltext::DecimalText(rec.*f.int32)); break;
+            case tables::FieldKind::Float32: cells.push_back(celltext::FloatCellText(rec.*f.float32, sep)); break;
+            default: cells.push_back(rec.*f.text); break;
+            }
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+template <class Table>
+Bytes ReferenceSave(const std::vector<std::vector<std::string>>& rows, char sep)
+{
+    using Info = typename Table::InfoArray::value_type;
+    Table t(static_cast<std::int32_t>(rows.size()));
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t k = 0; k < Info::Fields().size(); ++k)
+            SetFieldFromText(t.Items[r], Info::Fields()[k], rows[r][k], sep);
+    tables::TMemoryStream s;
+    t.Write(s, nullptr);
+    return s.Bytes();
+}
+
+template <class Table>
+void CheckAgainstTheTextPipeline(unsigned seed, char sep)
+{
+    using Info = typename Table::InfoArray::value_type;
+    const int cols = static_cast<int>(Info::Fields().size());
+    testfiles::TempDir dir;
+    AwkwardBytes gen(seed);
+    testfiles::WriteAll(dir.File("in.tmp"), gen.File<Info>(60));
+    const auto expectedCells = ReferenceCells<Table>(dir.File("in.tmp"), sep);
+
+    TStringGrid grid(cols);
+    TypedTablePage<Table> page(&grid, QStringLiteral("x"), true);
+    TProgressGauge gauge;
+    page.ReadTable(dir.File("in.tmp"), &gauge);
+    page.FillGrid(grid, gauge, sep);
+    page.ReleaseTable();
+    ASSERT_EQ(grid.RowCount(), 61);
+    for (int r = 1; r <= 60; ++r)
+        for (int c = 0; c < cols; ++c)
+            ASSERT_EQ(grid.Cells(c, r), expectedCells[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c)])
+                << "row " << r << " column " << c;
+
+    // Some rows edited (made texts), the others as loaded.
+    auto edited = expectedCells;
+    for (int r = 1; r <= 60; r += 7) {
+        grid.SetCells(cols - 1, r, grid.Cells(cols - 1, r));
+        std::vector<std::string> again;
+        for (int c = 0; c < cols; ++c) again.push_back(grid.Cells(c, r));
+        EXPECT_EQ(again, expectedCells[static_cast<std::size_t>(r - 1)]);
+    }
+    page.FormatTable(grid, grid.RowCount() - 1, sep);
+    page.SaveTable(dir.File("out.ses"), &gauge);
+    EXPECT_EQ(testfiles::ReadAll(dir.File("out.ses")), ReferenceSave<Table>(edited, sep));
+    EXPECT_EQ(gauge.MaxValue(), 60);
+    EXPECT_EQ(gauge.Progress(), 60);
+}
+
+}  // namespace
+
+TEST(LoadedRows, MatchTheTextPipelineOnAwkwardFiles)
+{
+    for (unsigned seed = 1; seed <= 5; ++seed)
+        for (char sep : {'.', ','}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " separator " << sep);
+            CheckAgainstTheTextPipeline<tables::TSkillName_e>(seed, sep);
+            CheckAgainstTheTextPipeline<tables::TSkillGrp>(seed, sep);
+            CheckAgainstTheTextPipeline<tables::TSkillSoundGrp>(seed, sep);
+        }
+}
+
+TEST(LoadedRows, ReadingAndSavingFailAsTheTableDoes)
+{
+    testfiles::TempDir dir;
+    // A negative wide-text size in the second record.
+    Bytes b = testfiles::Hex("02 00 00 00");
+    tables::TSkillGrp two(2);
+    tables::TMemoryStream s;
+    two.Write(s, nullptr);
+    Bytes rec(s.Bytes().begin() + 4, s.Bytes().end() - 13);
+    b.insert(b.end(), rec.begin(), rec.end());
+    // ani_char's size, 36 bytes into the second record.
+    for (int i = 0; i < 4; ++i) b[4 + 76 + 36 + static_cast<std::size_t>(i)] = 0xFF;
+    testfiles::WriteAll(dir.File("bad.tmp"), b);
+    TStringGrid grid(19);
+    TypedTablePage<tables::TSkillGrp> page(&grid, QStringLiteral("x"), true);
+    try {
+        tables::TSkillGrp t(dir.File("bad.tmp"), nullptr);
+        FAIL() << "the table read it";
+    } catch (const tables::TableError& e) {
+        EXPECT_THROW(
+            {
+                try {
+                    page.ReadTable(dir.File("bad.tmp"), nullptr);
+                } catch (const tables::TableError& mine) {
+                    EXPECT_STREQ(mine.what(), e.what());
+                    throw;
+                }
+            },
+            tables::TableError);
+    }
+
+    // A name too long for a compact text is refused when the table is written, after every
+    // cell converted: a bad number further down is reported first.
+    TStringGrid names(6);
+    TypedTablePage<tables::TSkillName_e> namePage(&names, QStringLiteral("x"), true);
+    names.SetContent({PackedRow::Filled(6, "h"), PackedRow::Pack({"1", "1", std::string(16383, 'x'), "", "", ""}),
+                      PackedRow::Pack({"2", "oops", "", "", "", ""})},
+                     1);
+    EXPECT_THROW(namePage.FormatTable(names, 2, '.'), celltext::ConversionError);
+    names.SetCells(1, 2, "2");
+    namePage.FormatTable(names, 2, '.');
+    TProgressGauge gauge;
+    EXPECT_THROW(namePage.SaveTable(dir.File("long.ses"), &gauge), tables::TableError);
+    EXPECT_FALSE(testfiles::Exists(dir.File("long.ses")));
+    EXPECT_EQ(gauge.MaxValue(), 2);
+    EXPECT_EQ(gauge.Progress(), 0);
+}

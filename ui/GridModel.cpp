@@ -1,0 +1,216 @@
+#include "GridModel.h"
+
+#include <algorithm>
+
+namespace {
+constexpr std::uint64_t kOffsetMask = ~(std::uint64_t(1) << 63);
+}
+
+GridModel::GridModel(int colCount, QObject* parent) : QAbstractTableModel(parent), cols_(colCount)
+{
+    rows_.push_back(TextRowOf(PackedRow::Filled(colCount, std::string())));
+}
+
+GridModel::Row GridModel::TextRowOf(std::string packed)
+{
+    Row r;
+    r.text = std::make_unique<std::string>(std::move(packed));
+    return r;
+}
+
+std::string GridModel::Cell(int col, int row) const
+{
+    const Row& r = rows_[static_cast<std::size_t>(row)];
+    if (r.text) return PackedRow::Cell(*r.text, col);
+    return source_->CellText(r.offset & kOffsetMask, col);
+}
+
+std::string GridModel::PackedRowAt(int row) const
+{
+    const Row& r = rows_[static_cast<std::size_t>(row)];
+    if (r.text) return *r.text;
+    source_->RowTexts(r.offset & kOffsetMask, scratch_);
+    return PackedRow::Pack(scratch_);
+}
+
+bool GridModel::LoadedRow(int row, std::uint64_t& offset) const
+{
+    const Row& r = rows_[static_cast<std::size_t>(row)];
+    if (r.text) return false;
+    offset = r.offset;
+    return true;
+}
+
+std::string& GridModel::Materialize(int row)
+{
+    Row& r = rows_[static_cast<std::size_t>(row)];
+    if (!r.text) {
+        source_->RowTexts(r.offset & kOffsetMask, scratch_);
+        r.text = std::make_unique<std::string>(PackedRow::Pack(scratch_));
+    }
+    return *r.text;
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : RowCount() - fixedRows_;
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : cols_; }
+
+QVariant GridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+    return QString::fromLatin1(Cell(index.column(), index.row() + fixedRows_));
+}
+
+bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole) return false;
+    SetCell(index.column(), index.row() + fixedRows_, value.toString().toLatin1().toStdString());
+    return true;
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && fixedRows_ > 0)
+        return QString::fromLatin1(Cell(section, 0));
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole) return section + fixedRows_;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (editable) f |= Qt::ItemIsEditable;
+    return f;
+}
+
+void GridModel::CellsChanged(int row, int firstCol, int lastCol)
+{
+    if (row < fixedRows_)
+        emit headerDataChanged(Qt::Horizontal, firstCol, lastCol);
+    else
+        emit dataChanged(index(row - fixedRows_, firstCol), index(row - fixedRows_, lastCol));
+}
+
+void GridModel::SetCell(int col, int row, const std::string& text)
+{
+    PackedRow::SetCell(Materialize(row), col, text);
+    CellsChanged(row, col, col);
+}
+
+void GridModel::SetPackedRow(int row, std::string packed)
+{
+    rows_[static_cast<std::size_t>(row)] = TextRowOf(std::move(packed));
+    CellsChanged(row, 0, cols_ - 1);
+}
+
+void GridModel::SetContent(std::vector<std::string> packedRows, int fixedRows)
+{
+    beginResetModel();
+    rows_.clear();
+    source_.reset();
+    rows_.reserve(packedRows.size());
+    for (std::string& p : packedRows) rows_.push_back(TextRowOf(std::move(p)));
+    if (rows_.empty()) rows_.push_back(TextRowOf(PackedRow::Filled(cols_, std::string())));
+    fixedRows_ = std::min(fixedRows, RowCount());
+    endResetModel();
+    emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
+}
+
+void GridModel::SetLoaded(const std::vector<std::string>& header, std::shared_ptr<const RecordSource> source,
+                          const std::vector<std::uint64_t>& offsets)
+{
+    beginResetModel();
+    rows_.clear();
+    rows_.shrink_to_fit();
+    rows_.reserve(offsets.size() + 1);
+    rows_.push_back(TextRowOf(PackedRow::Pack(header)));
+    for (const std::uint64_t o : offsets) {
+        Row r;
+        r.offset = o;
+        rows_.push_back(std::move(r));
+    }
+    source_ = std::move(source);
+    fixedRows_ = 1;
+    endResetModel();
+    emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
+}
+
+void GridModel::SetFixedRows(int fixedRows)
+{
+    if (fixedRows == fixedRows_) return;
+    beginResetModel();
+    fixedRows_ = std::clamp(fixedRows, 0, RowCount());
+    endResetModel();
+    emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
+}
+
+void GridModel::SetRowCount(int count)
+{
+    count = std::max(count, 1);
+    if (count > RowCount()) {
+        AppendRows(count - RowCount(), PackedRow::Filled(cols_, std::string()));
+    } else if (count < RowCount()) {
+        RemoveRows(count, RowCount() - count);
+    }
+}
+
+void GridModel::RemoveRows(int first, int count)
+{
+    first = std::max(first, 0);
+    count = std::min(count, RowCount() - first);
+    if (count <= 0) return;
+    const auto from = rows_.begin() + first;
+    // Removing a fixed row changes what the header shows; reset the view in that case.
+    if (first < fixedRows_) {
+        beginResetModel();
+        rows_.erase(from, from + count);
+        if (rows_.empty()) rows_.push_back(TextRowOf(PackedRow::Filled(cols_, std::string())));
+        fixedRows_ = std::min(fixedRows_, RowCount() - 1);
+        endResetModel();
+        emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
+        return;
+    }
+    beginRemoveRows(QModelIndex(), first - fixedRows_, first + count - 1 - fixedRows_);
+    rows_.erase(from, from + count);
+    endRemoveRows();
+    if (rows_.empty()) SetContent({}, 0);
+}
+
+void GridModel::AppendRows(int count, const std::string& packedRow)
+{
+    if (count <= 0) return;
+    const int first = RowCount() - fixedRows_;
+    beginInsertRows(QModelIndex(), first, first + count - 1);
+    rows_.reserve(rows_.size() + static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) rows_.push_back(TextRowOf(packedRow));
+    endInsertRows();
+}
+
+void GridModel::RowCellViews(int row, std::vector<std::string_view>& views) const
+{
+    const Row& r = rows_[static_cast<std::size_t>(row)];
+    if (r.text) {
+        PackedRow::Views(*r.text, cols_, views);
+        return;
+    }
+    source_->RowTexts(r.offset & kOffsetMask, scratch_);
+    views.assign(scratch_.begin(), scratch_.end());
+}
+
+void GridModel::SetRowCells(int row, const std::vector<std::string>& cells)
+{
+    std::string packed;
+    for (int c = 0; c < cols_; ++c) {
+        const std::string* cell = static_cast<std::size_t>(c) < cells.size() ? &cells[static_cast<std::size_t>(c)] : nullptr;
+        PackedRow::Append(packed, cell ? cell->data() : "", cell ? cell->size() : 0);
+    }
+    SetPackedRow(row, std::move(packed));
+}
+
+void GridModel::AppendFilledRows(int count, const std::string& text)
+{
+    AppendRows(count, PackedRow::Filled(cols_, text));
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The cells of a grid: rows of 8-bit texts, row 0 a fixed header when FixedRows is 1. A row is
+// either a loaded record not edited since (its texts made from the file's bytes on demand, see
+// RecordSource) or one packed string of cell texts (see PackedRow). Rows move as whole handles,
+// so deleting, appending and pasting never copy the cells of the rows around them.
+#include "PackedRow.h"
+#include "RecordSource.h"
+
+#include <QAbstractTableModel>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit GridModel(int colCount, QObject* parent = nullptr);
+
+    int ColCount() const { return cols_; }
+    int RowCount() const { return static_cast<int>(rows_.size()); }
+    int FixedRows() const { return fixedRows_; }
+    std::string Cell(int col, int row) const;
+    // The row's cells packed.
+    std::string PackedRowAt(int row) const;
+
+    void SetCell(int col, int row, const std::string& text);
+    void SetPackedRow(int row, std::string packed);
+    // Replaces the whole content; fixedRows is 0 or 1 and may equal the row count (a header
+    // with no data rows).
+    void SetContent(std::vector<std::string> packedRows, int fixedRows);
+    // Replaces the whole content with a fixed header row and one loaded row per record offset.
+    // Bit 63 of an offset is the source's own mark (see LoadedRow); it is kept with the row.
+    void SetLoaded(const std::vector<std::string>& header, std::shared_ptr<const RecordSource> source,
+                   const std::vector<std::uint64_t>& offsets);
+    void SetFixedRows(int fixedRows);
+    void SetRowCount(int count);
+    void RemoveRows(int first, int count);
+    void AppendRows(int count, const std::string& packedRow);
+
+    // Whole-row access for the row commands and the search, in one change of the model each.
+    std::string CellView(int col, int row) const { return Cell(col, row); }
+    // Views of every cell of a row, in column order; valid until the next call on the model.
+    void RowCellViews(int row, std::vector<std::string_view>& views) const;
+    // Replaces every cell of a row; missing cells become empty.
+    void SetRowCells(int row, const std::vector<std::string>& cells);
+    // Appends count rows whose cells all hold text.
+    void AppendFilledRows(int count, const std::string& text);
+
+    // For the save: the source of the loaded rows, and whether a row is still a loaded record
+    // (then offset receives its offset with the mark bit).
+    const RecordSource* Source() const { return source_.get(); }
+    bool LoadedRow(int row, std::uint64_t& offset) const;
+    // The packed texts of a row that is not a loaded record.
+    const std::string& TextRow(int row) const { return *rows_[static_cast<std::size_t>(row)].text; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    bool editable = true;
+
+private:
+    struct Row {
+        std::uint64_t offset = 0;           // the record's offset, when text is null
+        std::unique_ptr<std::string> text;  // packed cell texts; null for a loaded record
+    };
+    static Row TextRowOf(std::string packed);
+    // Turns a loaded record into packed texts, so it can be edited.
+    std::string& Materialize(int row);
+    void CellsChanged(int row, int firstCol, int lastCol);
+
+    int cols_;
+    int fixedRows_ = 0;
+    std::vector<Row> rows_;
+    std::shared_ptr<const RecordSource> source_;
+    mutable std::vector<std::string> scratch_;
+};
