@@ -11,9 +11,9 @@ set(SKILLEDITOR_FUZZ_TARGETS
   cell_float
   float_roundtrip
 )
-set(SKILLEDITOR_FUZZ_LIBS_skillname_table tables)
-set(SKILLEDITOR_FUZZ_LIBS_skillgrp_table tables)
-set(SKILLEDITOR_FUZZ_LIBS_skillsoundgrp_table tables)
+set(SKILLEDITOR_FUZZ_LIBS_skillname_table tables celltext)
+set(SKILLEDITOR_FUZZ_LIBS_skillgrp_table tables celltext)
+set(SKILLEDITOR_FUZZ_LIBS_skillsoundgrp_table tables celltext)
 set(SKILLEDITOR_FUZZ_LIBS_text_fields tables)
 set(SKILLEDITOR_FUZZ_LIBS_codec_decode l2encdec_core)
 set(SKILLEDITOR_FUZZ_LIBS_cell_int celltext)
