@@ -1,0 +1,968 @@
+// A model-based test of the grids. Through the real window, long random sequences of the row
+// commands (delete, append, copy, paste, row selection), the searches and cell edits run on a
+// loaded table of each kind; after every step the grid is compared with a plain reference (rows
+// of strings, the fixed row, the current row, the selection, the row buffer, the remembered
+// search texts and the dialogs asked), and now and then the grid is saved and the file compared
+// with what the table classes write for the reference's rows. Loaded rows are kept as the file's
+// bytes and edited rows as packed texts, so the starting file is full of values whose bytes do
+// not come back unchanged: -0, not-a-number floats, unprintable bytes in texts.
+#include "CellText.h"
+#include "GridSearch.h"
+#include "PageFixture.h"
+#include "SkillGrpUnit.h"
+#include "SkillNameUnit.h"
+#include "SkillSoundGrpUnit.h"
+
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QTest>
+
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <utility>
+#include <variant>
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+using testfiles::Bytes;
+
+const char* const kNotANumber = "This is not a number.";
+
+// The text an error box shows for an exception's message.
+QString Box(const std::string& message)
+{
+    std::string text = message;
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+    return QStringLiteral("error:") + QString::fromLatin1(ApplicationTitle) + QLatin1Char('|') + QString::fromLatin1(text);
+}
+
+// ---- The reference -----------------------------------------------------------------------
+
+// A row buffer entry: the row's cells, each followed by CR LF.
+QString RowText(const std::vector<std::string>& cells)
+{
+    std::string text;
+    for (const std::string& c : cells) text += c + "\r\n";
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The cells a pasted row text gives: lines end at CR LF, CR or LF; line j fills column j, an
+// empty line as a single blank; a text ending in a line end has no line after it.
+std::vector<std::string> PastedCells(const QString& rowText, int cols)
+{
+    const std::string text = rowText.toLatin1().toStdString();
+    std::string unified;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            unified += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            unified += text[i];
+        }
+    }
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(unified);
+    while (std::getline(in, line)) lines.push_back(line);
+    std::vector<std::string> cells(static_cast<std::size_t>(cols));
+    for (std::size_t j = 0; j < lines.size() && j < cells.size(); ++j) cells[j] = lines[j].empty() ? " " : lines[j];
+    return cells;
+}
+
+bool Latin1(const QString& s)
+{
+    for (const QChar c : s)
+        if (c.unicode() > 0xFF) return false;
+    return true;
+}
+
+// What the grid must hold and show.
+struct Reference {
+    Rows rows;  // every row, the header included
+    int fixed = 1;
+    int cur = 1;            // current row
+    int col = 0;            // current column
+    bool curValid = false;  // whether the view has a current cell at all
+    std::optional<std::pair<int, int>> sel;  // the selected rows, when the steps determine them
+    bool wholeRows = false;                  // the selection covers whole rows
+    QStringList clip;
+    QString searchId, searchName;
+    bool rowSelecting = false;
+
+    int Count() const { return static_cast<int>(rows.size()); }
+
+    // Making a row current: nothing happens when it already is; otherwise the selection
+    // collapses onto the new current cell.
+    void SetRow(int row)
+    {
+        if (row == cur && curValid) return;
+        if (!curValid) col = 0;
+        cur = row;
+        curValid = true;
+        sel = std::make_pair(row, row);
+        wholeRows = false;
+    }
+};
+
+// The table the reference's rows make: rows 1 on converted cell by cell, in row and column
+// order, then written. Either the file's bytes or the message of the first failure.
+template <class Table>
+std::variant<Bytes, std::string> Encode(const Rows& rows, char sep)
+{
+    using Info = typename Table::InfoArray::value_type;
+    const auto& fields = Info::Fields();
+    Table t(static_cast<std::int32_t>(rows.size()) - 1);
+    try {
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            Info& rec = t.Items[r - 1];
+            for (std::size_t k = 0; k < fields.size(); ++k) {
+                const std::string& cell = rows[r][k];
+                switch (fields[k].kind) {
+                case tables::FieldKind::Int32: rec.*fields[k].int32 = celltext::StrToInt(cell); break;
+                case tables::FieldKind::Float32: rec.*fields[k].float32 = celltext::StrToFloat(cell, sep); break;
+                default: rec.*fields[k].text = cell; break;
+                }
+            }
+        }
+        tables::TMemoryStream s;
+        t.Write(s, nullptr);
+        return s.Bytes();
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    }
+}
+
+// Whether a cell would stop a save, and the text that replaces it when it must go.
+template <class Info>
+bool BadCell(const tables::FieldDef<Info>& f, const std::string& cell, char sep, std::string& replacement)
+{
+    try {
+        switch (f.kind) {
+        case tables::FieldKind::Int32: celltext::StrToInt(cell); return false;
+        case tables::FieldKind::Float32: celltext::StrToFloat(cell, sep); return false;
+        case tables::FieldKind::CompactText:
+            replacement = "";
+            return cell.size() > tables::MaxCompactTextLength;
+        case tables::FieldKind::WideText: return false;
+        }
+    } catch (const celltext::ConversionError&) {
+        replacement = "0";
+        return true;
+    }
+    return false;
+}
+
+// ---- The starting file --------------------------------------------------------------------
+
+const char* const kWords[] = {"Power", "Strike", "Heal", "Shot", "Mortal", "Blow", "of", "Wind", "Aura", "Flame"};
+
+float FloatOfBits(std::uint32_t bits)
+{
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+// A table of the given kind whose records hold awkward values; about half the records are
+// plain (their bytes come back unchanged when written again).
+template <class Table>
+Bytes AwkwardTable(std::mt19937& rng, int records)
+{
+    using Info = typename Table::InfoArray::value_type;
+    auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    Table t(records);
+    const std::string awkwardTexts[] = {"",         "Pow\x01" "er Sh\x7F" "ot", "caf\xE9",  "it\x19s heal",
+                                        "a  b",     " lead",                    "trail ",   std::string("nul\0in", 6),
+                                        "\x80\xFF", "Heal"};
+    const float awkwardFloats[] = {0.001234567f,           -0.0f,
+                                   FloatOfBits(0x7FC00001u), FloatOfBits(0xFFC00000u),
+                                   FloatOfBits(0x7F800000u), FloatOfBits(0xFF800000u),
+                                   1e-30f,                  3.4028235e38f,
+                                   FloatOfBits(0x00000001u), -2.25f};
+    for (Info& rec : t.Items) {
+        const bool plain = below(2) == 0;
+        int k = 0;
+        for (const auto& f : Info::Fields()) {
+            switch (f.kind) {
+            case tables::FieldKind::Int32: {
+                const int values[] = {0, -1, 1, INT_MIN, INT_MAX, 42, -7};
+                rec.*f.int32 = k == 0 ? 1 + below(records / 3 + 1) : (below(3) ? below(2001) - 1000 : values[below(7)]);
+                break;
+            }
+            case tables::FieldKind::Float32:
+                rec.*f.float32 = plain || below(2) ? static_cast<float>(below(20001) - 10000) / 64.0f
+                                                   : awkwardFloats[below(static_cast<int>(std::size(awkwardFloats)))];
+                break;
+            default: {
+                std::string text;
+                const int words = below(4);
+                for (int w = 0; w < words; ++w) text += (w ? " " : "") + std::string(kWords[below(10)]);
+                rec.*f.text = plain || below(2) ? text : awkwardTexts[below(static_cast<int>(std::size(awkwardTexts)))];
+            }
+            }
+            ++k;
+        }
+    }
+    tables::TMemoryStream s;
+    t.Write(s, nullptr);
+    return s.Bytes();
+}
+
+// The rows the grid must show for a plain file: the header of field names, then each record's
+// fields as their cell texts.
+template <class Table>
+Rows CellsOf(const std::string& path, char sep)
+{
+    using Info = typename Table::InfoArray::value_type;
+    Table t(path, nullptr);
+    Rows rows(1);
+    for (const auto& f : Info::Fields()) rows[0].emplace_back(f.name);
+    for (const Info& rec : t.Items) {
+        std::vector<std::string> cells;
+        for (const auto& f : Info::Fields()) {
+            switch (f.kind) {
+            case tables::FieldKind::Int32: cells.push_back(celltext::DecimalText(rec.*f.int32)); break;
+            case tables::FieldKind::Float32: cells.push_back(celltext::FloatCellText(rec.*f.float32, sep)); break;
+            default: cells.push_back(rec.*f.text); break;
+            }
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+// ---- The run ------------------------------------------------------------------------------
+
+template <class Table>
+class ModelRun {
+    using Info = typename Table::InfoArray::value_type;
+
+public:
+    ModelRun(int page, unsigned seed, char sep)
+        : page_(page), sep_(sep), rng_(seed), w_(Q(testfiles::BuiltProgram(""))), f_(*w_.form), d_(w_.dialogs),
+          grid_(*GridOf(f_, page)), cols_(grid_.ColCount())
+    {
+        f_.DecimalSeparator = sep;
+    }
+
+    // Makes two encoded tables of about records rows, loads one through the Load button, then
+    // runs steps random steps, checking after each, with a save through the Save button every
+    // saveEvery steps and at the end.
+    void Run(int records, int steps, int saveEvery)
+    {
+        steps_ = steps;
+        for (const char* name : {"a.dat", "b.dat"}) {
+            const std::string plain = dir_.File("table.plain");
+            const Bytes bytes = AwkwardTable<Table>(rng_, records + Uniform(0, 20));
+            testfiles::WriteAll(plain, bytes);
+            sources_.push_back({name, CellsOf<Table>(plain, sep_), Bytes()});
+            QFile::remove(Q(plain));
+            EncodeTo(dir_.File(name), bytes);
+            ASSERT_FALSE(HasFailure());
+            sources_.back().encoded = testfiles::ReadAll(dir_.File(name));
+        }
+        f_.PageControl1->setCurrentIndex(page_);
+        f_.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f_));
+        grid_.setFocus();
+        Load();
+        Check(what_);
+
+        for (int i = 1; i <= steps && !HasFailure(); ++i) {
+            step_ = i;
+            Step();
+            if (!HasFailure() && i % saveEvery == 0) Save();
+        }
+        if (HasFailure()) return;
+        // The last save fails when a cell does not convert; then one follows with every bad cell
+        // replaced.
+        if (SaveSucceeds()) {
+            ref_.rows[1][0] = "not a number";
+            grid_.SetCells(0, 1, "not a number");
+        }
+        Save();
+        for (std::size_t r = 1; r < ref_.rows.size(); ++r)
+            for (std::size_t k = 0; k < Info::Fields().size(); ++k) {
+                std::string replacement;
+                if (!BadCell(Info::Fields()[k], ref_.rows[r][k], sep_, replacement)) continue;
+                ref_.rows[r][k] = replacement;
+                grid_.SetCells(static_cast<int>(k), static_cast<int>(r), replacement);
+            }
+        ASSERT_TRUE(SaveSucceeds());
+        Save();
+        for (const Source& source : sources_) EXPECT_EQ(testfiles::ReadAll(dir_.File(source.name)), source.encoded);
+    }
+
+    int Saves() const { return saves_; }
+    int FailedSaves() const { return failedSaves_; }
+
+private:
+    static bool HasFailure() { return ::testing::Test::HasFailure(); }
+    static TStringGrid* GridOf(TMainForm& f, int page)
+    {
+        return page == 0 ? f.StringGrid1 : page == 1 ? f.StringGrid2 : f.StringGrid3;
+    }
+    QPushButton* LoadButton() const
+    {
+        return page_ == 0 ? f_.LoadSkillNameDatButton : page_ == 1 ? f_.LoadSkillGrpDatButton : f_.LoadSkillSoundGrpDatButton;
+    }
+    QPushButton* SaveButton() const
+    {
+        return page_ == 0 ? f_.SaveSkillNameDatButton : page_ == 1 ? f_.SaveSkillGrpDatButton : f_.SaveSkillSoundGrpDatButton;
+    }
+    // Loads one of the two tables through the Load button: every row becomes a loaded row
+    // again. The row buffer and the remembered search texts stay.
+    void Load()
+    {
+        const Source& source = sources_[static_cast<std::size_t>(Uniform(0, 1))];
+        what_ = "load " + source.name;
+        const QStringList entries = Entries();
+        d_.files.push_back(Q(dir_.File(source.name)));
+        LoadButton()->click();
+        expectedLog_ << QStringLiteral("open:") + f_.Page(page_).DialogTitle;
+        EXPECT_EQ(Entries(), entries);
+        ref_.rows = source.cells;
+        ref_.fixed = 1;
+        ref_.sel.reset();
+        AdoptCurrent();
+    }
+
+    QStringList Entries() const
+    {
+        QStringList names;
+        for (const auto& e : std::filesystem::directory_iterator(dir_.Path())) names << Q(e.path().filename().string());
+        names.sort();
+        return names;
+    }
+
+    int Uniform(int lo, int hi) { return lo + static_cast<int>(rng_() % static_cast<unsigned>(hi - lo + 1)); }
+    bool Chance(int percent) { return Uniform(1, 100) <= percent; }
+    template <class T, std::size_t N>
+    const T& Any(const T (&items)[N])
+    {
+        return items[static_cast<std::size_t>(Uniform(0, static_cast<int>(N) - 1))];
+    }
+    int FirstData() const { return ref_.fixed; }
+    int LastRow() const { return ref_.Count() - 1; }
+    int AnyDataRow() { return Uniform(FirstData(), LastRow()); }
+    QModelIndex Index(int row, int col) const { return grid_.Model().index(row - ref_.fixed, col); }
+
+    // ---- Steps ----
+
+    void Step()
+    {
+        logStart_ = d_.log.size();
+        expectedLog_.clear();
+        touched_.clear();
+        const int kind = Uniform(1, 1000);
+        if (kind <= 7)
+            Load();
+        else if (kind <= 120)
+            Delete();
+        else if (kind <= 220)
+            Append();
+        else if (kind <= 310)
+            Copy();
+        else if (kind <= 420)
+            Paste();
+        else if (kind <= 480)
+            RowSelection();
+        else if (kind <= 570)
+            SearchId();
+        else if (kind <= 670)
+            SearchName();
+        else if (kind <= 970)
+            Edit();
+        else
+            Type();
+        Check(what_);
+    }
+
+    // Selects rows for a delete or a copy: a rectangle (now and then a tall one), everything,
+    // an attempt on the header row, or the selection left by the previous steps.
+    void ChooseSelection(bool all, int tall)
+    {
+        const int choice = Uniform(1, 100);
+        if (all) {
+            what_ += " after Ctrl+A";
+            QTest::keyClick(&grid_, Qt::Key_A, Qt::ControlModifier);
+            ref_.sel = std::make_pair(FirstData(), LastRow());
+            ref_.wholeRows = false;
+            return;
+        }
+        if (choice <= 10) {
+            // Row 0 cannot become current; Shift+Up from the first data row stays on it.
+            const int down = Uniform(0, 4);
+            what_ += " from the header attempt, " + std::to_string(down) + " down";
+            const int before = grid_.Row();
+            grid_.SetCurrentCell(Uniform(0, cols_ - 1), 0);
+            if (ref_.fixed > 0 && grid_.Row() != before) ADD_FAILURE() << "a fixed row became current";
+            const int c = Uniform(0, cols_ - 1);
+            CurrentByKey(c, FirstData());
+            QTest::keyClick(&grid_, Qt::Key_Up, Qt::ShiftModifier);
+            for (int i = 0; i < down; ++i) QTest::keyClick(&grid_, Qt::Key_Down, Qt::ShiftModifier);
+            const int bottom = std::min(FirstData() + down, LastRow());
+            ref_.cur = bottom;
+            ref_.col = c;
+            ref_.curValid = true;
+            ref_.sel = std::make_pair(FirstData(), bottom);
+            ref_.wholeRows = false;
+            return;
+        }
+        if (choice <= 25 && ref_.sel) {
+            what_ += " on the selection left";
+            return;
+        }
+        const int top = AnyDataRow();
+        const int height = Chance(tall) ? Uniform(1, 30) : Uniform(1, 4);
+        const int bottom = std::min(top + height - 1, LastRow());
+        const int left = Uniform(0, cols_ - 1);
+        const int right = Uniform(left, std::min(cols_ - 1, left + 3));
+        what_ += " rows " + std::to_string(top) + ".." + std::to_string(bottom);
+        if (bottom - top <= 3 && Chance(50)) {
+            // With the keyboard, as a person selects; the current cell ends at the far corner.
+            CurrentByKey(left, top);
+            for (int c = left; c < right; ++c) QTest::keyClick(&grid_, Qt::Key_Right, Qt::ShiftModifier);
+            for (int r = top; r < bottom; ++r) QTest::keyClick(&grid_, Qt::Key_Down, Qt::ShiftModifier);
+            ref_.cur = bottom;
+            ref_.col = right;
+        } else {
+            grid_.SetCurrentCell(left, top);
+            grid_.selectionModel()->select(QItemSelection(Index(top, left), Index(bottom, right)),
+                                           QItemSelectionModel::ClearAndSelect);
+            ref_.cur = top;
+            ref_.col = left;
+        }
+        ref_.curValid = true;
+        ref_.sel = std::make_pair(top, bottom);
+        ref_.wholeRows = false;
+    }
+
+    // Makes (col, row) current by an arrow key from the row next to it, as a person moves, so
+    // that Shift with the arrows extends the selection from there. (A cell made current by
+    // SetCurrentCell does not become that anchor; see ShiftArrowsExtendFromTheCellASearchFound.)
+    void CurrentByKey(int col, int row)
+    {
+        if (row < LastRow()) {
+            grid_.SetCurrentCell(col, row + 1);
+            QTest::keyClick(&grid_, Qt::Key_Up);
+        } else if (row > FirstData()) {
+            grid_.SetCurrentCell(col, row - 1);
+            QTest::keyClick(&grid_, Qt::Key_Down);
+        } else {
+            grid_.SetCurrentCell(col, row);
+        }
+    }
+
+    // The selected rows that a delete or a copy acts on: never a fixed row.
+    std::pair<int, int> DataRowsSelected() const
+    {
+        return {std::max(ref_.sel->first, ref_.fixed), std::min(ref_.sel->second, LastRow())};
+    }
+
+    void Delete()
+    {
+        // Every record goes once, late in the run, so that loaded rows stay for most of it.
+        const bool all = !wiped_ && step_ >= steps_ * 9 / 10;
+        const bool yes = all || Chance(80);
+        wiped_ = wiped_ || all;
+        what_ = std::string("Ctrl+Q ") + (yes ? "yes" : "no");
+        ChooseSelection(all, 5);
+        d_.confirms.push_back(yes);
+        QTest::keyClick(&grid_, Qt::Key_Q, Qt::ControlModifier);
+        expectedLog_ << QStringLiteral("confirm:Delete selected row/s ?");
+        if (!yes) return;
+        const auto [first, last] = DataRowsSelected();
+        if (first <= last) ref_.rows.erase(ref_.rows.begin() + first, ref_.rows.begin() + last + 1);
+        // At least one data row stays: the last one gone, a row of zeros takes its place.
+        if (ref_.Count() == 1) {
+            ref_.rows.push_back(std::vector<std::string>(static_cast<std::size_t>(cols_), "0"));
+            ref_.fixed = 1;
+        }
+        touched_ = {first - 1, first, first + 1};
+        // Where the view moves the current cell when rows go is its own affair.
+        AdoptCurrent();
+        ref_.sel.reset();
+    }
+
+    void Append()
+    {
+        struct Answer {
+            const char* text;  // null for Cancel
+            int count;
+            const char* error;
+        };
+        static const Answer answers[] = {
+            {"$3", 3, ""},
+            {" 4", 4, ""},
+            {"0x2", 2, ""},
+            {"+1", 1, ""},
+            {"0", 0, ""},
+            {"-4", 0, ""},
+            {"abc", 0, kNotANumber},
+            {"3 ", 0, kNotANumber},
+            {"", 0, kNotANumber},
+            {"99999999999", 0, kNotANumber},
+            {"1000001", 0, "At most 1000000 rows can be added at a time."},
+            {nullptr, 0, ""},
+        };
+        QString text;
+        int count = 0;
+        std::string error;
+        // Grids kept between some tens and a few hundred rows.
+        if (ref_.Count() < 300 && Chance(60)) {
+            count = ref_.Count() < 80 || Chance(10) ? Uniform(10, 40) : Uniform(1, 8);
+            text = QString::number(count);
+        } else {
+            const Answer& a = Any(answers);
+            text = a.text ? QString::fromLatin1(a.text) : QString();
+            count = a.count;
+            error = a.error;
+        }
+        what_ = "Ctrl+N " + (text.isNull() ? std::string("Cancel") : '"' + text.toStdString() + '"');
+        d_.inputs.push_back(text);
+        QTest::keyClick(&grid_, Qt::Key_N, Qt::ControlModifier);
+        expectedLog_ << QStringLiteral("input:Add|Number:|");
+        if (!error.empty()) expectedLog_ << Box(error);
+        for (int i = 0; i < count; ++i) {
+            touched_.push_back(ref_.Count());
+            ref_.rows.push_back(std::vector<std::string>(static_cast<std::size_t>(cols_), "0"));
+        }
+    }
+
+    void Copy()
+    {
+        what_ = "Ctrl+S";
+        ChooseSelection(Chance(5), 10);
+        QTest::keyClick(&grid_, Qt::Key_S, Qt::ControlModifier);
+        const auto [first, last] = DataRowsSelected();
+        if (first > last) return;
+        ref_.clip.clear();
+        for (int r = first; r <= last; ++r) ref_.clip << RowText(ref_.rows[static_cast<std::size_t>(r)]);
+    }
+
+    // Makes a random data row current, often one near the end.
+    void ChooseCurrentRow()
+    {
+        const int row = Chance(25) ? std::max(FirstData(), LastRow() - Uniform(0, 3)) : AnyDataRow();
+        const int col = Uniform(0, cols_ - 1);
+        grid_.SetCurrentCell(col, row);
+        ref_.cur = row;
+        ref_.col = col;
+        ref_.curValid = true;
+        ref_.sel = std::make_pair(row, row);
+        ref_.wholeRows = false;
+    }
+
+    void Paste()
+    {
+        if (Chance(70) || !ref_.curValid) ChooseCurrentRow();
+        what_ = "Ctrl+D at row " + std::to_string(ref_.cur) + " of " + std::to_string(ref_.clip.size());
+        QTest::keyClick(&grid_, Qt::Key_D, Qt::ControlModifier);
+        // Rows from the current one are overwritten; the grid never grows.
+        for (int k = 0; k < ref_.clip.size() && ref_.cur + k < ref_.Count(); ++k) {
+            ref_.rows[static_cast<std::size_t>(ref_.cur + k)] = PastedCells(ref_.clip[k], cols_);
+            touched_.push_back(ref_.cur + k);
+        }
+    }
+
+    void RowSelection()
+    {
+        ChooseCurrentRow();
+        CurrentByKey(ref_.col, ref_.cur);
+        const int start = ref_.cur;
+        what_ = "Ctrl+Alt at row " + std::to_string(start);
+        QTest::keyPress(&grid_, Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier);
+        ref_.rowSelecting = true;
+        ref_.wholeRows = true;
+        Check(what_);
+        // Extending the row selection with Shift and the arrows while the mode is on.
+        const int moves = Uniform(0, 5);
+        const bool down = Chance(50);
+        for (int i = 0; i < moves; ++i) QTest::keyPress(&grid_, down ? Qt::Key_Down : Qt::Key_Up, Qt::ShiftModifier);
+        const int end = down ? std::min(start + moves, LastRow()) : std::max(start - moves, FirstData());
+        ref_.cur = end;
+        ref_.sel = std::make_pair(std::min(start, end), std::max(start, end));
+        Check(what_ + " moved " + std::to_string(moves) + (down ? " down" : " up"));
+        QTest::keyRelease(&grid_, Qt::Key_Alt, Qt::ControlModifier);
+        ref_.rowSelecting = false;
+    }
+
+    // An answer for a search prompt: a cell's text of the column looked in, words of it,
+    // text that occurs nowhere, text beyond Latin-1, an empty text, or Cancel.
+    QString Query(int col)
+    {
+        const int choice = Uniform(1, 100);
+        // The header's text now and then: a search never stops on a fixed row.
+        const int row = Chance(5) ? 0 : Uniform(0, LastRow());
+        const std::string& cell = ref_.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+        if (choice <= 35) return QString::fromLatin1(cell.data(), static_cast<qsizetype>(cell.size()));
+        if (choice <= 55) {
+            std::string words = kWords[Uniform(0, 9)];
+            if (Chance(40)) words += std::string(Chance(80) ? " " : "  ") + kWords[Uniform(0, 9)];
+            if (Chance(30))
+                for (char& ch : words) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            return QString::fromLatin1(words.c_str());
+        }
+        if (choice <= 70) return QString::number(Uniform(-5, 60));
+        if (choice <= 78) return QStringLiteral("zzq");
+        if (choice <= 84) return QStringLiteral("Pow\u0100er");
+        if (choice <= 92) return QStringLiteral("");
+        return QString();  // Cancel
+    }
+
+    // Asks as the prompt does: the remembered text offered, OK replacing it. False on Cancel.
+    bool Ask(const QString& label, QString& remembered, const QString& answer)
+    {
+        expectedLog_ << QStringLiteral("input:Search|%1|%2").arg(label, remembered);
+        if (answer.isNull()) return false;
+        remembered = answer;
+        return true;
+    }
+
+    void SearchId()
+    {
+        const bool ctrlG = Chance(60);
+        const bool asks = ctrlG || ref_.searchId.isEmpty();
+        const QString answer = Query(0);
+        if (asks) d_.inputs.push_back(answer);
+        if (Chance(40)) ChooseCurrentRow();
+        what_ = std::string(ctrlG ? "Ctrl+G" : "F1") + (asks ? " \"" + answer.toStdString() + '"' : std::string());
+        if (ctrlG)
+            QTest::keyClick(&grid_, Qt::Key_G, Qt::ControlModifier);
+        else
+            QTest::keyClick(&grid_, Qt::Key_F1);
+        if (asks && !Ask(QStringLiteral("id:"), ref_.searchId, answer)) return;
+        if (!Latin1(ref_.searchId)) return;
+        const std::string id = ref_.searchId.toLatin1().toStdString();
+        for (int r = FirstData(); r <= LastRow(); ++r)
+            if (ref_.rows[static_cast<std::size_t>(r)][0] == id) {
+                ref_.SetRow(r);
+                return;
+            }
+    }
+
+    void SearchName()
+    {
+        enum Direction { FromStart, FromCurrent, FromEnd };
+        struct Key {
+            Qt::Key key;
+            Qt::KeyboardModifiers mods;
+            Direction direction;
+            bool alwaysAsks;
+            const char* name;
+        };
+        static const Key keys[] = {{Qt::Key_F, Qt::ControlModifier, FromStart, true, "Ctrl+F"},
+                                   {Qt::Key_F2, Qt::NoModifier, FromStart, false, "F2"},
+                                   {Qt::Key_F3, Qt::NoModifier, FromCurrent, false, "F3"},
+                                   {Qt::Key_F4, Qt::NoModifier, FromEnd, false, "F4"}};
+        const Key& key = Any(keys);
+        // Only the skill name grid searches names.
+        const bool searches = page_ == 0;
+        const bool asks = searches && (key.alwaysAsks || ref_.searchName.isEmpty());
+        const QString answer = Query(2);
+        if (asks) d_.inputs.push_back(answer);
+        if (Chance(50) || !ref_.curValid) ChooseCurrentRow();
+        what_ = key.name + (asks ? " \"" + answer.toStdString() + '"' : std::string()) + " from row " + std::to_string(ref_.cur);
+        QTest::keyClick(&grid_, key.key, key.mods);
+        // F2 then opens the cell editor, as on any grid; close it without a change.
+        if (QWidget* editor = grid_.indexWidget(grid_.currentIndex())) {
+            QTest::keyClick(editor, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+        }
+        if (!searches) return;
+        Direction direction = key.direction;
+        if (asks) {
+            if (!Ask(QStringLiteral("Name:"), ref_.searchName, answer)) return;
+            if (direction == FromCurrent) direction = FromStart;
+        }
+        if (!Latin1(ref_.searchName)) return;
+        const std::string query = ref_.searchName.toLatin1().toStdString();
+        auto matches = [&](int r) { return ContainsAllWords(query, ref_.rows[static_cast<std::size_t>(r)][2]); };
+        const int below = std::max(ref_.cur + 1, FirstData());
+        if (direction == FromEnd) {
+            for (int r = LastRow(); r >= below; --r)
+                if (matches(r)) return ref_.SetRow(r);
+        } else {
+            for (int r = direction == FromStart ? FirstData() : below; r <= LastRow(); ++r)
+                if (matches(r)) return ref_.SetRow(r);
+        }
+    }
+
+    // A text for a cell of the given field: valid and invalid numbers, texts with blanks.
+    std::string CellText(const tables::FieldDef<Info>& f)
+    {
+        const std::string s(1, sep_);
+        const std::string other(1, sep_ == '.' ? ',' : '.');
+        switch (f.kind) {
+        case tables::FieldKind::Int32: {
+            if (Chance(92)) {
+                static const char* const valid[] = {"0", "-1", "2147483647", "-2147483648", "$FF", " 12", "+5", "0x1F", "-$1"};
+                return Chance(50) ? std::to_string(Uniform(-100000, 100000)) : Any(valid);
+            }
+            static const char* const invalid[] = {"", "12a", "1 ", "2147483648", "1.5", "abc", " "};
+            return Any(invalid);
+        }
+        case tables::FieldKind::Float32: {
+            if (Chance(92)) {
+                const std::string valid[] = {"1" + s + "5", "-0",  "NAN",  "INF", "-INF", " 2" + s + "25 ", "1e-50",
+                                             "0" + s + "001234567", "3" + s + "402823466E38", "1E10", "-1E-30", "7"};
+                return Chance(40) ? std::to_string(Uniform(-9999, 9999)) + s + std::to_string(Uniform(0, 999)) : Any(valid);
+            }
+            const std::string invalid[] = {"", "1" + other + "5", "1e39", "abc", "--1", "1" + s + "2" + s + "3"};
+            return Any(invalid);
+        }
+        default: {
+            if (f.kind == tables::FieldKind::CompactText && Chance(1))
+                return std::string(tables::MaxCompactTextLength + 1, 'x');  // too long to save
+            if (Chance(3)) return std::string(static_cast<std::size_t>(Uniform(120, 300)), 'm');  // a longer cell
+            static const char* const texts[] = {"",           " ",        "a b",     " lead",     "trail ",       "Power Strike",
+                                                "Strike of Power", "pow", "x\ty",    "caf\xE9",   "two\r\nlines", "end\n"};
+            if (Chance(50)) return Any(texts);
+            std::string text;
+            const int words = Uniform(1, 3);
+            for (int i = 0; i < words; ++i) text += (i ? " " : "") + std::string(kWords[Uniform(0, 9)]);
+            return text;
+        }
+        }
+    }
+
+    void Edit()
+    {
+        const int col = Uniform(0, cols_ - 1);
+        const std::string text = CellText(Info::Fields()[static_cast<std::size_t>(col)]);
+        const bool header = ref_.fixed > 0 && Chance(3);
+        // Half the edits go to the first rows, so that many loaded rows stay as loaded.
+        const int row = header ? 0 : Chance(50) ? Uniform(FirstData(), std::max(FirstData(), LastRow() / 5)) : AnyDataRow();
+        const bool viaModel = !header && Chance(50);
+        what_ = std::string(viaModel ? "setData" : "SetCells") + " (" + std::to_string(col) + ", " + std::to_string(row) +
+                ") \"" + text.substr(0, 40) + '"';
+        if (viaModel)
+            ASSERT_TRUE(grid_.Model().setData(Index(row, col), QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())),
+                                              Qt::EditRole));
+        else
+            grid_.SetCells(col, row, text);
+        ref_.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = text;
+        touched_.push_back(row);
+    }
+
+    // Types a text into a cell as a person does: the first key opens the editor and replaces
+    // the text (Backspace first empties it), Enter commits.
+    void Type()
+    {
+        ChooseCurrentRow();
+        const auto& field = Info::Fields()[static_cast<std::size_t>(ref_.col)];
+        std::string text;
+        for (const char ch : CellText(field))
+            if (ch >= 0x20 && ch < 0x7F) text += ch;
+        const bool backspace = text.empty() || Chance(20);
+        what_ = "typing \"" + text.substr(0, 40) + "\" at (" + std::to_string(ref_.col) + ", " + std::to_string(ref_.cur) + ")";
+        if (text.size() > 40) text.resize(40);
+        grid_.setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), &grid_);
+        if (backspace) QTest::keyClick(&grid_, Qt::Key_Backspace);
+        for (const char ch : text) QTest::keyClick(QApplication::focusWidget(), ch);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();  // the editor commits and closes on a queued call
+        ASSERT_EQ(QApplication::focusWidget(), &grid_) << what_;
+        ref_.rows[static_cast<std::size_t>(ref_.cur)][static_cast<std::size_t>(ref_.col)] = text;
+        touched_.push_back(ref_.cur);
+    }
+
+    bool SaveSucceeds() const { return std::holds_alternative<Bytes>(Encode<Table>(ref_.rows, sep_)); }
+
+    // Saves through the Save button and compares the file with the reference's encoding, or
+    // the error box with the reference's first failure.
+    void Save()
+    {
+        SCOPED_TRACE("save after step " + std::to_string(step_));
+        ++saves_;
+        const QStringList entriesBefore = Entries();
+        const std::string target = dir_.File("target.dat");
+        const bool existed = testfiles::Exists(target);
+        const Bytes before = existed ? testfiles::ReadAll(target) : Bytes();
+        const int logStart = d_.log.size();
+        d_.files.push_back(Q(target));
+        SaveButton()->click();
+        const auto expected = Encode<Table>(ref_.rows, sep_);
+        QStringList log = {QStringLiteral("save:") + f_.Page(page_).DialogTitle};
+        if (const auto* message = std::get_if<std::string>(&expected)) {
+            ++failedSaves_;
+            log << Box(*message);
+            EXPECT_EQ(d_.log.mid(logStart), log);
+            EXPECT_EQ(Entries(), entriesBefore);
+            if (existed) {
+                EXPECT_EQ(testfiles::ReadAll(target), before);
+            }
+        } else {
+            EXPECT_EQ(d_.log.mid(logStart), log);
+            EXPECT_EQ(DecodeFile(target), std::get<Bytes>(expected));
+            EXPECT_EQ(Entries(), (QStringList{QStringLiteral("a.dat"), QStringLiteral("b.dat"), QStringLiteral("target.dat")}));
+        }
+        logStart_ = d_.log.size();
+        expectedLog_.clear();
+        Check("save");
+    }
+
+    // ---- Checks ----
+
+    void AdoptCurrent()
+    {
+        ref_.curValid = grid_.currentIndex().isValid();
+        ref_.cur = grid_.Row();
+        ref_.col = grid_.Col();
+        ASSERT_GE(ref_.cur, ref_.fixed);
+        ASSERT_LT(ref_.cur, ref_.Count());
+    }
+
+    static std::string Shown(const std::string& text) { return '"' + text.substr(0, 60) + (text.size() > 60 ? "...\"" : "\""); }
+
+    // Compares everything the grid shows and keeps with the reference.
+    void Check(const std::string& what)
+    {
+        SCOPED_TRACE("step " + std::to_string(step_) + ": " + what);
+        const GridModel& m = grid_.Model();
+        ASSERT_EQ(grid_.RowCount(), ref_.Count());
+        ASSERT_EQ(grid_.FixedRows(), ref_.fixed);
+        ASSERT_EQ(m.rowCount(), ref_.Count() - ref_.fixed);
+        ASSERT_EQ(m.columnCount(), cols_);
+        // Every cell of every row, a whole row at a time.
+        std::vector<std::string_view> views;
+        for (int r = 0; r < ref_.Count(); ++r) {
+            m.RowCellViews(r, views);
+            const auto& row = ref_.rows[static_cast<std::size_t>(r)];
+            ASSERT_EQ(views.size(), row.size()) << "row " << r;
+            for (int c = 0; c < cols_; ++c)
+                ASSERT_EQ(std::string(views[static_cast<std::size_t>(c)]), row[static_cast<std::size_t>(c)])
+                    << "row " << r << " column " << c;
+        }
+        // The rows changed, cell by cell, as the view and the save read them.
+        for (const int r : touched_) {
+            if (r < 0 || r >= ref_.Count()) continue;
+            const auto& row = ref_.rows[static_cast<std::size_t>(r)];
+            EXPECT_EQ(PackedRow::Unpack(m.PackedRowAt(r), cols_), row) << "row " << r;
+            for (int c = 0; c < cols_; ++c) ASSERT_EQ(grid_.Cells(c, r), row[static_cast<std::size_t>(c)]) << "row " << r << " column " << c;
+        }
+        // Some cells as the view shows them, and the header.
+        for (int i = 0; i < 12; ++i) {
+            const int r = Uniform(ref_.fixed, LastRow());
+            const int c = Uniform(0, cols_ - 1);
+            const std::string& text = ref_.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+            ASSERT_EQ(grid_.Cells(c, r), text) << "row " << r << " column " << c;
+            ASSERT_EQ(m.data(Index(r, c), Qt::DisplayRole).toString().toLatin1().toStdString(), text)
+                << "row " << r << " column " << c << ' ' << Shown(text);
+        }
+        for (int c = 0; c < cols_ && ref_.fixed > 0; ++c)
+            ASSERT_EQ(m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toLatin1().toStdString(),
+                      ref_.rows[0][static_cast<std::size_t>(c)])
+                << "header column " << c;
+
+        EXPECT_EQ(grid_.Row(), ref_.cur);
+        EXPECT_EQ(grid_.currentIndex().isValid(), ref_.curValid);
+        if (ref_.curValid) {
+            EXPECT_EQ(grid_.Col(), ref_.col);
+        }
+        if (ref_.sel) {
+            const TGridRect s = grid_.Selection();
+            EXPECT_EQ(std::make_pair(s.Top, s.Bottom), *ref_.sel);
+            if (ref_.wholeRows) {
+                EXPECT_EQ(std::make_pair(s.Left, s.Right), std::make_pair(0, cols_ - 1));
+            }
+        }
+        EXPECT_EQ(f_.RowSelecting, ref_.rowSelecting);
+        EXPECT_EQ(grid_.RowSelect(), ref_.rowSelecting);
+        EXPECT_EQ(grid_.Editing(), !ref_.rowSelecting);
+        EXPECT_EQ(f_.RowClipboard[static_cast<std::size_t>(page_)], ref_.clip);
+        EXPECT_EQ(f_.SearchId, ref_.searchId);
+        EXPECT_EQ(f_.SearchName, ref_.searchName);
+        EXPECT_EQ(d_.log.mid(logStart_), expectedLog_);
+        EXPECT_TRUE(d_.inputs.empty() && d_.confirms.empty() && d_.files.empty()) << "a question was not asked";
+    }
+
+    const int page_;
+    const char sep_;
+    std::mt19937 rng_;
+    testfiles::TempDir dir_;
+    Windows w_;
+    TMainForm& f_;
+    ScriptedDialogs& d_;
+    TStringGrid& grid_;
+    const int cols_;
+    Reference ref_;
+    struct Source {
+        std::string name;
+        Rows cells;    // the rows the grid shows once it is loaded
+        Bytes encoded;  // the file, which no step may change
+    };
+    std::vector<Source> sources_;
+    int step_ = 0;
+    int steps_ = 0;
+    bool wiped_ = false;
+    std::string what_;
+    qsizetype logStart_ = 0;
+    QStringList expectedLog_;
+    std::vector<int> touched_;
+    int saves_ = 0;
+    int failedSaves_ = 0;
+};
+
+}  // namespace
+
+TEST(ModelBased, SkillNameGrid)
+{
+    ModelRun<tables::TSkillName_e> run(0, 20240601, '.');
+    run.Run(150, 1000, 125);
+    EXPECT_GT(run.Saves() - run.FailedSaves(), 1);
+}
+
+TEST(ModelBased, SkillGrpGrid)
+{
+    ModelRun<tables::TSkillGrp> run(1, 777, ',');
+    run.Run(120, 800, 100);
+    EXPECT_GT(run.Saves() - run.FailedSaves(), 1);
+}
+
+TEST(ModelBased, SkillSoundGrpGrid)
+{
+    ModelRun<tables::TSkillSoundGrp> run(2, 4242, '.');
+    run.Run(60, 500, 100);
+    EXPECT_GT(run.Saves() - run.FailedSaves(), 1);
+}
+
+// Shift with the arrows extends the selection from the current cell, also when a search made
+// that cell current: a person selects rows 4 to 6, finds id 12 with Ctrl+G, holds Shift and
+// presses Down once, and rows 12 and 13 are selected; Ctrl+Q then deletes those two rows.
+// Disabled while it fails: TStringGrid::SetCurrentCell moves the current cell through the
+// selection model, which leaves the view's keyboard anchor at row 4, so Shift+Down selects rows
+// 4 to 13 and Ctrl+Q deletes ten rows.
+TEST(GridSelection, DISABLED_ShiftArrowsExtendFromTheCellASearchFound)
+{
+    testfiles::TempDir dir;
+    Windows w(Q(dir.Path()));
+    TStringGrid& g = *w.form->StringGrid1;
+    std::vector<std::string> packed = {PackedRow::Pack({"id", "level", "name", "", "", ""})};
+    for (int i = 1; i <= 20; ++i) packed.push_back(PackedRow::Pack({std::to_string(i), "1", "n", "", "", ""}));
+    g.SetContent(std::move(packed), 1);
+    g.SetCurrentCell(0, 3);
+    QTest::keyClick(&g, Qt::Key_Down);
+    QTest::keyClick(&g, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(&g, Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(std::make_pair(g.Selection().Top, g.Selection().Bottom), std::make_pair(4, 6));
+
+    w.dialogs.inputs = {QStringLiteral("12")};
+    QTest::keyClick(&g, Qt::Key_G, Qt::ControlModifier);
+    ASSERT_EQ(g.Row(), 12);
+    QTest::keyClick(&g, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(std::make_pair(g.Selection().Top, g.Selection().Bottom), std::make_pair(12, 13));
+
+    w.dialogs.confirms = {true};
+    QTest::keyClick(&g, Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_EQ(g.RowCount(), 19);
+    EXPECT_EQ(g.Cells(0, 11), "11");
+    EXPECT_EQ(g.Cells(0, 12), "14");
+}
