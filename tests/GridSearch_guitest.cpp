@@ -1,7 +1,7 @@
 // Searching the grids: the word match of the name search, the directions of F2 to F4, the id
 // search and the remembered texts.
 #include "GridSearch.h"
-#include "ScriptedDialogs.h"
+#include "GridFixture.h"
 #include "TestFiles.h"
 
 #include <QLineEdit>
@@ -11,24 +11,8 @@
 
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
 
-struct Form {
-    testfiles::TempDir dir;
-    Windows w{QString::fromLocal8Bit(dir.Path().c_str())};
-    TMainForm& f = *w.form;
-    ScriptedDialogs& d = w.dialogs;
-};
 
-void Fill(TStringGrid& grid, const Rows& rows, int fixedRows)
-{
-    std::vector<std::string> packed;
-    for (std::vector<std::string> row : rows) {
-        row.resize(static_cast<std::size_t>(grid.ColCount()));
-        packed.push_back(PackedRow::Pack(row));
-    }
-    grid.SetContent(std::move(packed), fixedRows);
-}
 
 // Skill names in column 2; the header's name column reads "name".
 const Rows kSkills = {

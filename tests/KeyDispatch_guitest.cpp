@@ -1,6 +1,6 @@
 // The grid keys: which command each key and modifier combination runs, row-selection mode, and
 // the grid's own cell editing.
-#include "ScriptedDialogs.h"
+#include "GridFixture.h"
 #include "TestFiles.h"
 
 #include <QApplication>
@@ -12,24 +12,8 @@
 
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
 
-struct Form {
-    testfiles::TempDir dir;
-    Windows w{QString::fromLocal8Bit(dir.Path().c_str())};
-    TMainForm& f = *w.form;
-    ScriptedDialogs& d = w.dialogs;
-};
 
-void Fill(TStringGrid& grid, const Rows& rows, int fixedRows)
-{
-    std::vector<std::string> packed;
-    for (std::vector<std::string> row : rows) {
-        row.resize(static_cast<std::size_t>(grid.ColCount()));
-        packed.push_back(PackedRow::Pack(row));
-    }
-    grid.SetContent(std::move(packed), fixedRows);
-}
 
 // One key press as the control receives it. QTest would first press each modifier key, and
 // Ctrl then Alt is itself a command.

@@ -1,6 +1,6 @@
 // The row commands through the window's keys: Ctrl+Q deletes, Ctrl+N appends, Ctrl+S copies and
 // Ctrl+D pastes rows.
-#include "ScriptedDialogs.h"
+#include "GridFixture.h"
 #include "TestFiles.h"
 
 #include <QTest>
@@ -9,28 +9,9 @@
 
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
 
-struct Form {
-    testfiles::TempDir dir;
-    Windows w{QString::fromLocal8Bit(dir.Path().c_str())};
-    TMainForm& f = *w.form;
-    ScriptedDialogs& d = w.dialogs;
-};
 
-// Rows with every row widened to cols cells (empty ones added).
-Rows Widened(Rows rows, int cols)
-{
-    for (auto& row : rows) row.resize(static_cast<std::size_t>(cols));
-    return rows;
-}
 
-void Fill(TStringGrid& grid, const Rows& rows, int fixedRows)
-{
-    std::vector<std::string> packed;
-    for (const auto& row : Widened(rows, grid.ColCount())) packed.push_back(PackedRow::Pack(row));
-    grid.SetContent(std::move(packed), fixedRows);
-}
 
 Rows Content(const TStringGrid& grid)
 {

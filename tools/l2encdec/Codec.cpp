@@ -22,7 +22,7 @@ void CheckMemory(int rc)
 
 struct DeflateStream {
     z_stream zs{};
-    DeflateStream() { CheckMemory(deflateInit(&zs, Z_BEST_COMPRESSION)); }
+    DeflateStream() { CheckMemory(deflateInit(&zs, Z_BEST_SPEED)); }
     ~DeflateStream() { deflateEnd(&zs); }
 };
 
