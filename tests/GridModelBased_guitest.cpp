@@ -937,10 +937,7 @@ TEST(ModelBased, SkillSoundGrpGrid)
 // Shift with the arrows extends the selection from the current cell, also when a search made
 // that cell current: a person selects rows 4 to 6, finds id 12 with Ctrl+G, holds Shift and
 // presses Down once, and rows 12 and 13 are selected; Ctrl+Q then deletes those two rows.
-// Disabled while it fails: TStringGrid::SetCurrentCell moves the current cell through the
-// selection model, which leaves the view's keyboard anchor at row 4, so Shift+Down selects rows
-// 4 to 13 and Ctrl+Q deletes ten rows.
-TEST(GridSelection, DISABLED_ShiftArrowsExtendFromTheCellASearchFound)
+TEST(GridSelection, ShiftArrowsExtendFromTheCellASearchFound)
 {
     testfiles::TempDir dir;
     Windows w(Q(dir.Path()));

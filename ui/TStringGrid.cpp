@@ -67,8 +67,11 @@ void TStringGrid::SetCurrentCell(int col, int row)
     const int r = ModelRow(row);
     if (r < 0 || r >= model_->rowCount() || col < 0 || col >= ColCount()) return;
     const QModelIndex i = model_->index(r, col);
-    selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect |
-                                             (RowSelect() ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
+    // Through the view, so that Shift with the arrows then extends the selection from this cell;
+    // the selection collapses onto it whatever modifier keys are held.
+    collapsing_ = true;
+    setCurrentIndex(i);
+    collapsing_ = false;
     scrollTo(i);
 }
 
@@ -139,6 +142,8 @@ QItemSelectionModel::SelectionFlags TStringGrid::selectionCommand(const QModelIn
 {
     // The selection is one rectangle, so Ctrl held with the mouse (as in row-selection mode,
     // Ctrl+Alt) does not toggle cells: a click or drag selects as it does without Ctrl.
+    if (collapsing_)
+        return QItemSelectionModel::ClearAndSelect | (RowSelect() ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
     switch (event ? event->type() : QEvent::None) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:

@@ -72,4 +72,5 @@ private:
     void UpdateHeader();
     GridModel* model_;
     std::vector<int> savedWidths_;
+    bool collapsing_ = false;  // SetCurrentCell is moving the current cell
 };
