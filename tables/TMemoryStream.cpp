@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <filesystem>
 #include <stdexcept>
 
 namespace tables {
@@ -39,18 +40,21 @@ void TMemoryStream::LoadFromFile(const std::string& path)
     errno = 0;
     FilePtr f(std::fopen(path.c_str(), "rb"));
     if (!f) ThrowOpenError(path, errno ? errno : ENOENT);
+    // Read straight into a buffer of the file's size; keep reading in case the file grew.
     std::vector<std::uint8_t> bytes;
+    std::size_t have = 0;
     if (std::fseek(f.get(), 0, SEEK_END) == 0) {
         const long size = std::ftell(f.get());
-        if (size > 0) bytes.reserve(static_cast<std::size_t>(size));
+        if (size > 0) bytes.resize(static_cast<std::size_t>(size));
         std::fseek(f.get(), 0, SEEK_SET);
     }
-    std::uint8_t chunk[1 << 16];
     for (;;) {
-        const std::size_t got = std::fread(chunk, 1, sizeof chunk, f.get());
-        bytes.insert(bytes.end(), chunk, chunk + got);
-        if (got < sizeof chunk) break;
+        if (have == bytes.size()) bytes.resize(bytes.size() + (1 << 16));
+        const std::size_t got = std::fread(bytes.data() + have, 1, bytes.size() - have, f.get());
+        have += got;
+        if (got == 0) break;
     }
+    bytes.resize(have);
     // A folder opens on Linux but cannot be read: report it as a file that cannot be opened.
     if (std::ferror(f.get())) ThrowOpenError(path, errno ? errno : EIO);
     data_ = std::move(bytes);
@@ -69,7 +73,9 @@ void TMemoryStream::SaveToFile(const std::string& path) const
     if (!written || !closed) {
         // A short write (a full disk) must not pass for a saved file.
         const int err = writeErr ? writeErr : (errno ? errno : EIO);
-        std::remove(path.c_str());
+        // Remove what was written, but only a plain file: the path may name a device.
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) std::remove(path.c_str());
         ThrowCreateError(path, err);
     }
 }

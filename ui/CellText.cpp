@@ -265,10 +265,13 @@ std::size_t WriteZeroText(char sep, char* out) {
 
 }  // namespace
 
+std::size_t WriteDecimalText(std::int32_t value, char* out) {
+    return static_cast<std::size_t>(std::to_chars(out, out + 11, value).ptr - out);
+}
+
 std::string DecimalText(std::int32_t value) {
     char text[12];
-    const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
+    return std::string(text, WriteDecimalText(value, text));
 }
 
 bool TryStrToInt(const std::string& text, std::int32_t& value) {

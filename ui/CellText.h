@@ -16,6 +16,8 @@ public:
 
 // Shortest decimal form, "-" before a negative number.
 std::string DecimalText(std::int32_t value);
+// The same text written to out (room for 11 chars, no terminator added); returns its length.
+std::size_t WriteDecimalText(std::int32_t value, char* out);
 
 // The integer conversion: leading blanks (' ' only), optional "+" or "-", then decimal digits or
 // hexadecimal digits after "$", "x", "X", "0x" or "0X". Decimal values must lie in the signed

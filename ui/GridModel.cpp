@@ -3,7 +3,7 @@
 #include <algorithm>
 
 namespace {
-constexpr std::uint64_t kOffsetMask = ~(std::uint64_t(1) << 63);
+constexpr std::uint64_t kRecordMask = ~(std::uint64_t(1) << 63);
 }
 
 GridModel::GridModel(int colCount, QObject* parent) : QAbstractTableModel(parent), cols_(colCount)
@@ -22,30 +22,37 @@ std::string GridModel::Cell(int col, int row) const
 {
     const Row& r = rows_[static_cast<std::size_t>(row)];
     if (r.text) return PackedRow::Cell(*r.text, col);
-    return source_->CellText(r.offset & kOffsetMask, col);
+    return source_->CellText(r.record & kRecordMask, col);
 }
 
 std::string GridModel::PackedRowAt(int row) const
 {
     const Row& r = rows_[static_cast<std::size_t>(row)];
     if (r.text) return *r.text;
-    source_->RowTexts(r.offset & kOffsetMask, scratch_);
+    source_->RowTexts(r.record & kRecordMask, scratch_);
     return PackedRow::Pack(scratch_);
 }
 
-bool GridModel::LoadedRow(int row, std::uint64_t& offset) const
+bool GridModel::LoadedRow(int row, std::uint64_t& record) const
 {
     const Row& r = rows_[static_cast<std::size_t>(row)];
     if (r.text) return false;
-    offset = r.offset;
+    record = r.record;
     return true;
+}
+
+bool GridModel::CellEquals(int col, int row, std::string_view text) const
+{
+    const Row& r = rows_[static_cast<std::size_t>(row)];
+    if (r.text) return PackedRow::CellView(*r.text, col) == text;
+    return source_->CellEquals(r.record & kRecordMask, col, text);
 }
 
 std::string& GridModel::Materialize(int row)
 {
     Row& r = rows_[static_cast<std::size_t>(row)];
     if (!r.text) {
-        source_->RowTexts(r.offset & kOffsetMask, scratch_);
+        source_->RowTexts(r.record & kRecordMask, scratch_);
         r.text = std::make_unique<std::string>(PackedRow::Pack(scratch_));
     }
     return *r.text;
@@ -120,16 +127,16 @@ void GridModel::SetContent(std::vector<std::string> packedRows, int fixedRows)
 }
 
 void GridModel::SetLoaded(const std::vector<std::string>& header, std::shared_ptr<const RecordSource> source,
-                          const std::vector<std::uint64_t>& offsets)
+                          const std::vector<std::uint64_t>& records)
 {
     beginResetModel();
     rows_.clear();
     rows_.shrink_to_fit();
-    rows_.reserve(offsets.size() + 1);
+    rows_.reserve(records.size() + 1);
     rows_.push_back(TextRowOf(PackedRow::Pack(header)));
-    for (const std::uint64_t o : offsets) {
+    for (const std::uint64_t n : records) {
         Row r;
-        r.offset = o;
+        r.record = n;
         rows_.push_back(std::move(r));
     }
     source_ = std::move(source);
@@ -196,7 +203,7 @@ void GridModel::RowCellViews(int row, std::vector<std::string_view>& views) cons
         PackedRow::Views(*r.text, cols_, views);
         return;
     }
-    source_->RowTexts(r.offset & kOffsetMask, scratch_);
+    source_->RowTexts(r.record & kRecordMask, scratch_);
     views.assign(scratch_.begin(), scratch_.end());
 }
 

@@ -31,10 +31,10 @@ public:
     // Replaces the whole content; fixedRows is 0 or 1 and may equal the row count (a header
     // with no data rows).
     void SetContent(std::vector<std::string> packedRows, int fixedRows);
-    // Replaces the whole content with a fixed header row and one loaded row per record offset.
-    // Bit 63 of an offset is the source's own mark (see LoadedRow); it is kept with the row.
+    // Replaces the whole content with a fixed header row and one loaded row per record number.
+    // Bit 63 of a number is the source's own mark (see LoadedRow); it is kept with the row.
     void SetLoaded(const std::vector<std::string>& header, std::shared_ptr<const RecordSource> source,
-                   const std::vector<std::uint64_t>& offsets);
+                   const std::vector<std::uint64_t>& records);
     void SetFixedRows(int fixedRows);
     void SetRowCount(int count);
     void RemoveRows(int first, int count);
@@ -42,6 +42,8 @@ public:
 
     // Whole-row access for the row commands and the search, in one change of the model each.
     std::string CellView(int col, int row) const { return Cell(col, row); }
+    // Whether the cell holds exactly text, without making the cell's text where it can.
+    bool CellEquals(int col, int row, std::string_view text) const;
     // Views of every cell of a row, in column order; valid until the next call on the model.
     void RowCellViews(int row, std::vector<std::string_view>& views) const;
     // Replaces every cell of a row; missing cells become empty.
@@ -50,9 +52,9 @@ public:
     void AppendFilledRows(int count, const std::string& text);
 
     // For the save: the source of the loaded rows, and whether a row is still a loaded record
-    // (then offset receives its offset with the mark bit).
+    // (then record receives its number with the mark bit).
     const RecordSource* Source() const { return source_.get(); }
-    bool LoadedRow(int row, std::uint64_t& offset) const;
+    bool LoadedRow(int row, std::uint64_t& record) const;
     // The packed texts of a row that is not a loaded record.
     const std::string& TextRow(int row) const { return *rows_[static_cast<std::size_t>(row)].text; }
 
@@ -67,7 +69,7 @@ public:
 
 private:
     struct Row {
-        std::uint64_t offset = 0;           // the record's offset, when text is null
+        std::uint64_t record = 0;           // the record's number, when text is null
         std::unique_ptr<std::string> text;  // packed cell texts; null for a loaded record
     };
     static Row TextRowOf(std::string packed);

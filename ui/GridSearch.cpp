@@ -69,7 +69,7 @@ void TMainForm::SearchGrid(SearchDirection direction, SearchKind kind, const QSt
     int found = -1;
     if (kind == SearchKind::ById) {
         for (int r = first; r <= last && found < 0; ++r)
-            if (model.CellView(0, r) == text) found = r;
+            if (model.CellEquals(0, r, text)) found = r;
     } else {
         const int nameCol = 2;
         if (grid.ColCount() <= nameCol) return;

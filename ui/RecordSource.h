@@ -6,13 +6,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class RecordSource {
 public:
     virtual ~RecordSource() = default;
-    // The text of column col of the record that starts at offset.
-    virtual std::string CellText(std::uint64_t offset, int col) const = 0;
+    // The text of column col of the record with the given number.
+    virtual std::string CellText(std::uint64_t record, int col) const = 0;
     // The texts of every column of that record, in column order.
-    virtual void RowTexts(std::uint64_t offset, std::vector<std::string>& cells) const = 0;
+    virtual void RowTexts(std::uint64_t record, std::vector<std::string>& cells) const = 0;
+    // Whether column col of that record shows exactly text.
+    virtual bool CellEquals(std::uint64_t record, int col, std::string_view text) const
+    {
+        return CellText(record, col) == text;
+    }
 };

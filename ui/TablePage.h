@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <string>
@@ -87,51 +88,75 @@ void SetFieldFromText(Info& r, const tables::FieldDef<Info>& f, std::string_view
     }
 }
 
-// The records of one loaded plain file, kept as the file's bytes. A record's cells are made
-// from its bytes with the same readers and conversions a table and its page use.
+// The records of one loaded plain file, kept as the file's bytes with where each record starts.
+// A record's cells are made from its bytes with the same readers and conversions a table and
+// its page use.
 template <class Info>
 class LoadedRecords : public RecordSource {
 public:
-    LoadedRecords(std::vector<std::uint8_t> bytes, char sep) : bytes_(std::move(bytes)), sep_(sep) {}
-
-    std::string CellText(std::uint64_t offset, int col) const override
+    // offsets: where each record starts, in file order; end: where the last one ends.
+    LoadedRecords(std::vector<std::uint8_t> bytes, std::vector<std::uint64_t> offsets, std::uint64_t end, char sep)
+        : bytes_(std::move(bytes)), offsets_(std::move(offsets)), end_(end), sep_(sep)
     {
-        tables::TMemoryStream s = At(offset);
-        const auto& fields = Info::Fields();
-        for (int k = 0; k < col; ++k) SkipField(s, fields[static_cast<std::size_t>(k)]);
-        return FieldText(s, fields[static_cast<std::size_t>(col)], sep_);
     }
 
-    void RowTexts(std::uint64_t offset, std::vector<std::string>& cells) const override
+    std::string CellText(std::uint64_t record, int col) const override
     {
-        tables::TMemoryStream s = At(offset);
+        tables::TMemoryStream s = At(record);
+        SkipTo(s, col);
+        return FieldText(s, Info::Fields()[static_cast<std::size_t>(col)], sep_);
+    }
+
+    void RowTexts(std::uint64_t record, std::vector<std::string>& cells) const override
+    {
+        tables::TMemoryStream s = At(record);
         cells.clear();
         for (const auto& f : Info::Fields()) cells.push_back(FieldText(s, f, sep_));
     }
 
-    // The record as the table reads it.
-    void Decode(std::uint64_t offset, Info& r) const
+    bool CellEquals(std::uint64_t record, int col, std::string_view text) const override
     {
-        tables::TMemoryStream s = At(offset);
+        const auto& f = Info::Fields()[static_cast<std::size_t>(col)];
+        if (f.kind != tables::FieldKind::Int32) return CellText(record, col) == text;
+        // The decimal text of a number, made on the stack: the id search runs over every row.
+        tables::TMemoryStream s = At(record);
+        SkipTo(s, col);
+        char buf[16];
+        const std::size_t n = celltext::WriteDecimalText(tables::ReadInt32(s), buf);
+        return std::string_view(buf, n) == text;
+    }
+
+    // The record as the table reads it.
+    void Decode(std::uint64_t record, Info& r) const
+    {
+        tables::TMemoryStream s = At(record);
         tables::TTable<Info>::ReadRecord(s, r);
     }
 
-    // The record's bytes, as they are in the file.
-    void CopyBytes(std::uint64_t offset, tables::TMemoryStream& out) const
+    // Appends the bytes of records first..last (in file order) as they are in the file.
+    void CopyBytes(std::uint64_t first, std::uint64_t last, tables::TMemoryStream& out) const
     {
-        tables::TMemoryStream s = At(offset);
-        tables::TTable<Info>::ScanRecord(s);
-        out.Write(s.Data(), s.Position());
+        const std::uint64_t from = offsets_[first];
+        const std::uint64_t to = last + 1 < offsets_.size() ? offsets_[last + 1] : end_;
+        out.Write(bytes_.data() + from, static_cast<std::size_t>(to - from));
     }
 
-    char Separator() const { return sep_; }
+    std::size_t Size() const { return bytes_.size(); }
 
 private:
-    tables::TMemoryStream At(std::uint64_t offset) const
+    tables::TMemoryStream At(std::uint64_t record) const
     {
+        const std::uint64_t offset = offsets_[record];
         return tables::TMemoryStream::View(bytes_.data() + offset, bytes_.size() - offset);
     }
+    static void SkipTo(tables::TMemoryStream& s, int col)
+    {
+        const auto& fields = Info::Fields();
+        for (int k = 0; k < col; ++k) SkipField(s, fields[static_cast<std::size_t>(k)]);
+    }
     std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint64_t> offsets_;
+    std::uint64_t end_;
     char sep_;
 };
 
@@ -161,12 +186,14 @@ public:
         const std::int32_t n = Table::ReadCount(s);
         if (gauge) gauge->SetMaxValue(n);
         offsets_.reserve(static_cast<std::size_t>(n));
+        records_.reserve(static_cast<std::size_t>(n));
         for (std::int32_t i = 0; i < n; ++i) {
-            const std::uint64_t offset = s.Position();
+            offsets_.push_back(s.Position());
             const bool same = Table::ScanRecord(s);
-            offsets_.push_back(offset | (same ? kSameBytes : 0));
+            records_.push_back(static_cast<std::uint64_t>(i) | (same ? kSameBytes : 0));
             if (gauge) gauge->SetProgress(i + 1);
         }
+        end_ = s.Position();
         count_ = n;
         bytes_ = s.TakeBytes();
     }
@@ -176,13 +203,14 @@ public:
     void FillGrid(TStringGrid& grid, tables::TGauge& gauge, char sep) const override
     {
         for (std::int32_t i = 0; i < count_; ++i) gauge.SetProgress(i);
-        auto records = std::make_shared<const Records>(std::move(bytes_), sep);
-        grid.SetLoadedContent(Header(), std::move(records), offsets_);
+        auto records = std::make_shared<const Records>(std::move(bytes_), std::move(offsets_), end_, sep);
+        grid.SetLoadedContent(Header(), std::move(records), records_);
     }
 
     void ReleaseTable() override
     {
         offsets_ = {};
+        records_ = {};
         bytes_ = {};
         out_ = tables::TMemoryStream();
         count_ = 0;
@@ -200,18 +228,35 @@ public:
         const auto& fields = Info::Fields();
         const int cols = static_cast<int>(fields.size());
         tables::TMemoryStream out;
-        out.Reserve(static_cast<std::size_t>(n) * Table::MinRecordBytes() + 32);
+        out.Reserve(std::max<std::size_t>(static_cast<std::size_t>(n) * Table::MinRecordBytes(),
+                                          records ? records->Size() : 0) + 32);
         tables::WriteInt32(out, n);
+        // Loaded records that follow one another in the file are copied in one piece.
+        std::uint64_t runFirst = 0, runLast = 0;
+        bool inRun = false;
+        auto flush = [&] {
+            if (inRun && !writeError_) records->CopyBytes(runFirst, runLast, out);
+            inRun = false;
+        };
         Info rec;
         std::vector<std::string_view> cells;
         for (std::int32_t r = 1; r <= n; ++r) {
-            std::uint64_t offset = 0;
-            if (records && model.LoadedRow(r, offset)) {
-                if (offset & kSameBytes) {
-                    if (!writeError_) records->CopyBytes(offset & ~kSameBytes, out);
-                    continue;
+            std::uint64_t record = 0;
+            const bool loaded = records && model.LoadedRow(r, record);
+            if (loaded && (record & kSameBytes)) {
+                record &= ~kSameBytes;
+                if (inRun && record == runLast + 1) {
+                    runLast = record;
+                } else {
+                    flush();
+                    runFirst = runLast = record;
+                    inRun = true;
                 }
-                records->Decode(offset, rec);
+                continue;
+            }
+            flush();
+            if (loaded) {
+                records->Decode(record, rec);
                 for (const auto& f : fields)
                     if (f.kind == tables::FieldKind::Float32)
                         rec.*f.float32 = celltext::StrToFloat(celltext::FloatCellText(rec.*f.float32, sep), sep);
@@ -230,6 +275,7 @@ public:
                 failedRecord_ = r - 1;
             }
         }
+        flush();
         count_ = n;
         out_ = std::move(out);
     }
@@ -250,7 +296,9 @@ private:
     static constexpr std::uint64_t kSameBytes = std::uint64_t(1) << 63;
 
     std::int32_t count_ = 0;
-    std::vector<std::uint64_t> offsets_;
+    std::vector<std::uint64_t> offsets_;  // where each record starts
+    std::vector<std::uint64_t> records_;  // each record's number, marked when its bytes stay
+    std::uint64_t end_ = 0;               // where the last record ends
     mutable std::vector<std::uint8_t> bytes_;
     tables::TMemoryStream out_;
     std::exception_ptr writeError_;
