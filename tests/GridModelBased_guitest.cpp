@@ -443,12 +443,14 @@ private:
         ref_.wholeRows = false;
     }
 
-    // Makes (col, row) current by an arrow key from the row next to it, as a person moves, so
-    // that Shift with the arrows extends the selection from there. (A cell made current by
-    // SetCurrentCell does not become that anchor; see ShiftArrowsExtendFromTheCellASearchFound.)
+    // Makes (col, row) current, by SetCurrentCell (as a search does) or by an arrow key from the
+    // row next to it (as a person moves); Shift with the arrows then extends the selection from
+    // there either way.
     void CurrentByKey(int col, int row)
     {
-        if (row < LastRow()) {
+        if (Chance(50)) {
+            grid_.SetCurrentCell(col, row);
+        } else if (row < LastRow()) {
             grid_.SetCurrentCell(col, row + 1);
             QTest::keyClick(&grid_, Qt::Key_Up);
         } else if (row > FirstData()) {
@@ -706,7 +708,8 @@ private:
                 return Chance(50) ? std::to_string(Uniform(-100000, 100000)) : Any(valid);
             }
             static const char* const invalid[] = {"", "12a", "1 ", "2147483648", "1.5", "abc", " "};
-            return Any(invalid);
+            // The header's text in a data row: a search for it must not stop at the header.
+            return Chance(20) ? std::string(f.name) : Any(invalid);
         }
         case tables::FieldKind::Float32: {
             if (Chance(92)) {
@@ -723,6 +726,7 @@ private:
             if (Chance(3)) return std::string(static_cast<std::size_t>(Uniform(120, 300)), 'm');  // a longer cell
             static const char* const texts[] = {"",           " ",        "a b",     " lead",     "trail ",       "Power Strike",
                                                 "Strike of Power", "pow", "x\ty",    "caf\xE9",   "two\r\nlines", "end\n"};
+            if (Chance(3)) return f.name;
             if (Chance(50)) return Any(texts);
             std::string text;
             const int words = Uniform(1, 3);
