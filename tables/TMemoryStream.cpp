@@ -40,21 +40,18 @@ void TMemoryStream::LoadFromFile(const std::string& path)
     errno = 0;
     FilePtr f(std::fopen(path.c_str(), "rb"));
     if (!f) ThrowOpenError(path, errno ? errno : ENOENT);
-    // Read straight into a buffer of the file's size; keep reading in case the file grew.
+    // Read straight into a buffer of the file's size, then take whatever follows in case the
+    // file grew meanwhile (growing the buffer only then, so a load never holds two copies).
     std::vector<std::uint8_t> bytes;
-    std::size_t have = 0;
     if (std::fseek(f.get(), 0, SEEK_END) == 0) {
         const long size = std::ftell(f.get());
         if (size > 0) bytes.resize(static_cast<std::size_t>(size));
         std::fseek(f.get(), 0, SEEK_SET);
     }
-    for (;;) {
-        if (have == bytes.size()) bytes.resize(bytes.size() + (1 << 16));
-        const std::size_t got = std::fread(bytes.data() + have, 1, bytes.size() - have, f.get());
-        have += got;
-        if (got == 0) break;
-    }
-    bytes.resize(have);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f.get()));
+    std::uint8_t chunk[1 << 16];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, f.get())) > 0;)
+        bytes.insert(bytes.end(), chunk, chunk + got);
     // A folder opens on Linux but cannot be read: report it as a file that cannot be opened.
     if (std::ferror(f.get())) ThrowOpenError(path, errno ? errno : EIO);
     data_ = std::move(bytes);
