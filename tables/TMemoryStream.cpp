@@ -4,12 +4,56 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <filesystem>
 #include <stdexcept>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace tables {
+
+namespace {
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+}
+
+template <>
+void* LargeBufferAllocator<std::uint8_t>::AllocateLarge(std::size_t bytes)
+{
+#ifndef _WIN32
+    if (bytes < 2 * kHugePage) {
+        void* p = std::malloc(bytes ? bytes : 1);
+        if (!p) throw std::bad_alloc();
+        return p;
+    }
+#endif
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+#ifdef _WIN32
+    void* p = _aligned_malloc(rounded, kHugePage);
+#else
+    void* p = std::aligned_alloc(kHugePage, rounded);
+#endif
+    if (!p) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    return p;
+}
+
+template <>
+void LargeBufferAllocator<std::uint8_t>::FreeLarge(void* p) noexcept
+{
+    // Small blocks come from malloc, large ones from the aligned allocator; on Linux and macOS
+    // free() releases both, Windows keeps them apart.
+#ifdef _WIN32
+    _aligned_free(p);
+#else
+    std::free(p);
+#endif
+}
 
 std::size_t TMemoryStream::Read(void* dest, std::size_t n)
 {
@@ -42,7 +86,7 @@ void TMemoryStream::LoadFromFile(const std::string& path)
     if (!f) ThrowOpenError(path, errno ? errno : ENOENT);
     // Read straight into a buffer of the file's size, then take whatever follows in case the
     // file grew meanwhile (growing the buffer only then, so a load never holds two copies).
-    std::vector<std::uint8_t> bytes;
+    ByteVector bytes;
     if (std::fseek(f.get(), 0, SEEK_END) == 0) {
         const long size = std::ftell(f.get());
         if (size > 0) bytes.resize(static_cast<std::size_t>(size));

@@ -4,16 +4,44 @@
 // a file kept in memory; writing to a view is not allowed.
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tables {
 
+// Allocates large byte buffers (a whole table file) in 2 MB-aligned blocks that the system may
+// back with huge pages, and leaves new bytes uninitialised: filling half a gigabyte of 4 KB
+// pages one fault at a time, and zeroing bytes about to be overwritten, cost more than reading
+// the file itself.
+template <class T>
+struct LargeBufferAllocator {
+    using value_type = T;
+    LargeBufferAllocator() = default;
+    template <class U>
+    LargeBufferAllocator(const LargeBufferAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t) noexcept { FreeLarge(p); }
+    template <class U>
+    void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) { ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...); }
+    template <class U>
+    bool operator==(const LargeBufferAllocator<U>&) const noexcept { return true; }
+    template <class U>
+    bool operator!=(const LargeBufferAllocator<U>&) const noexcept { return false; }
+    static void* AllocateLarge(std::size_t bytes);
+    static void FreeLarge(void* p) noexcept;
+};
+
+using ByteVector = std::vector<std::uint8_t, LargeBufferAllocator<std::uint8_t>>;
+
 class TMemoryStream {
 public:
     TMemoryStream() = default;
-    explicit TMemoryStream(std::vector<std::uint8_t> bytes, std::string name = {})
-        : data_(std::move(bytes)), name_(std::move(name)) {}
+    explicit TMemoryStream(const std::vector<std::uint8_t>& bytes, std::string name = {})
+        : data_(bytes.begin(), bytes.end()), name_(std::move(name)) {}
     // Reads size bytes at data, which must outlive the stream.
     static TMemoryStream View(const std::uint8_t* data, std::size_t size, std::string name = {})
     {
@@ -44,10 +72,10 @@ public:
         return got;
     }
 
-    // The owned buffer (empty for a view).
-    const std::vector<std::uint8_t>& Bytes() const { return data_; }
+    // A copy of the owned buffer (empty for a view).
+    std::vector<std::uint8_t> Bytes() const { return std::vector<std::uint8_t>(data_.begin(), data_.end()); }
     // Hands the owned buffer over, leaving the stream empty.
-    std::vector<std::uint8_t> TakeBytes() { pos_ = 0; return std::move(data_); }
+    ByteVector TakeBytes() { pos_ = 0; return std::move(data_); }
     // The file the data came from, named in error messages; empty for a buffer built in memory.
     const std::string& Name() const { return name_; }
 
@@ -57,7 +85,7 @@ public:
     void SaveToFile(const std::string& path) const;
 
 private:
-    std::vector<std::uint8_t> data_;
+    ByteVector data_;
     const std::uint8_t* view_ = nullptr;
     std::size_t viewSize_ = 0;
     std::size_t pos_ = 0;

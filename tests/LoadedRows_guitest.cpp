@@ -192,7 +192,8 @@ TEST(LoadedRows, ReadingAndSavingFailAsTheTableDoes)
     tables::TSkillGrp two(2);
     tables::TMemoryStream s;
     two.Write(s, nullptr);
-    Bytes rec(s.Bytes().begin() + 4, s.Bytes().end() - 13);
+    const Bytes all = s.Bytes();
+    Bytes rec(all.begin() + 4, all.end() - 13);
     b.insert(b.end(), rec.begin(), rec.end());
     // ani_char's size, 36 bytes into the second record.
     for (int i = 0; i < 4; ++i) b[4 + 76 + 36 + static_cast<std::size_t>(i)] = 0xFF;
