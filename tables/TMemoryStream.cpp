@@ -23,13 +23,15 @@ constexpr std::size_t kHugePage = std::size_t(2) << 20;
 template <>
 void* LargeBufferAllocator<std::uint8_t>::AllocateLarge(std::size_t bytes)
 {
-#ifndef _WIN32
     if (bytes < 2 * kHugePage) {
+#ifdef _WIN32
+        void* p = _aligned_malloc(bytes ? bytes : 1, 16);
+#else
         void* p = std::malloc(bytes ? bytes : 1);
+#endif
         if (!p) throw std::bad_alloc();
         return p;
     }
-#endif
     const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
 #ifdef _WIN32
     void* p = _aligned_malloc(rounded, kHugePage);
