@@ -2,7 +2,7 @@
 // sizes. Each table and size runs in a child process of its own, so that memory figures start
 // from a clean process.
 //
-//   skillbench [--rows N]... [--runs K]
+//   skillbench [--rows N]... [--runs K] [--table name|grp|sound]...
 //
 // Prints one Markdown table, then one line per size and table of key=value figures.
 #include "Dialogs.h"
@@ -252,14 +252,17 @@ int main(int argc, char** argv)
         return 2;
     }
     std::vector<int> sizes;
+    QStringList only;
     int runs = 0;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QStringLiteral("--rows") && i + 1 < args.size())
             sizes.push_back(args[++i].toInt());
         else if (args[i] == QStringLiteral("--runs") && i + 1 < args.size())
             runs = args[++i].toInt();
+        else if (args[i] == QStringLiteral("--table") && i + 1 < args.size())
+            only << args[++i];
         else {
-            std::fprintf(stderr, "usage: skillbench [--rows N]... [--runs K]\n");
+            std::fprintf(stderr, "usage: skillbench [--rows N]... [--runs K] [--table name|grp|sound]...\n");
             return 2;
         }
     }
@@ -273,6 +276,7 @@ int main(int argc, char** argv)
     std::vector<Result> results;
     for (int rows : sizes)
         for (const Kind& k : kKinds) {
+            if (!only.isEmpty() && !only.contains(QString::fromLatin1(k.name))) continue;
             const int n = runs > 0 ? runs : (rows >= 500000 ? 3 : 5);
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
