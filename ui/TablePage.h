@@ -95,7 +95,7 @@ template <class Info>
 class LoadedRecords : public RecordSource {
 public:
     // offsets: where each record starts, in file order; end: where the last one ends.
-    LoadedRecords(std::vector<std::uint8_t> bytes, std::vector<std::uint64_t> offsets, std::uint64_t end, char sep)
+    LoadedRecords(tables::ByteVector bytes, std::vector<std::uint64_t> offsets, std::uint64_t end, char sep)
         : bytes_(std::move(bytes)), offsets_(std::move(offsets)), end_(end), sep_(sep)
     {
     }
@@ -154,7 +154,7 @@ private:
         const auto& fields = Info::Fields();
         for (int k = 0; k < col; ++k) SkipField(s, fields[static_cast<std::size_t>(k)]);
     }
-    std::vector<std::uint8_t> bytes_;
+    tables::ByteVector bytes_;
     std::vector<std::uint64_t> offsets_;
     std::uint64_t end_;
     char sep_;
@@ -299,7 +299,7 @@ private:
     std::vector<std::uint64_t> offsets_;  // where each record starts
     std::vector<std::uint64_t> records_;  // each record's number, marked when its bytes stay
     std::uint64_t end_ = 0;               // where the last record ends
-    mutable std::vector<std::uint8_t> bytes_;
+    mutable tables::ByteVector bytes_;
     tables::TMemoryStream out_;
     std::exception_ptr writeError_;
     std::int32_t failedRecord_ = 0;
