@@ -80,6 +80,17 @@ std::vector<std::string> Names(const std::map<std::string, std::string>& tree)
     return names;
 }
 
+// The entries of both trees whose contents differ.
+std::vector<std::string> Changed(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after)
+{
+    std::vector<std::string> names;
+    for (const auto& [name, content] : after) {
+        const auto it = before.find(name);
+        if (it != before.end() && it->second != content) names.push_back(name);
+    }
+    return names;
+}
+
 // A small tmpfs mounted on a new folder for the life of the object. Mounting needs the right to
 // mount (root in CI); Mounted() tells whether it worked.
 class SmallFileSystem {
@@ -214,7 +225,7 @@ struct FaultTest : ::testing::Test {
         for (std::size_t i = 0; i < folders.size(); ++i) {
             const auto after = Tree(folders[i]);
             EXPECT_EQ(Names(after), Names(before[i])) << folders[i];
-            EXPECT_TRUE(after == before[i]) << "a file changed under " << folders[i];
+            EXPECT_EQ(Changed(before[i], after), std::vector<std::string>{}) << folders[i];
         }
     }
 };
@@ -347,8 +358,8 @@ TEST_F(FaultTest, ASaveWhoseTemporaryFileGoesToAFullDeviceStops)
     // The temporary file's name is the workflow's own: removed, as every failure removes it.
     auto expected = before;
     expected.erase("target.ses");
-    EXPECT_TRUE(Tree(dir.Path()) == expected);
     EXPECT_EQ(Names(Tree(dir.Path())), Names(expected));
+    EXPECT_EQ(Changed(expected, Tree(dir.Path())), std::vector<std::string>{});
     struct stat st {};
     EXPECT_EQ(::stat("/dev/full", &st), 0);
 }
@@ -392,7 +403,7 @@ TEST_F(FaultTest, AFullFileSystemStopsLoadAndSave)
     // With room again, the same save replaces the target whole.
     Save(Q(small + "/target.dat"));
     EXPECT_EQ(w.dialogs.errors.size(), 3);
-    EXPECT_EQ(DecodeFile(small + "/target.dat"), PlainBytes(work));
+    EXPECT_EQ(ByteDifference(DecodeFile(small + "/target.dat"), PlainBytes(work)), "");
     EXPECT_EQ(Names(Tree(small)), (std::vector<std::string>{"source.dat", "target.dat"}));
 }
 
@@ -440,7 +451,7 @@ TEST_F(FaultTest, UnusualPathsLoadAndSaveEndToEnd)
             Save(chosen);
         }
         EXPECT_TRUE(w.dialogs.errors.isEmpty()) << w.dialogs.errors.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(DecodeFile(path), PlainBytes(t));
+        EXPECT_EQ(ByteDifference(DecodeFile(path), PlainBytes(t)), "");
         EXPECT_EQ(Names(Tree(folder)), std::vector<std::string>{c.name});
         fs::remove(path);
     }

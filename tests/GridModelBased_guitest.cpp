@@ -805,7 +805,7 @@ private:
             }
         } else {
             EXPECT_EQ(d_.log.mid(logStart), log);
-            EXPECT_EQ(DecodeFile(target), std::get<Bytes>(expected));
+            EXPECT_EQ(ByteDifference(DecodeFile(target), std::get<Bytes>(expected)), "");
             EXPECT_EQ(Entries(), (QStringList{QStringLiteral("a.dat"), QStringLiteral("b.dat"), QStringLiteral("target.dat")}));
         }
         logStart_ = d_.log.size();

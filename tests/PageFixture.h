@@ -42,6 +42,17 @@ inline testfiles::Bytes DecodeFile(const std::string& path)
     return b;
 }
 
+// Empty when the bytes are equal; otherwise both sizes and the first offset where they differ,
+// a short message where a whole file would not read.
+inline std::string ByteDifference(const testfiles::Bytes& actual, const testfiles::Bytes& expected)
+{
+    if (actual == expected) return {};
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+    return std::to_string(actual.size()) + " bytes where " + std::to_string(expected.size()) +
+           " were expected, first difference at offset " + std::to_string(at);
+}
+
 template <class Table>
 testfiles::Bytes PlainBytes(Table& t)
 {
