@@ -276,7 +276,10 @@ public:
         for (int i = 1; i <= steps && !HasFailure(); ++i) {
             step_ = i;
             Step();
-            if (!HasFailure() && i % saveEvery == 0) Save();
+            if (HasFailure() || i % saveEvery != 0) continue;
+            // Half the saves are of a grid without bad cells, so that most compare bytes.
+            if (!SaveSucceeds() && Chance(50)) ReplaceBadCells();
+            Save();
         }
         if (HasFailure()) return;
         // The last save fails when a cell does not convert; then one follows with every bad cell
@@ -286,16 +289,23 @@ public:
             grid_.SetCells(0, 1, "not a number");
         }
         Save();
+        ReplaceBadCells();
+        ASSERT_TRUE(SaveSucceeds());
+        Save();
+        for (const Source& source : sources_) EXPECT_EQ(testfiles::ReadAll(dir_.File(source.name)), source.encoded);
+    }
+
+    // Replaces every cell that would stop a save, in the grid and the reference alike.
+    void ReplaceBadCells()
+    {
         for (std::size_t r = 1; r < ref_.rows.size(); ++r)
             for (std::size_t k = 0; k < Info::Fields().size(); ++k) {
                 std::string replacement;
                 if (!BadCell(Info::Fields()[k], ref_.rows[r][k], sep_, replacement)) continue;
                 ref_.rows[r][k] = replacement;
                 grid_.SetCells(static_cast<int>(k), static_cast<int>(r), replacement);
+                touched_.push_back(static_cast<int>(r));
             }
-        ASSERT_TRUE(SaveSucceeds());
-        Save();
-        for (const Source& source : sources_) EXPECT_EQ(testfiles::ReadAll(dir_.File(source.name)), source.encoded);
     }
 
     int Saves() const { return saves_; }
@@ -601,7 +611,7 @@ private:
     {
         const int choice = Uniform(1, 100);
         // The header's text now and then: a search never stops on a fixed row.
-        const int row = Chance(5) ? 0 : Uniform(0, LastRow());
+        const int row = Chance(10) ? 0 : Uniform(0, LastRow());
         const std::string& cell = ref_.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
         if (choice <= 35) return QString::fromLatin1(cell.data(), static_cast<qsizetype>(cell.size()));
         if (choice <= 55) {
@@ -739,7 +749,9 @@ private:
     void Edit()
     {
         const int col = Uniform(0, cols_ - 1);
-        const std::string text = CellText(Info::Fields()[static_cast<std::size_t>(col)]);
+        // Now and then the header's text in a data row: a search for it must find that row.
+        const std::string text = Chance(5) ? ref_.rows[0][static_cast<std::size_t>(col)]
+                                           : CellText(Info::Fields()[static_cast<std::size_t>(col)]);
         const bool header = ref_.fixed > 0 && Chance(3);
         // Half the edits go to the first rows, so that many loaded rows stay as loaded.
         const int row = header ? 0 : Chance(50) ? Uniform(FirstData(), std::max(FirstData(), LastRow() / 5)) : AnyDataRow();
@@ -927,14 +939,14 @@ TEST(ModelBased, SkillNameGrid)
 TEST(ModelBased, SkillGrpGrid)
 {
     ModelRun<tables::TSkillGrp> run(1, 777, ',');
-    run.Run(120, 800, 100);
+    run.Run(120, 1000, 100);
     EXPECT_GT(run.Saves() - run.FailedSaves(), 1);
 }
 
 TEST(ModelBased, SkillSoundGrpGrid)
 {
     ModelRun<tables::TSkillSoundGrp> run(2, 4242, '.');
-    run.Run(60, 500, 100);
+    run.Run(60, 1000, 100);
     EXPECT_GT(run.Saves() - run.FailedSaves(), 1);
 }
 
