@@ -381,6 +381,17 @@ TEST_F(FaultTest, AFullFileSystemStopsLoadAndSave)
     {
         SCOPED_TRACE("no room for the temporary file");
         ASSERT_NO_FATAL_FAILURE(mount.LeaveFree(0));
+        // The table writer itself: an error, and no partial file left to pass for a table.
+        tables::TMemoryStream s;
+        const Bytes bytes(3 * kPage, 0x41);
+        s.Write(bytes.data(), bytes.size());
+        try {
+            s.SaveToFile(small + "/direct.ses");
+            ADD_FAILURE() << "a write to a full file system passed for saved";
+        } catch (const tables::TableError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + small + "/direct.ses\". No space left on device");
+        }
+        EXPECT_FALSE(testfiles::Exists(small + "/direct.ses"));
         ExpectFailureLosesNothing([&] { Save(Q(small + "/target.dat")); },
                                   TableBox("Cannot create file \"" + small + "/target.ses\". No space left on device."),
                                   {dir.Path()});
