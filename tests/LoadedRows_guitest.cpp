@@ -232,3 +232,62 @@ TEST(LoadedRows, ReadingAndSavingFailAsTheTableDoes)
     EXPECT_EQ(gauge.MaxValue(), 2);
     EXPECT_EQ(gauge.Progress(), 0);
 }
+
+// The search compares loaded number cells as numbers, in batches, reading ahead; what it finds
+// must be the first row whose cell text is the query, as a row-by-row look at the texts finds.
+namespace {
+
+template <class Table>
+void CheckFindEqual(const std::vector<int>& columnsSearched)
+{
+    using Info = typename Table::InfoArray::value_type;
+    const int cols = static_cast<int>(Info::Fields().size());
+    const int records = 2600;  // more than two batches of the search
+    testfiles::TempDir dir;
+    AwkwardBytes gen(7);
+    testfiles::WriteAll(dir.File("in.tmp"), gen.File<Info>(records));
+    TStringGrid grid(cols);
+    TypedTablePage<Table> page(&grid, QStringLiteral("x"), true);
+    page.ReadTable(dir.File("in.tmp"), nullptr);
+    TProgressGauge gauge;
+    page.FillGrid(grid, gauge, '.');
+    page.ReleaseTable();
+    const GridModel& model = grid.Model();
+
+    // Some rows become texts: a cell copied from a later loaded row (the earlier text row must
+    // win) or a number written in a form no loaded cell shows. Rows 939 to 2599 stay loaded, a
+    // run longer than the search's batch of 1024.
+    for (int r : {5, 316, 627, 938, 2600})
+        for (int c = 0; c < cols; ++c)
+            grid.SetCells(c, r, r % 2 ? grid.Cells(c, r + 200 <= records ? r + 200 : 1) : "0" + grid.Cells(c, r));
+
+    for (const int c : columnsSearched) {
+        std::vector<std::string> column(static_cast<std::size_t>(records) + 1);
+        for (int r = 1; r <= records; ++r) column[static_cast<std::size_t>(r)] = grid.Cells(c, r);
+        std::vector<std::string> queries = {"", "-0", "+1", "$10", "id", std::string(40, '9')};
+        for (const int r : {1, 2, 5, 205, 938, 939, 940, 1962, 1963, 1964, 2599, 2600}) {
+            const std::string& cell = column[static_cast<std::size_t>(r)];
+            for (const std::string& q : {cell, "0" + cell, " " + cell, "+" + cell, cell + " "}) queries.push_back(q);
+        }
+        for (const std::string& q : queries)
+            for (const int from : {1, 3, 1000}) {
+                int expected = -1;
+                for (int r = from; r <= records && expected < 0; ++r)
+                    if (column[static_cast<std::size_t>(r)] == q) expected = r;
+                ASSERT_EQ(model.FindEqual(c, from, records, q), expected)
+                    << "column " << c << " from row " << from << " query \"" << q << '"';
+            }
+    }
+}
+
+}  // namespace
+
+TEST(LoadedRows, FindEqualFindsTheFirstRowShowingTheText)
+{
+    // Every column of the skill groups: numbers before and after the texts.
+    std::vector<int> all(tables::TSkillGrpInfo::Fields().size());
+    for (std::size_t c = 0; c < all.size(); ++c) all[c] = static_cast<int>(c);
+    CheckFindEqual<tables::TSkillGrp>(all);
+    // The sound table's numbers, a text and a float.
+    CheckFindEqual<tables::TSkillSoundGrp>({0, 1, 2, 5, 64});
+}

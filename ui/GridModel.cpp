@@ -41,11 +41,32 @@ bool GridModel::LoadedRow(int row, std::uint64_t& record) const
     return true;
 }
 
-bool GridModel::CellEquals(int col, int row, std::string_view text) const
+int GridModel::FindEqual(int col, int first, int last, std::string_view text) const
 {
-    const Row& r = rows_[static_cast<std::size_t>(row)];
-    if (r.text) return PackedRow::CellView(*r.text, col) == text;
-    return source_->CellEquals(r.record & kRecordMask, col, text);
+    // Loaded rows go to the source in batches of their record numbers, in row order.
+    constexpr std::size_t kBatch = 1024;
+    std::uint64_t batch[kBatch];
+    int batchFirst = first;  // the row of batch[0]
+    std::size_t n = 0;
+    auto flush = [&]() -> int {
+        const std::size_t hit = n ? source_->FindEqual(batch, n, col, text) : 0;
+        const int row = hit < n ? batchFirst + static_cast<int>(hit) : -1;
+        n = 0;
+        return row;
+    };
+    for (int r = first; r <= last; ++r) {
+        const Row& row = rows_[static_cast<std::size_t>(r)];
+        if (row.text) {
+            if (const int hit = flush(); hit >= 0) return hit;
+            if (PackedRow::CellView(*row.text, col) == text) return r;
+            continue;
+        }
+        if (n == 0) batchFirst = r;
+        batch[n++] = row.record & kRecordMask;
+        if (n == kBatch)
+            if (const int hit = flush(); hit >= 0) return hit;
+    }
+    return flush();
 }
 
 std::string& GridModel::Materialize(int row)

@@ -42,8 +42,8 @@ public:
 
     // Whole-row access for the row commands and the search, in one change of the model each.
     std::string CellView(int col, int row) const { return Cell(col, row); }
-    // Whether the cell holds exactly text, without making the cell's text where it can.
-    bool CellEquals(int col, int row, std::string_view text) const;
+    // The first row of first..last whose cell in column col holds exactly text, or -1.
+    int FindEqual(int col, int first, int last, std::string_view text) const;
     // Views of every cell of a row, in column order; valid until the next call on the model.
     void RowCellViews(int row, std::vector<std::string_view>& views) const;
     // Replaces every cell of a row; missing cells become empty.

@@ -68,8 +68,7 @@ void TMainForm::SearchGrid(SearchDirection direction, SearchKind kind, const QSt
     const int last = grid.RowCount() - 1;
     int found = -1;
     if (kind == SearchKind::ById) {
-        for (int r = first; r <= last && found < 0; ++r)
-            if (model.CellEquals(0, r, text)) found = r;
+        found = model.FindEqual(0, first, last, text);
     } else {
         const int nameCol = 2;
         if (grid.ColCount() <= nameCol) return;

@@ -16,9 +16,14 @@ public:
     virtual std::string CellText(std::uint64_t record, int col) const = 0;
     // The texts of every column of that record, in column order.
     virtual void RowTexts(std::uint64_t record, std::vector<std::string>& cells) const = 0;
-    // Whether column col of that record shows exactly text.
-    virtual bool CellEquals(std::uint64_t record, int col, std::string_view text) const
+    // The index in records[0..count) of the first record whose column col shows exactly text,
+    // or count when none does. The search hands over a run of rows at once so that a source can
+    // read ahead instead of waiting on memory for one row after another.
+    virtual std::size_t FindEqual(const std::uint64_t* records, std::size_t count, int col,
+                                  std::string_view text) const
     {
-        return CellText(record, col) == text;
+        for (std::size_t i = 0; i < count; ++i)
+            if (CellText(records[i], col) == text) return i;
+        return count;
     }
 };

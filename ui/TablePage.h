@@ -114,16 +114,39 @@ public:
         for (const auto& f : Info::Fields()) cells.push_back(FieldText(s, f, sep_));
     }
 
-    bool CellEquals(std::uint64_t record, int col, std::string_view text) const override
+    // The id search runs over every row: a number column is compared as a number (a text that
+    // is not the shortest decimal form of an int32 is in no such cell), and the bytes of rows a
+    // little ahead are asked for early so that the memory loads overlap.
+    std::size_t FindEqual(const std::uint64_t* records, std::size_t count, int col,
+                          std::string_view text) const override
     {
-        const auto& f = Info::Fields()[static_cast<std::size_t>(col)];
-        if (f.kind != tables::FieldKind::Int32) return CellText(record, col) == text;
-        // The decimal text of a number, made on the stack: the id search runs over every row.
-        tables::TMemoryStream s = At(record);
-        SkipTo(s, col);
-        char buf[16];
-        const std::size_t n = celltext::WriteDecimalText(tables::ReadInt32(s), buf);
-        return std::string_view(buf, n) == text;
+        const auto& fields = Info::Fields();
+        if (fields[static_cast<std::size_t>(col)].kind != tables::FieldKind::Int32)
+            return RecordSource::FindEqual(records, count, col, text);
+        std::int32_t wanted = 0;
+        char canonical[16];
+        if (text.size() > 11 || !celltext::TryStrToInt(std::string(text), wanted) ||
+            std::string_view(canonical, celltext::WriteDecimalText(wanted, canonical)) != text)
+            return count;
+        // Numbers only before the column: it sits at the same place in every record.
+        std::size_t fixedOffset = 0;
+        bool fixed = true;
+        for (int k = 0; k < col && fixed; ++k) {
+            const auto kind = fields[static_cast<std::size_t>(k)].kind;
+            fixed = kind == tables::FieldKind::Int32 || kind == tables::FieldKind::Float32;
+            fixedOffset += 4;
+        }
+        constexpr std::size_t kAhead = 32;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count) Prefetch(bytes_.data() + offsets_[records[i + kAhead]] + fixedOffset);
+            tables::TMemoryStream s = At(records[i]);
+            if (fixed)
+                s.SetPosition(fixedOffset);
+            else
+                SkipTo(s, col);
+            if (tables::ReadInt32(s) == wanted) return i;
+        }
+        return count;
     }
 
     // The record as the table reads it.
@@ -148,6 +171,14 @@ private:
     {
         const std::uint64_t offset = offsets_[record];
         return tables::TMemoryStream::View(bytes_.data() + offset, bytes_.size() - offset);
+    }
+    static void Prefetch(const void* p)
+    {
+#if defined(__GNUC__) || defined(__clang__)
+        __builtin_prefetch(p);
+#else
+        (void)p;
+#endif
     }
     static void SkipTo(tables::TMemoryStream& s, int col)
     {
