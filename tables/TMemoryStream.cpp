@@ -20,8 +20,7 @@ namespace {
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 }
 
-template <>
-void* LargeBufferAllocator<std::uint8_t>::AllocateLarge(std::size_t bytes)
+void* AllocateLargeBlock(std::size_t bytes)
 {
     if (bytes < 2 * kHugePage) {
 #ifdef _WIN32
@@ -45,8 +44,7 @@ void* LargeBufferAllocator<std::uint8_t>::AllocateLarge(std::size_t bytes)
     return p;
 }
 
-template <>
-void LargeBufferAllocator<std::uint8_t>::FreeLarge(void* p) noexcept
+void FreeLargeBlock(void* p) noexcept
 {
     // Small blocks come from malloc, large ones from the aligned allocator; on Linux and macOS
     // free() releases both, Windows keeps them apart.

@@ -11,18 +11,27 @@
 
 namespace tables {
 
-// Allocates large byte buffers (a whole table file) in 2 MB-aligned blocks that the system may
-// back with huge pages, and leaves new bytes uninitialised: filling half a gigabyte of 4 KB
-// pages one fault at a time, and zeroing bytes about to be overwritten, cost more than reading
-// the file itself.
+// A block of at least 4 MB is 2 MB-aligned and marked for huge pages; smaller ones come from
+// malloc. Either is released with FreeLargeBlock.
+void* AllocateLargeBlock(std::size_t bytes);
+void FreeLargeBlock(void* p) noexcept;
+
+// Allocates large buffers (a whole table file, a million rows' handles) in blocks that the
+// system may back with huge pages, and default-initialises new elements (bytes stay
+// uninitialised): filling half a gigabyte of 4 KB pages one fault at a time, and zeroing bytes
+// about to be overwritten, cost more than reading the file itself.
 template <class T>
 struct LargeBufferAllocator {
     using value_type = T;
     LargeBufferAllocator() = default;
     template <class U>
     LargeBufferAllocator(const LargeBufferAllocator<U>&) noexcept {}
-    T* allocate(std::size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t) noexcept { FreeLarge(p); }
+    T* allocate(std::size_t n)
+    {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(AllocateLargeBlock(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t) noexcept { FreeLargeBlock(p); }
     template <class U>
     void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
     template <class U, class... Args>
@@ -31,8 +40,6 @@ struct LargeBufferAllocator {
     bool operator==(const LargeBufferAllocator<U>&) const noexcept { return true; }
     template <class U>
     bool operator!=(const LargeBufferAllocator<U>&) const noexcept { return false; }
-    static void* AllocateLarge(std::size_t bytes);
-    static void FreeLarge(void* p) noexcept;
 };
 
 using ByteVector = std::vector<std::uint8_t, LargeBufferAllocator<std::uint8_t>>;

@@ -5,6 +5,7 @@
 // so deleting, appending and pasting never copy the cells of the rows around them.
 #include "PackedRow.h"
 #include "RecordSource.h"
+#include "TMemoryStream.h"
 
 #include <QAbstractTableModel>
 
@@ -79,7 +80,7 @@ private:
 
     int cols_;
     int fixedRows_ = 0;
-    std::vector<Row> rows_;
+    std::vector<Row, tables::LargeBufferAllocator<Row>> rows_;
     std::shared_ptr<const RecordSource> source_;
     mutable std::vector<std::string> scratch_;
 };
