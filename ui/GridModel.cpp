@@ -4,6 +4,8 @@
 
 namespace {
 constexpr std::uint64_t kRecordMask = ~(std::uint64_t(1) << 63);
+// A row without its own text whose number has this bit is one of the shared texts.
+constexpr std::uint64_t kSharedText = std::uint64_t(1) << 62;
 }
 
 GridModel::GridModel(int colCount, QObject* parent) : QAbstractTableModel(parent), cols_(colCount)
@@ -18,17 +20,24 @@ GridModel::Row GridModel::TextRowOf(std::string packed)
     return r;
 }
 
+const std::string* GridModel::TextOf(const Row& r) const
+{
+    if (r.text) return r.text.get();
+    if (r.record & kSharedText) return shared_[static_cast<std::size_t>(r.record & ~kSharedText)].get();
+    return nullptr;
+}
+
 std::string GridModel::Cell(int col, int row) const
 {
     const Row& r = rows_[static_cast<std::size_t>(row)];
-    if (r.text) return PackedRow::Cell(*r.text, col);
+    if (const std::string* text = TextOf(r)) return PackedRow::Cell(*text, col);
     return source_->CellText(r.record & kRecordMask, col);
 }
 
 std::string GridModel::PackedRowAt(int row) const
 {
     const Row& r = rows_[static_cast<std::size_t>(row)];
-    if (r.text) return *r.text;
+    if (const std::string* text = TextOf(r)) return *text;
     source_->RowTexts(r.record & kRecordMask, scratch_);
     return PackedRow::Pack(scratch_);
 }
@@ -36,7 +45,7 @@ std::string GridModel::PackedRowAt(int row) const
 bool GridModel::LoadedRow(int row, std::uint64_t& record) const
 {
     const Row& r = rows_[static_cast<std::size_t>(row)];
-    if (r.text) return false;
+    if (TextOf(r)) return false;
     record = r.record;
     return true;
 }
@@ -56,9 +65,9 @@ int GridModel::FindEqual(int col, int first, int last, std::string_view text) co
     };
     for (int r = first; r <= last; ++r) {
         const Row& row = rows_[static_cast<std::size_t>(r)];
-        if (row.text) {
+        if (const std::string* packed = TextOf(row)) {
             if (const int hit = flush(); hit >= 0) return hit;
-            if (PackedRow::CellView(*row.text, col) == text) return r;
+            if (PackedRow::CellView(*packed, col) == text) return r;
             continue;
         }
         if (n == 0) batchFirst = r;
@@ -72,7 +81,10 @@ int GridModel::FindEqual(int col, int first, int last, std::string_view text) co
 std::string& GridModel::Materialize(int row)
 {
     Row& r = rows_[static_cast<std::size_t>(row)];
-    if (!r.text) {
+    if (r.text) return *r.text;
+    if (const std::string* shared = TextOf(r)) {
+        r.text = std::make_unique<std::string>(*shared);
+    } else {
         source_->RowTexts(r.record & kRecordMask, scratch_);
         r.text = std::make_unique<std::string>(PackedRow::Pack(scratch_));
     }
@@ -138,6 +150,7 @@ void GridModel::SetContent(std::vector<std::string> packedRows, int fixedRows)
 {
     beginResetModel();
     rows_.clear();
+    shared_.clear();
     source_.reset();
     rows_.reserve(packedRows.size());
     for (std::string& p : packedRows) rows_.push_back(TextRowOf(std::move(p)));
@@ -153,6 +166,7 @@ void GridModel::SetLoaded(const std::vector<std::string>& header, std::shared_pt
     beginResetModel();
     rows_.clear();
     rows_.shrink_to_fit();
+    shared_.clear();
     rows_.reserve(records.size() + 1);
     rows_.push_back(TextRowOf(PackedRow::Pack(header)));
     for (const std::uint64_t n : records) {
@@ -210,18 +224,22 @@ void GridModel::RemoveRows(int first, int count)
 void GridModel::AppendRows(int count, const std::string& packedRow)
 {
     if (count <= 0) return;
+    // The new rows share one text until one of them is edited. Memory is taken before the view
+    // hears of the change, so running out of it leaves the grid as it was.
+    rows_.reserve(rows_.size() + static_cast<std::size_t>(count));
+    shared_.push_back(std::make_unique<std::string>(packedRow));
+    const std::uint64_t handle = kSharedText | (shared_.size() - 1);
     const int first = RowCount() - fixedRows_;
     beginInsertRows(QModelIndex(), first, first + count - 1);
-    rows_.reserve(rows_.size() + static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) rows_.push_back(TextRowOf(packedRow));
+    for (int i = 0; i < count; ++i) rows_.push_back(Row{handle, nullptr});
     endInsertRows();
 }
 
 void GridModel::RowCellViews(int row, std::vector<std::string_view>& views) const
 {
     const Row& r = rows_[static_cast<std::size_t>(row)];
-    if (r.text) {
-        PackedRow::Views(*r.text, cols_, views);
+    if (const std::string* text = TextOf(r)) {
+        PackedRow::Views(*text, cols_, views);
         return;
     }
     source_->RowTexts(r.record & kRecordMask, scratch_);

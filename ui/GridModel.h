@@ -1,8 +1,9 @@
 #pragma once
 // The cells of a grid: rows of 8-bit texts, row 0 a fixed header when FixedRows is 1. A row is
 // either a loaded record not edited since (its texts made from the file's bytes on demand, see
-// RecordSource) or one packed string of cell texts (see PackedRow). Rows move as whole handles,
-// so deleting, appending and pasting never copy the cells of the rows around them.
+// RecordSource) or one packed string of cell texts (see PackedRow); rows appended together share
+// one packed string until they are edited. Rows move as whole handles, so deleting, appending
+// and pasting never copy the cells of the rows around them.
 #include "PackedRow.h"
 #include "RecordSource.h"
 #include "TMemoryStream.h"
@@ -56,8 +57,6 @@ public:
     // (then record receives its number with the mark bit).
     const RecordSource* Source() const { return source_.get(); }
     bool LoadedRow(int row, std::uint64_t& record) const;
-    // The packed texts of a row that is not a loaded record.
-    const std::string& TextRow(int row) const { return *rows_[static_cast<std::size_t>(row)].text; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -69,11 +68,15 @@ public:
     bool editable = true;
 
 private:
+    // A row is one of three kinds: its own packed texts (text set), a record of the source, or
+    // one of the texts shared by rows appended together and not edited since.
     struct Row {
-        std::uint64_t record = 0;           // the record's number, when text is null
-        std::unique_ptr<std::string> text;  // packed cell texts; null for a loaded record
+        std::uint64_t record = 0;           // the record's number or the shared text's index
+        std::unique_ptr<std::string> text;  // the row's own packed cell texts, or null
     };
     static Row TextRowOf(std::string packed);
+    // The packed texts of a row that has them, its own or shared; null for a loaded record.
+    const std::string* TextOf(const Row& r) const;
     // Turns a loaded record into packed texts, so it can be edited.
     std::string& Materialize(int row);
     void CellsChanged(int row, int firstCol, int lastCol);
@@ -82,5 +85,6 @@ private:
     int fixedRows_ = 0;
     std::vector<Row, tables::LargeBufferAllocator<Row>> rows_;
     std::shared_ptr<const RecordSource> source_;
+    std::vector<std::unique_ptr<std::string>> shared_;
     mutable std::vector<std::string> scratch_;
 };
