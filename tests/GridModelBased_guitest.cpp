@@ -6,6 +6,7 @@
 // with what the table classes write for the reference's rows. Loaded rows are kept as the file's
 // bytes and edited rows as packed texts, so the starting file is full of values whose bytes do
 // not come back unchanged: -0, not-a-number floats, unprintable bytes in texts.
+#include "CellReference.h"
 #include "CellText.h"
 #include "GridSearch.h"
 #include "PageFixture.h"
@@ -219,20 +220,9 @@ template <class Table>
 Rows CellsOf(const std::string& path, char sep)
 {
     using Info = typename Table::InfoArray::value_type;
-    Table t(path, nullptr);
     Rows rows(1);
     for (const auto& f : Info::Fields()) rows[0].emplace_back(f.name);
-    for (const Info& rec : t.Items) {
-        std::vector<std::string> cells;
-        for (const auto& f : Info::Fields()) {
-            switch (f.kind) {
-            case tables::FieldKind::Int32: cells.push_back(celltext::DecimalText(rec.*f.int32)); break;
-            case tables::FieldKind::Float32: cells.push_back(celltext::FloatCellText(rec.*f.float32, sep)); break;
-            default: cells.push_back(rec.*f.text); break;
-            }
-        }
-        rows.push_back(cells);
-    }
+    for (auto& cells : cellreference::RecordCellTexts(Table(path, nullptr), sep)) rows.push_back(std::move(cells));
     return rows;
 }
 

@@ -3,6 +3,7 @@
 // cell's text back would write. The reference here follows that text pipeline literally, on
 // files full of awkward bytes: -0, not-a-number floats with payloads, unprintable and high
 // bytes, odd wide-text sizes, 16-bit compact texts, long length forms for short texts.
+#include "CellReference.h"
 #include "SkillGrpUnit.h"
 #include "SkillNameUnit.h"
 #include "SkillSoundGrpUnit.h"
@@ -104,21 +105,7 @@ private:
 template <class Table>
 std::vector<std::vector<std::string>> ReferenceCells(const std::string& path, char sep)
 {
-    using Info = typename Table::InfoArray::value_type;
-    Table t(path, nullptr);
-    std::vector<std::vector<std::string>> rows;
-    for (const Info& rec : t.Items) {
-        std::vector<std::string> cells;
-        for (const auto& f : Info::Fields()) {
-            switch (f.kind) {
-            case tables::FieldKind::Int32: cells.push_back(celltext::DecimalText(rec.*f.int32)); break;
-            case tables::FieldKind::Float32: cells.push_back(celltext::FloatCellText(rec.*f.float32, sep)); break;
-            default: cells.push_back(rec.*f.text); break;
-            }
-        }
-        rows.push_back(cells);
-    }
-    return rows;
+    return cellreference::RecordCellTexts(Table(path, nullptr), sep);
 }
 
 template <class Table>
