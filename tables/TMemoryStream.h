@@ -42,7 +42,9 @@ struct LargeBufferAllocator {
     bool operator!=(const LargeBufferAllocator<U>&) const noexcept { return false; }
 };
 
-using ByteVector = std::vector<std::uint8_t, LargeBufferAllocator<std::uint8_t>>;
+template <class T>
+using LargeVector = std::vector<T, LargeBufferAllocator<T>>;
+using ByteVector = LargeVector<std::uint8_t>;
 
 class TMemoryStream {
 public:

@@ -161,7 +161,7 @@ void GridModel::SetContent(std::vector<std::string> packedRows, int fixedRows)
 }
 
 void GridModel::SetLoaded(const std::vector<std::string>& header, std::shared_ptr<const RecordSource> source,
-                          const std::vector<std::uint64_t>& records)
+                          const tables::LargeVector<std::uint64_t>& records)
 {
     beginResetModel();
     rows_.clear();

@@ -36,7 +36,7 @@ public:
     // Replaces the whole content with a fixed header row and one loaded row per record number.
     // Bit 63 of a number is the source's own mark (see LoadedRow); it is kept with the row.
     void SetLoaded(const std::vector<std::string>& header, std::shared_ptr<const RecordSource> source,
-                   const std::vector<std::uint64_t>& records);
+                   const tables::LargeVector<std::uint64_t>& records);
     void SetFixedRows(int fixedRows);
     void SetRowCount(int count);
     void RemoveRows(int first, int count);

@@ -30,7 +30,7 @@ public:
     void SetContent(std::vector<std::string> packedRows, int fixedRows);
     // Replaces every row with a fixed header and one loaded record per offset. Widths are kept.
     void SetLoadedContent(const std::vector<std::string>& header, std::shared_ptr<const RecordSource> source,
-                          const std::vector<std::uint64_t>& offsets)
+                          const tables::LargeVector<std::uint64_t>& offsets)
     {
         model_->SetLoaded(header, std::move(source), offsets);
     }

@@ -95,8 +95,11 @@ template <class Info>
 class LoadedRecords : public RecordSource {
 public:
     // offsets: where each record starts, in file order; end: where the last one ends.
-    LoadedRecords(tables::ByteVector bytes, std::vector<std::uint64_t> offsets, std::uint64_t end, char sep)
-        : bytes_(std::move(bytes)), offsets_(std::move(offsets)), end_(end), sep_(sep)
+    // firstNumbers: each record's first field, when that is a number (else empty).
+    LoadedRecords(tables::ByteVector bytes, tables::LargeVector<std::uint64_t> offsets, std::uint64_t end,
+                  tables::LargeVector<std::int32_t> firstNumbers, char sep)
+        : bytes_(std::move(bytes)), offsets_(std::move(offsets)), firstNumbers_(std::move(firstNumbers)), end_(end),
+          sep_(sep)
     {
     }
 
@@ -114,38 +117,21 @@ public:
         for (const auto& f : Info::Fields()) cells.push_back(FieldText(s, f, sep_));
     }
 
-    // The id search runs over every row: a number column is compared as a number (a text that
-    // is not the shortest decimal form of an int32 is in no such cell), and the bytes of rows a
-    // little ahead are asked for early so that the memory loads overlap.
+    // The id search runs over every row: the first column is compared as a number, from a
+    // copy of each record's first field kept beside the bytes (four bytes a row, read in row
+    // order instead of one scattered read per record). A text that is not the shortest decimal
+    // form of an int32 is in no such cell.
     std::size_t FindEqual(const std::uint64_t* records, std::size_t count, int col,
                           std::string_view text) const override
     {
-        const auto& fields = Info::Fields();
-        if (fields[static_cast<std::size_t>(col)].kind != tables::FieldKind::Int32)
-            return RecordSource::FindEqual(records, count, col, text);
+        if (col != 0 || firstNumbers_.empty()) return RecordSource::FindEqual(records, count, col, text);
         std::int32_t wanted = 0;
         char canonical[16];
         if (text.size() > 11 || !celltext::TryStrToInt(std::string(text), wanted) ||
             std::string_view(canonical, celltext::WriteDecimalText(wanted, canonical)) != text)
             return count;
-        // Numbers only before the column: it sits at the same place in every record.
-        std::size_t fixedOffset = 0;
-        bool fixed = true;
-        for (int k = 0; k < col && fixed; ++k) {
-            const auto kind = fields[static_cast<std::size_t>(k)].kind;
-            fixed = kind == tables::FieldKind::Int32 || kind == tables::FieldKind::Float32;
-            fixedOffset += 4;
-        }
-        constexpr std::size_t kAhead = 32;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (i + kAhead < count) Prefetch(bytes_.data() + offsets_[records[i + kAhead]] + fixedOffset);
-            tables::TMemoryStream s = At(records[i]);
-            if (fixed)
-                s.SetPosition(fixedOffset);
-            else
-                SkipTo(s, col);
-            if (tables::ReadInt32(s) == wanted) return i;
-        }
+        for (std::size_t i = 0; i < count; ++i)
+            if (firstNumbers_[records[i]] == wanted) return i;
         return count;
     }
 
@@ -172,21 +158,14 @@ private:
         const std::uint64_t offset = offsets_[record];
         return tables::TMemoryStream::View(bytes_.data() + offset, bytes_.size() - offset);
     }
-    static void Prefetch(const void* p)
-    {
-#if defined(__GNUC__) || defined(__clang__)
-        __builtin_prefetch(p);
-#else
-        (void)p;
-#endif
-    }
     static void SkipTo(tables::TMemoryStream& s, int col)
     {
         const auto& fields = Info::Fields();
         for (int k = 0; k < col; ++k) SkipField(s, fields[static_cast<std::size_t>(k)]);
     }
     tables::ByteVector bytes_;
-    std::vector<std::uint64_t> offsets_;
+    tables::LargeVector<std::uint64_t> offsets_;
+    tables::LargeVector<std::int32_t> firstNumbers_;
     std::uint64_t end_;
     char sep_;
 };
@@ -216,10 +195,17 @@ public:
         s.SetPosition(0);
         const std::int32_t n = Table::ReadCount(s);
         if (gauge) gauge->SetMaxValue(n);
+        // The first field of every table is its id; the search compares it as a number.
+        const bool firstIsNumber = Info::Fields()[0].kind == tables::FieldKind::Int32;
         offsets_.reserve(static_cast<std::size_t>(n));
         records_.reserve(static_cast<std::size_t>(n));
+        if (firstIsNumber) firstNumbers_.reserve(static_cast<std::size_t>(n));
         for (std::int32_t i = 0; i < n; ++i) {
             offsets_.push_back(s.Position());
+            if (firstIsNumber) {
+                tables::TMemoryStream id = tables::TMemoryStream::View(s.Current(), s.Remaining());
+                firstNumbers_.push_back(s.Remaining() >= 4 ? tables::ReadInt32(id) : 0);  // short: the scan throws
+            }
             const bool same = Table::ScanRecord(s);
             records_.push_back(static_cast<std::uint64_t>(i) | (same ? kSameBytes : 0));
             if (gauge) gauge->SetProgress(i + 1);
@@ -234,7 +220,8 @@ public:
     void FillGrid(TStringGrid& grid, tables::TGauge& gauge, char sep) const override
     {
         for (std::int32_t i = 0; i < count_; ++i) gauge.SetProgress(i);
-        auto records = std::make_shared<const Records>(std::move(bytes_), std::move(offsets_), end_, sep);
+        auto records = std::make_shared<const Records>(std::move(bytes_), std::move(offsets_), end_,
+                                                       std::move(firstNumbers_), sep);
         grid.SetLoadedContent(Header(), std::move(records), records_);
     }
 
@@ -242,6 +229,7 @@ public:
     {
         offsets_ = {};
         records_ = {};
+        firstNumbers_ = {};
         bytes_ = {};
         out_ = tables::TMemoryStream();
         count_ = 0;
@@ -327,9 +315,11 @@ private:
     static constexpr std::uint64_t kSameBytes = std::uint64_t(1) << 63;
 
     std::int32_t count_ = 0;
-    std::vector<std::uint64_t> offsets_;  // where each record starts
-    std::vector<std::uint64_t> records_;  // each record's number, marked when its bytes stay
-    std::uint64_t end_ = 0;               // where the last record ends
+    // Filled by a read and handed to the grid by FillGrid.
+    mutable tables::LargeVector<std::uint64_t> offsets_;       // where each record starts
+    tables::LargeVector<std::uint64_t> records_;               // each record's number, marked when its bytes stay
+    mutable tables::LargeVector<std::int32_t> firstNumbers_;  // each record's first field, when a number
+    std::uint64_t end_ = 0;                                    // where the last record ends
     mutable tables::ByteVector bytes_;
     tables::TMemoryStream out_;
     std::exception_ptr writeError_;
