@@ -277,7 +277,7 @@ int main(int argc, char** argv)
     for (int rows : sizes)
         for (const Kind& k : kKinds) {
             if (!only.isEmpty() && !only.contains(QString::fromLatin1(k.name))) continue;
-            const int n = runs > 0 ? runs : (rows >= 500000 ? 3 : 5);
+            const int n = runs > 0 ? runs : 5;
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             child.start(QCoreApplication::applicationFilePath(),
@@ -307,6 +307,31 @@ int main(int argc, char** argv)
         std::printf(" %.0f | %.0f | %.0f |\n", f["file_mb"], f["peak_mb"], f["settled_mb"]);
     }
     std::printf("\n");
+
+    // How each figure grows from the smallest size to the largest, per table.
+    const int smallest = *std::min_element(sizes.begin(), sizes.end());
+    const int largest = *std::max_element(sizes.begin(), sizes.end());
+    if (smallest != largest) {
+        std::printf("Growth from %d to %d rows (%.0fx the rows):\n\n| table |", smallest, largest,
+                    static_cast<double>(largest) / smallest);
+        for (const char* c : columns) std::printf(" %s |", c);
+        std::printf("\n|---|");
+        for (std::size_t i = 0; i < std::size(columns); ++i) std::printf("---|");
+        std::printf("\n");
+        for (const Result& big : results) {
+            if (big.rows != largest) continue;
+            for (const Result& small : results) {
+                if (small.rows != smallest || small.kind != big.kind) continue;
+                std::printf("| %s |", big.kind->file);
+                for (const char* c : columns) {
+                    const double from = small.f.at(c), to = big.f.at(c);
+                    std::printf(from > 0 ? " %.1fx |" : " - |", to / from);
+                }
+                std::printf("\n");
+            }
+        }
+        std::printf("\n");
+    }
     for (const Result& r : results) {
         std::printf("rows=%d table=%s", r.rows, r.kind->file);
         for (const auto& [k, v] : r.f)
