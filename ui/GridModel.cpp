@@ -167,7 +167,9 @@ void GridModel::SetLoaded(const std::vector<std::string>& header, std::shared_pt
     rows_.clear();
     rows_.shrink_to_fit();
     shared_.clear();
-    rows_.reserve(records.size() + 1);
+    // Room for an eighth more rows: appending to a loaded table then moves no handles. Space not
+    // yet used is address space only; the system backs it when rows arrive.
+    rows_.reserve(records.size() + 1 + records.size() / 8);
     rows_.push_back(TextRowOf(PackedRow::Pack(header)));
     for (const std::uint64_t n : records) {
         Row r;
@@ -226,7 +228,8 @@ void GridModel::AppendRows(int count, const std::string& packedRow)
     if (count <= 0) return;
     // The new rows share one text until one of them is edited. Memory is taken before the view
     // hears of the change, so running out of it leaves the grid as it was.
-    rows_.reserve(rows_.size() + static_cast<std::size_t>(count));
+    const std::size_t needed = rows_.size() + static_cast<std::size_t>(count);
+    if (needed > rows_.capacity()) rows_.reserve(std::max(needed, rows_.capacity() + rows_.capacity() / 2));
     shared_.push_back(std::make_unique<std::string>(packedRow));
     const std::uint64_t handle = kSharedText | (shared_.size() - 1);
     const int first = RowCount() - fixedRows_;
