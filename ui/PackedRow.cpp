@@ -71,19 +71,9 @@ std::string PackedRow::Cell(const std::string& row, int col)
 
 std::vector<std::string> PackedRow::Unpack(const std::string& row, int count)
 {
-    std::vector<std::string> cells;
-    cells.reserve(static_cast<std::size_t>(count));
-    std::size_t pos = 0;
-    for (int c = 0; c < count; ++c) {
-        if (pos >= row.size()) {
-            cells.emplace_back();
-            continue;
-        }
-        const std::size_t len = ReadLength(row, pos);
-        cells.emplace_back(row, pos, len);
-        pos += len;
-    }
-    return cells;
+    std::vector<std::string_view> views;
+    Views(row, count, views);
+    return std::vector<std::string>(views.begin(), views.end());
 }
 
 void PackedRow::SetCell(std::string& row, int col, const std::string& text)
