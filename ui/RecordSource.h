@@ -18,7 +18,7 @@ public:
     virtual void RowTexts(std::uint64_t record, std::vector<std::string>& cells) const = 0;
     // The index in records[0..count) of the first record whose column col shows exactly text,
     // or count when none does. The search hands over a run of rows at once so that a source can
-    // read ahead instead of waiting on memory for one row after another.
+    // compare the run in one pass over what it keeps, without making a text per cell.
     virtual std::size_t FindEqual(const std::uint64_t* records, std::size_t count, int col,
                                   std::string_view text) const
     {
