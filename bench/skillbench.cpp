@@ -71,9 +71,10 @@ public:
     bool SaveFile(QWidget*, const QString&, QString& f) override { f = file; return true; }
     bool InputQuery(QWidget*, const QString&, const QString&, QString& v) override { v = input; return true; }
     bool Confirm(QWidget*, const QString&) override { return true; }
-    void ErrorBox(QWidget*, const QString& caption, const QString& message) override
+    void ErrorBox(QWidget*, const QString& caption, const QString& message, const QString& details = QString()) override
     {
-        std::fprintf(stderr, "skillbench: error box: %s: %s\n", qPrintable(caption), qPrintable(message));
+        std::fprintf(stderr, "skillbench: error box: %s: %s\n%s\n", qPrintable(caption), qPrintable(message),
+                     qPrintable(details));
         std::exit(2);
     }
     void ShowModal(QDialog&) override {}

@@ -40,16 +40,81 @@ QString ExitCodeMessage(int exitCode)
     }
 }
 
+QString NoOutputMessage() { return QStringLiteral("The codec tool ended without writing its output file."); }
+
+QString NoOutputDetails(const QString& runDetails, const QString& outputFile)
+{
+    // The file comes first: the run's details end with the tool's error output, which may run
+    // to many lines.
+    QString details = QStringLiteral("Output file: %1 (missing or empty after the run)").arg(outputFile);
+    if (!runDetails.isEmpty()) details += QLatin1Char('\n') + runDetails;
+    return details;
+}
+
 namespace {
 
 QPointer<QProcess> running;
 bool aborted = false;
+
+// How much of the tool's error output is kept for the details: its last 64 KB. A tool that
+// writes without end cannot fill the editor's memory.
+constexpr qsizetype KeptErrorOutput = 64 * 1024;
 
 bool IsWindowsProgram(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) && f.read(2) == "MZ";
 }
+
+// An argument as it is shown in the details: in double quotes when it is empty or holds a
+// blank or a quote, so where each argument ends stays clear. The tool gets it unchanged.
+QString ShownArgument(const QString& argument)
+{
+    bool plain = !argument.isEmpty();
+    for (const QChar c : argument)
+        if (c.isSpace() || c == QLatin1Char('"')) plain = false;
+    if (plain) return argument;
+    QString quoted = argument;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString ShownArguments(const QStringList& arguments)
+{
+    QStringList shown;
+    for (const QString& a : arguments) shown << ShownArgument(a);
+    return shown.join(QLatin1Char(' '));
+}
+
+// The tool's error output, the last KeptErrorOutput bytes of it.
+class ErrorOutput {
+public:
+    void Append(const QByteArray& bytes)
+    {
+        bytes_ += bytes;
+        if (bytes_.size() > KeptErrorOutput) {
+            bytes_ = bytes_.right(KeptErrorOutput);
+            cut_ = true;
+        }
+    }
+    QString Text() const
+    {
+        QByteArray kept = bytes_;
+        // A cut output starts at its first whole line, where there is one.
+        if (cut_) {
+            const qsizetype newline = kept.indexOf('\n');
+            if (newline >= 0 && newline + 1 < kept.size()) kept = kept.mid(newline + 1);
+        }
+        while (kept.endsWith('\n') || kept.endsWith('\r')) kept.chop(1);
+        if (kept.isEmpty()) return QStringLiteral("Error output: none");
+        return (cut_ ? QStringLiteral("Error output (its last lines):\n") : QStringLiteral("Error output:\n")) +
+               QString::fromLocal8Bit(kept);
+    }
+
+private:
+    QByteArray bytes_;
+    bool cut_ = false;
+};
 
 }  // namespace
 
@@ -63,37 +128,56 @@ void AbortRunning()
     }
 }
 
-ExecResult ExecAndWait(const QString& program, const QStringList& arguments,
-                       const std::function<void(const QString&)>& onError)
+ExecResult ExecAndWait(const QString& program, const QStringList& arguments, const ErrorCallback& onError)
 {
     ExecResult result;
+    // The details are built a line at a time as the run goes.
+    QStringList details;
     auto fail = [&](ExecResult::Status status, const QString& message) {
         result.status = status;
         result.message = message;
-        if (onError) onError(message);
+        result.details = details.join(QLatin1Char('\n'));
+        if (onError) onError(result.message, result.details);
         return result;
     };
 
     QString exe = program;
     QStringList args = arguments;
-    if (!QFileInfo(program).isFile()) return fail(ExecResult::CannotStart, QStringLiteral("Unable to open file."));
+    if (!QFileInfo(program).isFile()) {
+        details << QStringLiteral("Program: %1").arg(program) << QStringLiteral("Arguments: %1").arg(ShownArguments(arguments))
+                << QStringLiteral("Not started: there is no file at this path.");
+        return fail(ExecResult::CannotStart, QStringLiteral("Unable to open file."));
+    }
 #ifndef Q_OS_WIN
     if (IsWindowsProgram(program)) {
         const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
-        if (wine.isEmpty())
+        if (wine.isEmpty()) {
+            details << QStringLiteral("Program: %1 (a Windows program, run through wine)").arg(program)
+                    << QStringLiteral("Arguments: %1").arg(ShownArguments(arguments))
+                    << QStringLiteral("Not started: wine was not found on PATH.");
             return fail(ExecResult::CannotStart,
                         QStringLiteral("The codec tool \"%1\" is a Windows program and needs wine, "
                                        "which was not found on PATH.")
                             .arg(program));
+        }
         args.prepend(program);
         exe = wine;
-    }
+        details << QStringLiteral("Program: %1 (a Windows program, run through %2)").arg(program, wine);
+    } else
 #endif
+    {
+        details << QStringLiteral("Program: %1").arg(program);
+    }
+    details << QStringLiteral("Arguments: %1").arg(ShownArguments(arguments));
 
     QProcess process;
     process.setProgram(exe);
     process.setArguments(args);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Standard output goes to the editor's own; the error output is read for the details.
+    process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    ErrorOutput errorOutput;
+    QObject::connect(&process, &QProcess::readyReadStandardError, &process,
+                     [&] { errorOutput.Append(process.readAllStandardError()); });
     QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
@@ -101,8 +185,10 @@ ExecResult ExecAndWait(const QString& program, const QStringList& arguments,
     });
     aborted = false;
     process.start();
-    if (!process.waitForStarted(-1) && process.state() == QProcess::NotRunning)
+    if (!process.waitForStarted(-1) && process.state() == QProcess::NotRunning) {
+        details << QStringLiteral("Not started: %1").arg(process.errorString());
         return fail(ExecResult::CannotStart, QStringLiteral("Unable to open file."));
+    }
     running = &process;
     if (process.state() != QProcess::NotRunning) loop.exec();
     running = nullptr;
@@ -110,11 +196,19 @@ ExecResult ExecAndWait(const QString& program, const QStringList& arguments,
     if (aborted) {
         process.waitForFinished(-1);
         result.status = ExecResult::Aborted;
+        details << QStringLiteral("Stopped: the window was closed during the run.");
+        result.details = details.join(QLatin1Char('\n'));
         return result;
     }
-    if (process.exitStatus() == QProcess::CrashExit)
+    errorOutput.Append(process.readAllStandardError());
+    if (process.exitStatus() == QProcess::CrashExit) {
+        details << QStringLiteral("Exit code: none, the program stopped abnormally (%1)").arg(process.errorString())
+                << errorOutput.Text();
         return fail(ExecResult::Failed, QStringLiteral("The codec tool stopped abnormally."));
+    }
     result.exitCode = process.exitCode();
+    details << QStringLiteral("Exit code: %1").arg(result.exitCode) << errorOutput.Text();
+    result.details = details.join(QLatin1Char('\n'));
     if (result.exitCode != 0) return fail(ExecResult::Failed, ExitCodeMessage(result.exitCode));
     return result;
 }

@@ -26,18 +26,32 @@ struct ExecResult {
     int exitCode = 0;
     // What the user is told when the run did not succeed.
     QString message;
+    // What the user needs to act on it, one item a line: the program run (or the tool path
+    // tried, and wine when a Windows tool is run through it), the arguments, how it ended and
+    // what it wrote to its error output. Filled for every run, successful ones included.
+    QString details;
     bool Ok() const { return status == Done; }
 };
+
+// Called with the message of a run that did not succeed and its details.
+using ErrorCallback = std::function<void(const QString& message, const QString& details)>;
 
 // The message for an exit code of the tool: the known codes have their fixed texts, any other
 // non-zero code a message that names it. Empty for 0.
 QString ExitCodeMessage(int exitCode);
 
 // Runs program with arguments and waits for it to end. When program is a Windows program
-// (it begins with "MZ") and this is not Windows, it is run through wine from PATH.
-// onError is called with the message of a run that did not succeed (not for an abort).
-ExecResult ExecAndWait(const QString& program, const QStringList& arguments,
-                       const std::function<void(const QString&)>& onError);
+// (it begins with "MZ") and this is not Windows, it is run through wine from PATH. The tool's
+// standard output goes to the editor's; its error output is kept (the last 64 KB) for the
+// details. onError is called with the message and details of a run that did not succeed (not
+// for an abort).
+ExecResult ExecAndWait(const QString& program, const QStringList& arguments, const ErrorCallback& onError);
+
+// The message for a run that ended with exit code 0 but did not write its output file.
+QString NoOutputMessage();
+// The details for that report: the output file that was expected, then the run's own details
+// (ExecResult::details).
+QString NoOutputDetails(const QString& runDetails, const QString& outputFile);
 
 // True while a run is being waited for.
 bool Running();

@@ -3,7 +3,6 @@
 #include "PageFixture.h"
 #include "SkillNameUnit.h"
 
-#include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -108,28 +107,17 @@ TEST_F(FailureTest, ACrashingToolIsReported)
     EXPECT_EQ(GridText(), "unsaved work");
 }
 
-TEST_F(FailureTest, GarbageOrMissingOutputLeavesTheGridAsItWas)
+// A tool that writes nothing at all is reported as such (CodecDetails_guitest.cpp).
+TEST_F(FailureTest, GarbageOutputLeavesTheGridAsItWas)
 {
-    struct Case {
-        const char* name;
-        const char* script;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"garbage", WriteLastArgument, "is truncated or damaged"},
-        {"nothing", "exit 0", "Cannot open file"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Start(c.script);
-        Load(data.File("source.dat"));
-        ASSERT_EQ(w->dialogs.errors.size(), 1);
-        EXPECT_TRUE(w->dialogs.errors[0].startsWith(QString::fromLatin1(ApplicationTitle) + QLatin1Char('|')));
-        EXPECT_TRUE(w->dialogs.errors[0].contains(QString::fromLatin1(c.message))) << w->dialogs.errors[0].toStdString();
-        EXPECT_EQ(GridText(), "unsaved work");
-        EXPECT_EQ(w->form->StringGrid1->RowCount(), 2);
-        EXPECT_EQ(w->form->StatusText(), QStringLiteral("Reading  SkillName-e.dat data."));
-    }
+    Start(WriteLastArgument);
+    Load(data.File("source.dat"));
+    ASSERT_EQ(w->dialogs.errors.size(), 1);
+    EXPECT_TRUE(w->dialogs.errors[0].startsWith(QString::fromLatin1(ApplicationTitle) + QLatin1Char('|')));
+    EXPECT_TRUE(w->dialogs.errors[0].contains(QStringLiteral("is truncated or damaged"))) << w->dialogs.errors[0].toStdString();
+    EXPECT_EQ(GridText(), "unsaved work");
+    EXPECT_EQ(w->form->StringGrid1->RowCount(), 2);
+    EXPECT_EQ(w->form->StatusText(), QStringLiteral("Reading  SkillName-e.dat data."));
 }
 
 TEST_F(FailureTest, AWindowsToolWithoutWineSaysSo)
@@ -162,16 +150,4 @@ TEST_F(FailureTest, TheWindowStaysLiveWhileTheToolRunsAndRefusesASecondRun)
     EXPECT_EQ(w->dialogs.log.count(QStringLiteral("save:SkillName-e.dat")), 0);
 }
 
-TEST_F(FailureTest, ClosingTheWindowDuringARunEndsItCleanly)
-{
-    Start(std::string(WriteLastArgument) + "; exec sleep 30");
-    testfiles::WriteAll(data.File("source.dat"), UserFile);
-    QTimer::singleShot(300, w->form.get(), [&] { w->form->close(); });
-    QElapsedTimer clock;
-    clock.start();
-    Load(data.File("source.dat"));
-    EXPECT_LT(clock.elapsed(), 20000);
-    EXPECT_TRUE(w->dialogs.errors.isEmpty());
-    EXPECT_EQ(GridText(), "unsaved work");
-    EXPECT_EQ(DataFiles(), QStringList{QStringLiteral("source.dat")});
-}
+// Closing the window during a run: CodecDetails_guitest.cpp.

@@ -10,6 +10,10 @@
 
 #include <deque>
 #include <memory>
+#include <ostream>
+
+// Tests print texts of the window readably when an expectation fails.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 class ScriptedDialogs : public Dialogs {
 public:
@@ -24,6 +28,7 @@ public:
     // "confirm:<message>", "error:<caption>|<message>", "modal:<window title>".
     QStringList log;
     QStringList errors;  // "<caption>|<message>" of each error box
+    QStringList details;  // the details of each error box, in the order of errors (empty when none)
 
     bool OpenFile(QWidget*, const QString& title, QString& fileName) override { return File(QStringLiteral("open:"), title, fileName); }
     bool SaveFile(QWidget*, const QString& title, QString& fileName) override { return File(QStringLiteral("save:"), title, fileName); }
@@ -45,10 +50,11 @@ public:
         confirms.pop_front();
         return yes;
     }
-    void ErrorBox(QWidget*, const QString& caption, const QString& message) override
+    void ErrorBox(QWidget*, const QString& caption, const QString& message, const QString& detailText = QString()) override
     {
         log << QStringLiteral("error:%1|%2").arg(caption, message);
         errors << caption + QLatin1Char('|') + message;
+        details << detailText;
     }
     void ShowModal(QDialog& dialog) override
     {

@@ -62,9 +62,10 @@ bool QtDialogs::Confirm(QWidget* parent, const QString& message)
     return box.exec() != QMessageBox::No;
 }
 
-void QtDialogs::ErrorBox(QWidget* parent, const QString& caption, const QString& message)
+void QtDialogs::ErrorBox(QWidget* parent, const QString& caption, const QString& message, const QString& details)
 {
     QMessageBox box(QMessageBox::Critical, caption, message, QMessageBox::Ok, parent);
+    if (!details.isEmpty()) box.setDetailedText(details);
     box.exec();
 }
 

@@ -16,8 +16,11 @@ public:
     virtual bool InputQuery(QWidget* parent, const QString& caption, const QString& label, QString& value) = 0;
     // Confirmation box "Confirm" with Yes (default) and No (cancel); true for Yes.
     virtual bool Confirm(QWidget* parent, const QString& message) = 0;
-    // Error box: error icon, the caption given, one OK button.
-    virtual void ErrorBox(QWidget* parent, const QString& caption, const QString& message) = 0;
+    // Error box: error icon, the caption given, one OK button. Details, when not empty, are
+    // what the user needs to act on the error (for a codec run: the program, its arguments,
+    // its exit code and error output), shown behind the box's "Show Details..." button.
+    virtual void ErrorBox(QWidget* parent, const QString& caption, const QString& message,
+                          const QString& details = QString()) = 0;
     // Shows a window modally and returns when it is closed.
     virtual void ShowModal(QDialog& dialog) = 0;
 };
@@ -29,6 +32,7 @@ public:
     bool SaveFile(QWidget* parent, const QString& title, QString& fileName) override;
     bool InputQuery(QWidget* parent, const QString& caption, const QString& label, QString& value) override;
     bool Confirm(QWidget* parent, const QString& message) override;
-    void ErrorBox(QWidget* parent, const QString& caption, const QString& message) override;
+    void ErrorBox(QWidget* parent, const QString& caption, const QString& message,
+                  const QString& details = QString()) override;
     void ShowModal(QDialog& dialog) override;
 };
