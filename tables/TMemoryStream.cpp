@@ -1,5 +1,6 @@
 #include "TMemoryStream.h"
 
+#include "FileReplacement.h"
 #include "TableError.h"
 
 #include <cerrno>
@@ -7,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <filesystem>
 #include <stdexcept>
 
 #if defined(__linux__)
@@ -18,10 +18,14 @@ namespace tables {
 
 namespace {
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
+LargeBlockCheck largeBlockCheck = nullptr;
 }
+
+void SetLargeBlockCheck(LargeBlockCheck check) noexcept { largeBlockCheck = check; }
 
 void* AllocateLargeBlock(std::size_t bytes)
 {
+    if (largeBlockCheck && !largeBlockCheck(bytes)) throw std::bad_alloc();
     if (bytes < 2 * kHugePage) {
 #ifdef _WIN32
         void* p = _aligned_malloc(bytes ? bytes : 1, 16);
@@ -105,19 +109,12 @@ void TMemoryStream::LoadFromFile(const std::string& path)
 
 void TMemoryStream::SaveToFile(const std::string& path) const
 {
-    errno = 0;
-    FilePtr f(std::fopen(path.c_str(), "wb"));
-    if (!f) ThrowCreateError(path, errno ? errno : EACCES);
-    const bool written = data_.empty() || std::fwrite(data_.data(), 1, data_.size(), f.get()) == data_.size();
-    const int writeErr = errno;
-    const bool closed = std::fclose(f.release()) == 0;
-    if (!written || !closed) {
-        // A short write (a full disk) must not pass for a saved file.
-        const int err = writeErr ? writeErr : (errno ? errno : EIO);
-        // Remove what was written, but only a plain file: the path may name a device.
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) std::remove(path.c_str());
-        ThrowCreateError(path, err);
+    // A file the user sees: made beside and moved over the old one, which is never truncated
+    // first (see files/FileReplacement.h). Its failures are this layer's, as every other one.
+    try {
+        files::ReplaceFileContents(path, data_.data(), data_.size());
+    } catch (const files::FileError& e) {
+        throw TableError(e.what());
     }
 }
 

@@ -15,6 +15,10 @@ namespace tables {
 // malloc. Either is released with FreeLargeBlock.
 void* AllocateLargeBlock(std::size_t bytes);
 void FreeLargeBlock(void* p) noexcept;
+// A seam for tests of running out of memory: while set, it is asked before each large block is
+// allocated, and a false answer fails that allocation with std::bad_alloc.
+using LargeBlockCheck = bool (*)(std::size_t bytes);
+void SetLargeBlockCheck(LargeBlockCheck check) noexcept;
 
 // Allocates large buffers (a whole table file, a million rows' handles) in blocks that the
 // system may back with huge pages, and default-initialises new elements (bytes stay
@@ -90,7 +94,9 @@ public:
 
     // Loads a whole file ("Cannot open file ..." on failure); the position is 0.
     void LoadFromFile(const std::string& path);
-    // Writes the whole buffer to a file, created or replaced ("Cannot create file ..." on failure).
+    // Writes the whole buffer as the new content of a file, through files::ReplaceFileContents
+    // (a link is followed, a device or folder refused, the mode kept; "Cannot create file ..."
+    // on failure).
     void SaveToFile(const std::string& path) const;
 
 private:

@@ -1,6 +1,6 @@
 #include "TableError.h"
 
-#include <cstring>
+#include "FileReplacement.h"
 
 namespace tables {
 
@@ -8,12 +8,12 @@ void ThrowRangeError() { throw TableError("Range check error"); }
 
 void ThrowOpenError(const std::string& path, int err)
 {
-    throw TableError("Cannot open file \"" + path + "\". " + std::strerror(err));
+    throw TableError(files::OpenErrorText(path, files::SystemReason(err)));
 }
 
 void ThrowCreateError(const std::string& path, int err)
 {
-    throw TableError("Cannot create file \"" + path + "\". " + std::strerror(err));
+    throw TableError(files::CreateErrorText(path, files::SystemReason(err)));
 }
 
 void ThrowTruncated(const std::string& path)

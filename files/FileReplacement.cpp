@@ -1,0 +1,300 @@
+#include "FileReplacement.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace files {
+
+namespace {
+
+// The system calls, one spelling per system. Paths are handed to Windows as UTF-16 through
+// std::filesystem::path.
+#ifdef _WIN32
+int OpenExclusive(const std::string& path)
+{
+    return _wopen(fs::path(path).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+long WriteSome(int fd, const void* data, std::size_t size)
+{
+    const unsigned chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);
+    return _write(fd, data, chunk);
+}
+int SyncFile(int fd) { return _commit(fd); }
+int CloseFile(int fd) { return _close(fd); }
+int MakeFolder(const std::string& path) { return _wmkdir(fs::path(path).c_str()); }
+int RemoveFolder(const std::string& path) { return _wrmdir(fs::path(path).c_str()); }
+int RemoveFile(const std::string& path) { return _wremove(fs::path(path).c_str()); }
+// Replaces an existing file in one step; std::rename cannot when the new name exists.
+int MoveOver(const std::string& from, const std::string& to)
+{
+    if (MoveFileExW(fs::path(from).c_str(), fs::path(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    return -1;
+}
+#else
+int OpenExclusive(const std::string& path) { return ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666); }
+long WriteSome(int fd, const void* data, std::size_t size) { return static_cast<long>(::write(fd, data, size)); }
+int SyncFile(int fd) { return ::fsync(fd); }
+int CloseFile(int fd) { return ::close(fd); }
+int MakeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0700); }
+int RemoveFolder(const std::string& path) { return ::rmdir(path.c_str()); }
+int RemoveFile(const std::string& path) { return ::unlink(path.c_str()); }
+int MoveOver(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()); }
+#endif
+
+// Writes every byte, flushes them to the disk when asked, and closes; the errno of the first
+// failure, or 0.
+int WriteAllAndClose(int fd, const void* data, std::size_t size, bool sync)
+{
+    int err = 0;
+    const char* p = static_cast<const char*>(data);
+    while (size > 0 && err == 0) {
+        const long n = WriteSome(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            err = n < 0 && errno ? errno : ENOSPC;
+            break;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    if (err == 0 && sync && SyncFile(fd) != 0 && errno != EINVAL) err = errno ? errno : EIO;
+    if (CloseFile(fd) != 0 && err == 0) err = errno ? errno : EIO;
+    return err;
+}
+
+bool IsPlainFile(const std::string& path)
+{
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(path, ec));
+}
+
+// The folder part of a path, for names made beside a file ("" for a bare name).
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// How many numbered names are tried before giving up.
+constexpr int kNames = 1000;
+
+#ifndef _WIN32
+// Whether this process may write the file. Root may write any file; for root a file counts as
+// read-only when no one has the right to write it, as the file manager and `ls` show it.
+bool MayWrite(const std::string& path, mode_t mode)
+{
+    if (::geteuid() == 0) return (mode & 0222) != 0;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+#endif
+
+}  // namespace
+
+std::string SystemReason(int err) { return std::strerror(err); }
+
+std::string OpenErrorText(const std::string& path, const std::string& reason)
+{
+    return "Cannot open file \"" + path + "\". " + reason;
+}
+
+std::string CreateErrorText(const std::string& path, const std::string& reason)
+{
+    return "Cannot create file \"" + path + "\". " + reason;
+}
+
+void ThrowCreateError(const std::string& path, int err) { throw FileError(CreateErrorText(path, SystemReason(err))); }
+
+std::string LinkedFile(const std::string& path)
+{
+    fs::path p(path);
+    for (int depth = 0; depth < 40; ++depth) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec))) return p.string();
+        const fs::path to = fs::read_symlink(p, ec);
+        if (ec) return p.string();
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    ThrowCreateError(path, ELOOP);
+}
+
+std::string NumberedName(const std::string& preferred, int number)
+{
+    if (number == 0) return preferred;
+    const std::size_t nameStart = preferred.find_last_of("/\\") == std::string::npos ? 0 : preferred.find_last_of("/\\") + 1;
+    const std::size_t dot = preferred.rfind('.');
+    const std::string n = "." + std::to_string(number);
+    if (dot == std::string::npos || dot < nameStart) return preferred + n;
+    return preferred.substr(0, dot) + n + preferred.substr(dot);
+}
+
+// ---- FileReplacement ------------------------------------------------------------------------
+
+FileReplacement::FileReplacement(const std::string& target, Staging staging) : target_(target)
+{
+    file_ = LinkedFile(target);
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(file_, ec);
+    if (status.type() == fs::file_type::not_found) {
+        existed_ = false;
+    } else if (ec) {
+        ThrowCreateError(target, ec.value());
+    } else if (status.type() == fs::file_type::directory) {
+        ThrowCreateError(target, EISDIR);
+    } else if (status.type() != fs::file_type::regular) {
+        throw FileError(CreateErrorText(target, "It is not a plain file but a device, a pipe or a socket"));
+    } else {
+        existed_ = true;
+#ifdef _WIN32
+        if ((status.permissions() & fs::perms::owner_write) == fs::perms::none)
+            throw FileError(CreateErrorText(target, "The file is read-only"));
+#else
+        struct stat st {};
+        if (::stat(file_.c_str(), &st) != 0) ThrowCreateError(target, errno);
+        if (!MayWrite(file_, st.st_mode)) throw FileError(CreateErrorText(target, "The file is read-only"));
+        mode_ = st.st_mode & 07777;
+        owner_ = st.st_uid;
+        group_ = st.st_gid;
+#endif
+    }
+
+    const std::string folder = FolderOf(file_);
+    const std::string name = NameOf(file_);
+    int err = EEXIST;
+    for (int n = 0; n < kNames && err == EEXIST; ++n) {
+        if (staging == Staging::NewFile) {
+            const std::string candidate = NumberedName(folder + "." + name + ".new", n);
+            fd_ = OpenExclusive(candidate);
+            if (fd_ >= 0) newPath_ = candidate;
+        } else {
+            const std::string candidate = NumberedName(folder + "." + name + ".saving", n);
+            if (MakeFolder(candidate) == 0) {
+                folder_ = candidate;
+                newPath_ = candidate + "/" + name;
+            }
+        }
+        err = newPath_.empty() ? errno : 0;
+    }
+    if (newPath_.empty()) ThrowCreateError(target, err);
+}
+
+FileReplacement::~FileReplacement() { Discard(); }
+
+void FileReplacement::Discard() noexcept
+{
+    if (fd_ >= 0) CloseFile(fd_);
+    fd_ = -1;
+    if (!committed_ && !newPath_.empty() && IsPlainFile(newPath_)) RemoveFile(newPath_);
+    if (!folder_.empty()) RemoveFolder(folder_);
+    folder_.clear();
+}
+
+void FileReplacement::Write(const void* data, std::size_t size)
+{
+    if (fd_ < 0) ThrowCreateError(target_, EBADF);
+    const int fd = fd_;
+    fd_ = -1;
+    // The new version is on the disk before it replaces the old one.
+    if (const int err = WriteAllAndClose(fd, data, size, true)) ThrowCreateError(target_, err);
+}
+
+bool FileReplacement::Written() const { return IsPlainFile(newPath_); }
+
+void FileReplacement::Commit()
+{
+    if (fd_ >= 0) Write(nullptr, 0);
+    if (!Written()) throw FileError(CreateErrorText(target_, "The new version of the file was not written"));
+#ifndef _WIN32
+    mode_t mode = static_cast<mode_t>(mode_);
+    if (existed_) {
+        // Owner first: changing it may clear the set-id bits the mode then puts back. Only root
+        // may give a file away; for anyone else the new file is theirs already.
+        if (::chown(newPath_.c_str(), static_cast<uid_t>(owner_), static_cast<gid_t>(group_)) != 0)
+            (void)::chown(newPath_.c_str(), static_cast<uid_t>(-1), static_cast<gid_t>(group_));
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::chmod(newPath_.c_str(), mode) != 0) ThrowCreateError(target_, errno);
+#endif
+    if (MoveOver(newPath_, file_) != 0) ThrowCreateError(target_, errno);
+    committed_ = true;
+    Discard();
+}
+
+void ReplaceFileContents(const std::string& target, const void* data, std::size_t size)
+{
+    FileReplacement replacement(target, FileReplacement::Staging::NewFile);
+    replacement.Write(data, size);
+    replacement.Commit();
+}
+
+// ---- TemporaryFile --------------------------------------------------------------------------
+
+TemporaryFile::TemporaryFile(const std::string& preferred)
+{
+    int err = EEXIST;
+    for (int n = 0; n < kNames && err == EEXIST; ++n) {
+        const std::string candidate = NumberedName(preferred, n);
+        fd_ = OpenExclusive(candidate);
+        if (fd_ >= 0) path_ = candidate;
+        err = fd_ >= 0 ? 0 : errno;
+    }
+    if (path_.empty()) ThrowCreateError(preferred, err);
+}
+
+TemporaryFile::~TemporaryFile() { Remove(); }
+
+void TemporaryFile::Remove() noexcept
+{
+    Close();
+    if (!path_.empty() && IsPlainFile(path_)) RemoveFile(path_);
+    path_.clear();
+}
+
+void TemporaryFile::Write(const void* data, std::size_t size)
+{
+    if (fd_ < 0) ThrowCreateError(path_, EBADF);
+    const int fd = fd_;
+    fd_ = -1;
+    // A temporary file is read back at once and then removed: it needs no flush to the disk.
+    if (const int err = WriteAllAndClose(fd, data, size, false)) ThrowCreateError(path_, err);
+}
+
+void TemporaryFile::Close() noexcept
+{
+    if (fd_ >= 0) CloseFile(fd_);
+    fd_ = -1;
+}
+
+bool TemporaryFile::HoldsData() const
+{
+    std::error_code ec;
+    const auto size = fs::file_size(path_, ec);
+    return !ec && size > 0;
+}
+
+}  // namespace files

@@ -1,0 +1,116 @@
+#pragma once
+// How the editor writes a file the user sees without ever losing or exposing what was there.
+// Plain C++17 and the system's file calls; no Qt.
+//
+// A user's file is never written in place: a new version is made beside it and moved over it in
+// one step, so a failure at any point leaves the old file whole. What the target path names is
+// looked at first: a symbolic link is followed to the file it points to (which is replaced, the
+// link stays); a folder, a device, a pipe or a socket is refused, as is a read-only file. The
+// new version takes the permission bits (and, where allowed, the owner) of the file it replaces.
+//
+// Temporary files of the program's own are made exclusively: never opened through an existing
+// link, never over an existing file; when the usual name is taken, a free name beside it is used.
+// Only files the program made are ever removed.
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+namespace files {
+
+// A failure of a file operation; the text is the message the user reads.
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "Cannot open file "<path>". <reason>" and "Cannot create file "<path>". <reason>".
+std::string OpenErrorText(const std::string& path, const std::string& reason);
+std::string CreateErrorText(const std::string& path, const std::string& reason);
+// The system's text for an errno value.
+std::string SystemReason(int err);
+[[noreturn]] void ThrowCreateError(const std::string& path, int err);
+
+// The file a path names once symbolic links are followed (to at most 40 levels); the path itself
+// when it is no link. The file need not exist.
+std::string LinkedFile(const std::string& path);
+
+// The next free name for a file of the program's own beside `preferred`: preferred itself,
+// then "<stem>.1<ext>", "<stem>.2<ext>", ... (ext from the last dot of the file name).
+std::string NumberedName(const std::string& preferred, int number);
+
+// A new version of a user's file, made beside it and moved over it by Commit.
+class FileReplacement {
+public:
+    // Where the new version is made before it replaces the target.
+    enum class Staging {
+        // An empty file of the program's own, opened for Write.
+        NewFile,
+        // A new empty folder beside the target; NewPath() names a file of the target's name in
+        // it that does not exist yet, for another program to write.
+        EmptyFolder,
+    };
+    // Checks the target (see the top of this file) and makes the staging place. Throws
+    // FileError naming `target` when the target is refused or nothing can be made beside it.
+    FileReplacement(const std::string& target, Staging staging);
+    // Removes the new version and the staging folder unless committed.
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // Where the new version is written.
+    const std::string& NewPath() const { return newPath_; }
+    // The file that is replaced: the target with links followed.
+    const std::string& ReplacedFile() const { return file_; }
+    // NewFile staging: writes all bytes into the new version, flushes them to the disk and
+    // closes it. Throws FileError naming the target on failure.
+    void Write(const void* data, std::size_t size);
+    // Whether the new version exists as a plain file (another program may have failed to write it).
+    bool Written() const;
+    // Gives the new version the old file's mode (a new file: the mode new files get) and moves
+    // it over the file in one step. Throws FileError naming the target on failure.
+    void Commit();
+
+private:
+    void Discard() noexcept;
+
+    std::string target_;
+    std::string file_;
+    std::string folder_;   // the staging folder, EmptyFolder only
+    std::string newPath_;
+    int fd_ = -1;
+    bool existed_ = false;
+    unsigned mode_ = 0;
+    long long owner_ = -1, group_ = -1;
+    bool committed_ = false;
+};
+
+// Replaces the content of the file `target` names with the bytes given, through a
+// FileReplacement. Throws FileError.
+void ReplaceFileContents(const std::string& target, const void* data, std::size_t size);
+
+// A temporary file of the program's own, made exclusively at `preferred` or, when that name is
+// taken by anything (a file, a folder, a link), at the first free NumberedName beside it. It is
+// removed when the object goes, unless it was replaced by something that is not a plain file.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::string& preferred);
+    ~TemporaryFile();
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // Writes all bytes into the file (opened when made) and closes it. Throws FileError.
+    void Write(const void* data, std::size_t size);
+    // Closes the file empty, for another program to write.
+    void Close() noexcept;
+    // Removes the file now (when it is still a plain file) instead of when the object goes.
+    void Remove() noexcept;
+    // Whether the file holds anything: another program wrote it.
+    bool HoldsData() const;
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
+
+}  // namespace files
