@@ -256,12 +256,14 @@ TEST_F(FaultTest, AReadOnlyFolderStopsLoadAndSave)
         }
     }
     LoadWork(5);
-    // The load decodes into a temporary file beside the source, which cannot be made.
-    ExpectFailureLosesNothing([&] { Load(Q(ro + "/source.dat")); }, CodecBox("Access denied."), {dir.Path()});
+    // The load decodes into a temporary file beside the source, which cannot be made; the save
+    // makes its new version beside the target, which cannot be made either.
+    ExpectFailureLosesNothing([&] { Load(Q(ro + "/source.dat")); },
+                              TableBox("Cannot create file \"" + ro + "/source.tmp\". Permission denied."), {dir.Path()});
     ExpectFailureLosesNothing([&] { Save(Q(ro + "/target.dat")); },
-                              TableBox("Cannot create file \"" + ro + "/target.ses\". Permission denied."), {dir.Path()});
+                              TableBox("Cannot create file \"" + ro + "/target.dat\". Permission denied."), {dir.Path()});
     ExpectFailureLosesNothing([&] { Save(Q(ro + "/new.dat")); },
-                              TableBox("Cannot create file \"" + ro + "/new.ses\". Permission denied."), {dir.Path()});
+                              TableBox("Cannot create file \"" + ro + "/new.dat\". Permission denied."), {dir.Path()});
 }
 
 TEST_F(FaultTest, ReadOnlyFileSystemStopsLoadAndSave)
@@ -274,9 +276,10 @@ TEST_F(FaultTest, ReadOnlyFileSystemStopsLoadAndSave)
     PutEncoded(ro + "/target.dat", other);
     ASSERT_TRUE(mount.MakeReadOnly()) << std::strerror(errno);
     LoadWork(5);
-    ExpectFailureLosesNothing([&] { Load(Q(ro + "/source.dat")); }, CodecBox("Access denied."), {dir.Path()});
+    ExpectFailureLosesNothing([&] { Load(Q(ro + "/source.dat")); },
+                              TableBox("Cannot create file \"" + ro + "/source.tmp\". Read-only file system."), {dir.Path()});
     ExpectFailureLosesNothing([&] { Save(Q(ro + "/target.dat")); },
-                              TableBox("Cannot create file \"" + ro + "/target.ses\". Read-only file system."), {dir.Path()});
+                              TableBox("Cannot create file \"" + ro + "/target.dat\". Read-only file system."), {dir.Path()});
 }
 
 // ---- Missing folders, and a file where a folder should be -----------------------------------
@@ -293,9 +296,10 @@ TEST_F(FaultTest, AMissingFolderStopsLoadAndSaveAndIsNotMade)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
         const std::string folder = File(c.folder);
-        ExpectFailureLosesNothing([&] { Load(Q(folder + "/source.dat")); }, CodecBox("File not found."), {dir.Path()});
+        ExpectFailureLosesNothing([&] { Load(Q(folder + "/source.dat")); },
+                                  TableBox("Cannot create file \"" + folder + "/source.tmp\". " + c.reason + "."), {dir.Path()});
         ExpectFailureLosesNothing([&] { Save(Q(folder + "/target.dat")); },
-                                  TableBox("Cannot create file \"" + folder + "/target.ses\". " + c.reason + "."), {dir.Path()});
+                                  TableBox("Cannot create file \"" + folder + "/target.dat\". " + c.reason + "."), {dir.Path()});
     }
 }
 
@@ -314,9 +318,10 @@ TEST_F(FaultTest, ATargetThatIsAFolderIsNotReplaced)
 
 // ---- Full devices -------------------------------------------------------------------------
 
-// The table writer reports a write that does not fit and leaves the device where it was. Root
-// could remove /dev/full itself, so it writes to a device node of its own with the same numbers.
-TEST(FullDevice, TheTableWriterReportsAWriteThatDoesNotFit)
+// The table writer writes only plain files: a device as target (here one that is always full)
+// is refused before anything is written, and stays where it was. Root could remove /dev/full
+// itself, so the test makes a device node of its own with the same numbers.
+TEST(FullDevice, TheTableWriterRefusesADevice)
 {
     testfiles::TempDir dir;
     std::string path = "/dev/full";
@@ -325,41 +330,35 @@ TEST(FullDevice, TheTableWriterReportsAWriteThatDoesNotFit)
         if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
             GTEST_SKIP() << "cannot make a device node (" << std::strerror(errno) << ") and /dev/full itself could be removed";
     }
-    for (const std::size_t size : {std::size_t(17), std::size_t(1) << 20}) {
-        SCOPED_TRACE(size);
-        tables::TMemoryStream s;
-        const Bytes bytes(size, 0x41);
-        s.Write(bytes.data(), bytes.size());
-        try {
-            s.SaveToFile(path);
-            ADD_FAILURE() << "a write to a full device passed for saved";
-        } catch (const tables::TableError& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + path + "\". No space left on device");
-        }
-        struct stat st {};
-        ASSERT_EQ(::stat(path.c_str(), &st), 0) << "the device was removed";
-        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    tables::TMemoryStream s;
+    const Bytes bytes(17, 0x41);
+    s.Write(bytes.data(), bytes.size());
+    try {
+        s.SaveToFile(path);
+        ADD_FAILURE() << "a write to a device passed for saved";
+    } catch (const tables::TableError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + path + "\". It is not a plain file but a device, a pipe or a socket");
     }
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0) << "the device was removed";
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_EQ(fs::directory_iterator(dir.Path()) == fs::directory_iterator(), path == "/dev/full") << "something was left beside it";
 }
 
-// The save's temporary file is the one the table writer writes; here its name leads to a full
-// device. The save stops before the codec runs and the target stays as it was.
-TEST_F(FaultTest, ASaveWhoseTemporaryFileGoesToAFullDeviceStops)
+// A link at the save's temporary name leading to a full device: the name is taken, so the
+// save writes its temporary file at a free name beside it, succeeds, and leaves the link.
+TEST_F(FaultTest, ALinkAtTheTemporaryNameIsLeftAlone)
 {
     tables::TSkillName_e old = RandomNames(2, 3);
     PutEncoded(File("target.dat"), old);
     fs::create_symlink("/dev/full", File("target.ses"));
-    LoadWork(50);
-    const auto before = Tree(dir.Path());
-    const Rows gridBefore = Content();
+    const tables::TSkillName_e work = LoadWork(50);
     Save(Q(File("target.dat")));
-    EXPECT_EQ(w.dialogs.errors, QStringList{TableBox("Cannot create file \"" + File("target.ses") + "\". No space left on device.")});
-    EXPECT_EQ(Content(), gridBefore);
-    // The temporary file's name is the workflow's own: removed, as every failure removes it.
-    auto expected = before;
-    expected.erase("target.ses");
-    EXPECT_EQ(Names(Tree(dir.Path())), Names(expected));
-    EXPECT_EQ(Changed(expected, Tree(dir.Path())), std::vector<std::string>{});
+    EXPECT_TRUE(w.dialogs.errors.isEmpty()) << w.dialogs.errors.join(QLatin1Char('\n')).toStdString();
+    tables::TSkillName_e saved = work;
+    EXPECT_EQ(ByteDifference(DecodeFile(File("target.dat")), PlainBytes(saved)), "");
+    EXPECT_EQ(Names(Tree(dir.Path())), (std::vector<std::string>{"target.dat", "target.ses"}));
+    EXPECT_EQ(fs::read_symlink(File("target.ses")), fs::path("/dev/full"));
     struct stat st {};
     EXPECT_EQ(::stat("/dev/full", &st), 0);
 }
@@ -392,6 +391,7 @@ TEST_F(FaultTest, AFullFileSystemStopsLoadAndSave)
             EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + small + "/direct.ses\". No space left on device");
         }
         EXPECT_FALSE(testfiles::Exists(small + "/direct.ses"));
+        EXPECT_EQ(Names(Tree(small)), (std::vector<std::string>{"ballast", "source.dat", "target.dat"}));
         ExpectFailureLosesNothing([&] { Save(Q(small + "/target.dat")); },
                                   TableBox("Cannot create file \"" + small + "/target.ses\". No space left on device."),
                                   {dir.Path()});

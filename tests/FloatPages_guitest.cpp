@@ -66,8 +66,9 @@ Bytes ThroughTheGrid(const Bytes& plain, TStringGrid& grid, char sep)
     page.FillGrid(grid, gauge, sep);
     page.ReleaseTable();
     page.FormatTable(grid, grid.RowCount() - 1, sep);
-    page.SaveTable(dir.File("out.ses"), nullptr);
-    return testfiles::ReadAll(dir.File("out.ses"));
+    files::TemporaryFile out(dir.File("out.ses"));
+    page.SaveTable(out, nullptr);
+    return testfiles::ReadAll(out.Path());
 }
 
 }  // namespace

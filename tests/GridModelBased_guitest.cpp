@@ -3,9 +3,10 @@
 // loaded table of each kind; after every step the grid is compared with a plain reference (rows
 // of strings, the fixed row, the current row, the selection, the row buffer, the remembered
 // search texts and the dialogs asked), and now and then the grid is saved and the file compared
-// with what the table classes write for the reference's rows. Loaded rows are kept as the file's
-// bytes and edited rows as packed texts, so the starting file is full of values whose bytes do
-// not come back unchanged: -0, not-a-number floats, unprintable bytes in texts.
+// with what a save must write for the reference's rows: a row still as loaded with its bytes as
+// they were, every other row as the table classes write its cells. Loaded rows are kept as the
+// file's bytes and edited rows as packed texts, so the starting file is full of values whose
+// bytes a writer would not give back: -0, not-a-number floats, unprintable bytes in texts.
 #include "CellReference.h"
 #include "CellText.h"
 #include "GridSearch.h"
@@ -18,6 +19,7 @@
 #include <QItemSelectionModel>
 #include <QTest>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -94,6 +96,13 @@ struct Reference {
     QStringList clip;
     QString searchId, searchName;
     bool rowSelecting = false;
+    // For each row, the number of the loaded record it still is, or -1 once it was edited,
+    // pasted over or appended (and for the header); records: the loaded file's record bytes.
+    std::vector<int> loaded;
+    const std::vector<Bytes>* records = nullptr;
+
+    // A row's cells are changed: it is no longer the record it was loaded as.
+    void Changed(int row) { loaded[static_cast<std::size_t>(row)] = -1; }
 
     int Count() const { return static_cast<int>(rows.size()); }
 
@@ -110,18 +119,30 @@ struct Reference {
     }
 };
 
-// The table the reference's rows make: rows 1 on converted cell by cell, in row and column
-// order, then written. Either the file's bytes or the message of the first failure.
+// What stops a save: the message and the cell at fault, which the save makes current.
+struct SaveFailure {
+    std::string message;
+    int col = 0, row = 0;
+};
+
+// The table a save of the reference's rows writes: rows still as loaded keep their record's
+// bytes; the others are converted cell by cell, in row and column order, then written. Either
+// the file's bytes or the first failure.
 template <class Table>
-std::variant<Bytes, std::string> Encode(const Rows& rows, char sep)
+std::variant<Bytes, SaveFailure> Encode(const Reference& ref, char sep)
 {
     using Info = typename Table::InfoArray::value_type;
     const auto& fields = Info::Fields();
+    const Rows& rows = ref.rows;
     Table t(static_cast<std::int32_t>(rows.size()) - 1);
+    SaveFailure at;
     try {
         for (std::size_t r = 1; r < rows.size(); ++r) {
+            if (ref.loaded[r] >= 0) continue;
             Info& rec = t.Items[r - 1];
             for (std::size_t k = 0; k < fields.size(); ++k) {
+                at.col = static_cast<int>(k);
+                at.row = static_cast<int>(r);
                 const std::string& cell = rows[r][k];
                 switch (fields[k].kind) {
                 case tables::FieldKind::Int32: rec.*fields[k].int32 = celltext::StrToInt(cell); break;
@@ -131,11 +152,46 @@ std::variant<Bytes, std::string> Encode(const Rows& rows, char sep)
             }
         }
         tables::TMemoryStream s;
-        t.Write(s, nullptr);
+        tables::WriteInt32(s, t.Count);
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            if (ref.loaded[r] >= 0) {
+                const Bytes& bytes = (*ref.records)[static_cast<std::size_t>(ref.loaded[r])];
+                s.Write(bytes.data(), bytes.size());
+            } else {
+                // A text too long for the file: the first compact text over the limit.
+                at.row = static_cast<int>(r);
+                at.col = 0;
+                for (std::size_t k = fields.size(); k-- > 0;)
+                    if (fields[k].kind == tables::FieldKind::CompactText &&
+                        (t.Items[r - 1].*fields[k].text).size() > tables::MaxCompactTextLength)
+                        at.col = static_cast<int>(k);
+                tables::TTable<Info>::WriteRecord(s, t.Items[r - 1]);
+            }
+        }
+        tables::WriteTrailer(s);
         return s.Bytes();
     } catch (const std::exception& e) {
-        return std::string(e.what());
+        at.message = e.what();
+        return at;
     }
+}
+
+// The bytes of each record of a plain file, in file order.
+template <class Table>
+std::vector<Bytes> RecordBytes(const Bytes& file)
+{
+    using Info = typename Table::InfoArray::value_type;
+    tables::TMemoryStream s(file);
+    s.SetPosition(0);
+    const std::int32_t n = tables::ReadInt32(s);
+    std::vector<Bytes> records;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::size_t start = s.Position();
+        Info rec;
+        tables::TTable<Info>::ReadRecord(s, rec);
+        records.emplace_back(file.begin() + static_cast<std::ptrdiff_t>(start), file.begin() + static_cast<std::ptrdiff_t>(s.Position()));
+    }
+    return records;
 }
 
 // Whether a cell would stop a save, and the text that replaces it when it must go.
@@ -250,7 +306,7 @@ public:
             const std::string plain = dir_.File("table.plain");
             const Bytes bytes = AwkwardTable<Table>(rng_, records + Uniform(0, 20));
             testfiles::WriteAll(plain, bytes);
-            sources_.push_back({name, CellsOf<Table>(plain, sep_), Bytes()});
+            sources_.push_back({name, CellsOf<Table>(plain, sep_), Bytes(), RecordBytes<Table>(bytes)});
             QFile::remove(Q(plain));
             EncodeTo(dir_.File(name), bytes);
             ASSERT_FALSE(HasFailure());
@@ -276,6 +332,7 @@ public:
         // replaced.
         if (SaveSucceeds()) {
             ref_.rows[1][0] = "not a number";
+            ref_.Changed(1);
             grid_.SetCells(0, 1, "not a number");
         }
         Save();
@@ -293,6 +350,7 @@ public:
                 std::string replacement;
                 if (!BadCell(Info::Fields()[k], ref_.rows[r][k], sep_, replacement)) continue;
                 ref_.rows[r][k] = replacement;
+                ref_.Changed(static_cast<int>(r));
                 grid_.SetCells(static_cast<int>(k), static_cast<int>(r), replacement);
                 touched_.push_back(static_cast<int>(r));
             }
@@ -327,6 +385,9 @@ private:
         expectedLog_ << QStringLiteral("open:") + f_.Page(page_).DialogTitle;
         EXPECT_EQ(Entries(), entries);
         ref_.rows = source.cells;
+        ref_.loaded.assign(1, -1);
+        for (int i = 0; i + 1 < ref_.Count(); ++i) ref_.loaded.push_back(i);
+        ref_.records = &source.records;
         ref_.fixed = 1;
         ref_.sel.reset();
         AdoptCurrent();
@@ -480,10 +541,14 @@ private:
         expectedLog_ << QStringLiteral("confirm:Delete selected row/s ?");
         if (!yes) return;
         const auto [first, last] = DataRowsSelected();
-        if (first <= last) ref_.rows.erase(ref_.rows.begin() + first, ref_.rows.begin() + last + 1);
+        if (first <= last) {
+            ref_.rows.erase(ref_.rows.begin() + first, ref_.rows.begin() + last + 1);
+            ref_.loaded.erase(ref_.loaded.begin() + first, ref_.loaded.begin() + last + 1);
+        }
         // At least one data row stays: the last one gone, a row of zeros takes its place.
         if (ref_.Count() == 1) {
             ref_.rows.push_back(std::vector<std::string>(static_cast<std::size_t>(cols_), "0"));
+            ref_.loaded.push_back(-1);
             ref_.fixed = 1;
         }
         touched_ = {first - 1, first, first + 1};
@@ -534,6 +599,7 @@ private:
         for (int i = 0; i < count; ++i) {
             touched_.push_back(ref_.Count());
             ref_.rows.push_back(std::vector<std::string>(static_cast<std::size_t>(cols_), "0"));
+            ref_.loaded.push_back(-1);
         }
     }
 
@@ -569,6 +635,7 @@ private:
         // Rows from the current one are overwritten; the grid never grows.
         for (int k = 0; k < ref_.clip.size() && ref_.cur + k < ref_.Count(); ++k) {
             ref_.rows[static_cast<std::size_t>(ref_.cur + k)] = PastedCells(ref_.clip[k], cols_);
+            ref_.Changed(ref_.cur + k);
             touched_.push_back(ref_.cur + k);
         }
     }
@@ -748,12 +815,21 @@ private:
         const bool viaModel = !header && Chance(50);
         what_ = std::string(viaModel ? "setData" : "SetCells") + " (" + std::to_string(col) + ", " + std::to_string(row) +
                 ") \"" + text.substr(0, 40) + '"';
-        if (viaModel)
-            ASSERT_TRUE(grid_.Model().setData(Index(row, col), QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())),
-                                              Qt::EditRole));
-        else
+        if (viaModel) {
+            // A cell keeps only the characters from ' ' to '~': any other refuses the edit.
+            const bool keepable = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+            ASSERT_EQ(grid_.Model().setData(Index(row, col), QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())),
+                                            Qt::EditRole),
+                      keepable);
+            if (!keepable) return;
+        } else {
             grid_.SetCells(col, row, text);
-        ref_.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = text;
+        }
+        // A commit of the text a cell already shows changes nothing; a direct write of the
+        // store's cell makes the row an edited one.
+        std::string& cell = ref_.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+        if (!viaModel || cell != text) ref_.Changed(row);
+        cell = text;
         touched_.push_back(row);
     }
 
@@ -776,11 +852,13 @@ private:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents();  // the editor commits and closes on a queued call
         ASSERT_EQ(QApplication::focusWidget(), &grid_) << what_;
-        ref_.rows[static_cast<std::size_t>(ref_.cur)][static_cast<std::size_t>(ref_.col)] = text;
+        std::string& cell = ref_.rows[static_cast<std::size_t>(ref_.cur)][static_cast<std::size_t>(ref_.col)];
+        if (cell != text) ref_.Changed(ref_.cur);
+        cell = text;
         touched_.push_back(ref_.cur);
     }
 
-    bool SaveSucceeds() const { return std::holds_alternative<Bytes>(Encode<Table>(ref_.rows, sep_)); }
+    bool SaveSucceeds() const { return std::holds_alternative<Bytes>(Encode<Table>(ref_, sep_)); }
 
     // Saves through the Save button and compares the file with the reference's encoding, or
     // the error box with the reference's first failure.
@@ -795,11 +873,17 @@ private:
         const int logStart = d_.log.size();
         d_.files.push_back(Q(target));
         SaveButton()->click();
-        const auto expected = Encode<Table>(ref_.rows, sep_);
+        const auto expected = Encode<Table>(ref_, sep_);
         QStringList log = {QStringLiteral("save:") + f_.Page(page_).DialogTitle};
-        if (const auto* message = std::get_if<std::string>(&expected)) {
+        if (const auto* failure = std::get_if<SaveFailure>(&expected)) {
             ++failedSaves_;
-            log << Box(*message);
+            log << Box(failure->message);
+            // The cell at fault becomes the current cell, the selection collapsed onto it.
+            ref_.cur = failure->row;
+            ref_.col = failure->col;
+            ref_.curValid = true;
+            ref_.sel = std::make_pair(failure->row, failure->row);
+            ref_.wholeRows = false;
             EXPECT_EQ(d_.log.mid(logStart), log);
             EXPECT_EQ(Entries(), entriesBefore);
             if (existed) {
@@ -904,6 +988,7 @@ private:
         std::string name;
         Rows cells;    // the rows the grid shows once it is loaded
         Bytes encoded;  // the file, which no step may change
+        std::vector<Bytes> records;  // the plain file's record bytes
     };
     std::vector<Source> sources_;
     int step_ = 0;

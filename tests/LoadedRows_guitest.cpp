@@ -1,8 +1,9 @@
-// Rows kept as the loaded file's bytes must behave exactly as rows of cell texts would: every
-// cell shows the text its field's conversion gives, and a save writes what converting every
-// cell's text back would write. The reference here follows that text pipeline literally, on
-// files full of awkward bytes: -0, not-a-number floats with payloads, unprintable and high
-// bytes, odd wide-text sizes, 16-bit compact texts, long length forms for short texts.
+// Rows kept as the loaded file's bytes must show exactly what rows of cell texts would: every
+// cell shows the text its field's conversion gives. A save writes a row the user has not changed
+// with exactly the bytes it was loaded with, and an edited row as converting its cells' texts
+// back writes it. The reference here follows that text pipeline literally, on files full of
+// awkward bytes: -0, not-a-number floats with payloads, unprintable and high bytes, odd
+// wide-text sizes, 16-bit compact texts, long length forms for short texts.
 #include "CellReference.h"
 #include "SkillGrpUnit.h"
 #include "SkillNameUnit.h"
@@ -121,6 +122,32 @@ Bytes ReferenceSave(const std::vector<std::vector<std::string>>& rows, char sep)
     return s.Bytes();
 }
 
+// What a save of a loaded file must write: the count, each unedited record's bytes as they are
+// in the file, each edited row (its cell texts given) through the text pipeline, the trailer.
+template <class Table>
+Bytes ExpectedSave(const Bytes& file, const std::vector<std::vector<std::string>>& cells,
+                   const std::vector<bool>& edited, char sep)
+{
+    using Info = typename Table::InfoArray::value_type;
+    tables::TMemoryStream in(file);
+    in.SetPosition(0);
+    tables::TMemoryStream out;
+    tables::WriteInt32(out, tables::ReadInt32(in));
+    for (std::size_t r = 0; r < cells.size(); ++r) {
+        const std::size_t start = in.Position();
+        Info rec;
+        tables::TTable<Info>::ReadRecord(in, rec);
+        if (edited[r]) {
+            const Bytes row = ReferenceSave<Table>({cells[r]}, sep);
+            out.Write(row.data() + 4, row.size() - 4 - 13);  // without count and trailer
+        } else {
+            out.Write(file.data() + start, in.Position() - start);
+        }
+    }
+    tables::WriteTrailer(out);
+    return out.Bytes();
+}
+
 template <class Table>
 void CheckAgainstTheTextPipeline(unsigned seed, char sep)
 {
@@ -128,7 +155,8 @@ void CheckAgainstTheTextPipeline(unsigned seed, char sep)
     const int cols = static_cast<int>(Info::Fields().size());
     testfiles::TempDir dir;
     AwkwardBytes gen(seed);
-    testfiles::WriteAll(dir.File("in.tmp"), gen.File<Info>(60));
+    const Bytes file = gen.File<Info>(60);
+    testfiles::WriteAll(dir.File("in.tmp"), file);
     const auto expectedCells = ReferenceCells<Table>(dir.File("in.tmp"), sep);
 
     TStringGrid grid(cols);
@@ -144,23 +172,25 @@ void CheckAgainstTheTextPipeline(unsigned seed, char sep)
                 << "row " << r << " column " << c;
 
     // Some rows edited (made texts), the others as loaded.
-    auto edited = expectedCells;
+    std::vector<bool> edited(60, false);
     for (int r = 1; r <= 60; r += 7) {
+        edited[static_cast<std::size_t>(r - 1)] = true;
         grid.SetCells(cols - 1, r, grid.Cells(cols - 1, r));
         std::vector<std::string> again;
         for (int c = 0; c < cols; ++c) again.push_back(grid.Cells(c, r));
         EXPECT_EQ(again, expectedCells[static_cast<std::size_t>(r - 1)]);
     }
     page.FormatTable(grid, grid.RowCount() - 1, sep);
-    page.SaveTable(dir.File("out.ses"), &gauge);
-    EXPECT_EQ(testfiles::ReadAll(dir.File("out.ses")), ReferenceSave<Table>(edited, sep));
+    files::TemporaryFile out(dir.File("out.ses"));
+    page.SaveTable(out, &gauge);
+    EXPECT_EQ(testfiles::ReadAll(out.Path()), ExpectedSave<Table>(file, expectedCells, edited, sep));
     EXPECT_EQ(gauge.MaxValue(), 60);
     EXPECT_EQ(gauge.Progress(), 60);
 }
 
 }  // namespace
 
-TEST(LoadedRows, MatchTheTextPipelineOnAwkwardFiles)
+TEST(LoadedRows, ShowTheTextPipelineAndSaveUnchangedRowsByteForByte)
 {
     for (unsigned seed = 1; seed <= 5; ++seed)
         for (char sep : {'.', ','}) {
@@ -214,8 +244,15 @@ TEST(LoadedRows, ReadingAndSavingFailAsTheTableDoes)
     names.SetCells(1, 2, "2");
     namePage.FormatTable(names, 2, '.');
     TProgressGauge gauge;
-    EXPECT_THROW(namePage.SaveTable(dir.File("long.ses"), &gauge), tables::TableError);
-    EXPECT_FALSE(testfiles::Exists(dir.File("long.ses")));
+    {
+        files::TemporaryFile out(dir.File("long.ses"));
+        EXPECT_THROW(namePage.SaveTable(out, &gauge), tables::TableError);
+        EXPECT_EQ(testfiles::ReadAll(out.Path()), Bytes{}) << "nothing is written";
+    }
+    int col = 0, row = 0;
+    ASSERT_TRUE(namePage.FailedCell(col, row));
+    EXPECT_EQ(col, 2);
+    EXPECT_EQ(row, 1);
     EXPECT_EQ(gauge.MaxValue(), 2);
     EXPECT_EQ(gauge.Progress(), 0);
 }

@@ -26,8 +26,9 @@ TEST(MainForm, StartsOnTheFirstPageIdleWithEmptyGrids)
     EXPECT_EQ(f.StringGrid2->ColCount(), 19);
     EXPECT_EQ(f.StringGrid3->ColCount(), 65);
     for (TStringGrid* g : {f.StringGrid1, f.StringGrid2, f.StringGrid3}) {
+        // An empty table: the header row of field names, fixed, and no data rows.
         EXPECT_EQ(g->RowCount(), 1);
-        EXPECT_EQ(g->FixedRows(), 0);
+        EXPECT_EQ(g->FixedRows(), 1);
         EXPECT_EQ(g->ColWidth(0), 200);
         EXPECT_FALSE(g->tabKeyNavigation());
     }

@@ -11,7 +11,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -164,4 +167,68 @@ TEST(Settings, WhenTheFileCannotBeWrittenTheWindowClosesAndTellsStandardError)
     EXPECT_NE(err.find(dir.File("Options.ini")), std::string::npos) << err;
     EXPECT_TRUE(w.dialogs.log.isEmpty()) << w.dialogs.log.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("Options.ini")));
+}
+
+// Options.ini is read only when it is a plain file (a pipe would block the start) and written
+// only by replacing a plain file: a pipe, a folder or a device is left as it was, a link is
+// followed to its file and stays a link, and the file keeps its mode.
+TEST(Settings, OnlyAPlainFileIsReadOrReplaced)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const testfiles::TempDir&)> make;
+        bool written;  // whether closing writes the settings (into the file the name leads to)
+    };
+    const std::string settings = "[StringGrid1]\nwidth1=77\n";
+    const Case cases[] = {
+        {"a FIFO", [](const testfiles::TempDir& d) { ASSERT_EQ(::mkfifo(d.File("Options.ini").c_str(), 0644), 0); }, false},
+        {"a folder",
+         [](const testfiles::TempDir& d) {
+             fs::create_directory(d.File("Options.ini"));
+             std::ofstream(d.File("Options.ini/keep")) << "keep";
+         },
+         false},
+        {"a link to a device", [](const testfiles::TempDir& d) { fs::create_symlink("/dev/null", d.File("Options.ini")); }, false},
+        {"a link to a file",
+         [&](const testfiles::TempDir& d) {
+             std::ofstream(d.File("real.ini")) << settings;
+             fs::create_symlink("real.ini", d.File("Options.ini"));
+         },
+         true},
+        {"a private file",
+         [&](const testfiles::TempDir& d) {
+             std::ofstream(d.File("Options.ini")) << settings;
+             ::chmod(d.File("Options.ini").c_str(), 0600);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testfiles::TempDir dir;
+        c.make(dir);
+        struct stat before {};
+        ASSERT_EQ(::lstat(dir.File("Options.ini").c_str(), &before), 0);
+        {
+            Windows w(DirOf(dir));
+            if (c.written) {
+                EXPECT_EQ(w.form->StringGrid1->ColWidth(1), 77);
+            } else {
+                ExpectDefaultColumnsExcept(*w.form);
+            }
+            testing::internal::CaptureStderr();
+            EXPECT_TRUE(w.form->close());
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(err.empty(), c.written) << err;
+        }
+        struct stat after {};
+        ASSERT_EQ(::lstat(dir.File("Options.ini").c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode) << "the kind or mode of Options.ini changed";
+        if (S_ISDIR(before.st_mode)) EXPECT_TRUE(testfiles::Exists(dir.File("Options.ini/keep")));
+        if (c.written) {
+            const QStringList lines = SettingsLines(dir);
+            EXPECT_EQ(lines.size(), 4 + 94);
+            EXPECT_TRUE(lines.contains(QStringLiteral("width1=77")));
+        }
+    }
 }

@@ -1,11 +1,19 @@
 #include "GridModel.h"
 
+#include "CellText.h"
+
 #include <algorithm>
 
 namespace {
 constexpr std::uint64_t kRecordMask = ~(std::uint64_t(1) << 63);
 // A row without its own text whose number has this bit is one of the shared texts.
 constexpr std::uint64_t kSharedText = std::uint64_t(1) << 62;
+}
+
+QString RefusedCellCharacters(const QString& text)
+{
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+    return QString::fromUtf8(celltext::RefusedCharacterMessage(units));
 }
 
 GridModel::GridModel(int colCount, QObject* parent) : QAbstractTableModel(parent), cols_(colCount)
@@ -107,7 +115,14 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (!index.isValid() || role != Qt::EditRole) return false;
-    SetCell(index.column(), index.row() + fixedRows_, value.toString().toLatin1().toStdString());
+    const QString text = value.toString();
+    // A text with a character a cell cannot keep is never stored (it would not survive a save).
+    if (!RefusedCellCharacters(text).isEmpty()) return false;
+    const int row = index.row() + fixedRows_;
+    const std::string cell = text.toLatin1().toStdString();
+    // The same text changes nothing: a loaded row stays a loaded row, and no change is told.
+    if (Cell(index.column(), row) == cell) return true;
+    SetCell(index.column(), row, cell);
     return true;
 }
 
@@ -148,13 +163,15 @@ void GridModel::SetPackedRow(int row, std::string packed)
 
 void GridModel::SetContent(std::vector<std::string> packedRows, int fixedRows)
 {
+    // Allocated first, swapped in after: running out of memory leaves the grid as it was.
+    decltype(rows_) rows;
+    rows.reserve(std::max<std::size_t>(packedRows.size(), 1));
+    for (std::string& p : packedRows) rows.push_back(TextRowOf(std::move(p)));
+    if (rows.empty()) rows.push_back(TextRowOf(PackedRow::Filled(cols_, std::string())));
     beginResetModel();
-    rows_.clear();
+    rows_.swap(rows);
     shared_.clear();
     source_.reset();
-    rows_.reserve(packedRows.size());
-    for (std::string& p : packedRows) rows_.push_back(TextRowOf(std::move(p)));
-    if (rows_.empty()) rows_.push_back(TextRowOf(PackedRow::Filled(cols_, std::string())));
     fixedRows_ = std::min(fixedRows, RowCount());
     endResetModel();
     emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
@@ -163,19 +180,17 @@ void GridModel::SetContent(std::vector<std::string> packedRows, int fixedRows)
 void GridModel::SetLoaded(const std::vector<std::string>& header, std::shared_ptr<const RecordSource> source,
                           const tables::LargeVector<std::uint64_t>& records)
 {
-    beginResetModel();
-    rows_.clear();
-    rows_.shrink_to_fit();
-    shared_.clear();
+    // Everything the new content needs is allocated before the view hears of a change: running
+    // out of memory here leaves the grid, its model and its view as they were.
+    decltype(rows_) rows;
     // Room for an eighth more rows: appending to a loaded table then moves no handles. Space not
     // yet used is address space only; the system backs it when rows arrive.
-    rows_.reserve(records.size() + 1 + records.size() / 8);
-    rows_.push_back(TextRowOf(PackedRow::Pack(header)));
-    for (const std::uint64_t n : records) {
-        Row r;
-        r.record = n;
-        rows_.push_back(std::move(r));
-    }
+    rows.reserve(records.size() + 1 + records.size() / 8);
+    rows.push_back(TextRowOf(PackedRow::Pack(header)));
+    for (const std::uint64_t n : records) rows.push_back(Row{n, nullptr});
+    beginResetModel();
+    rows_.swap(rows);
+    shared_.clear();
     source_ = std::move(source);
     fixedRows_ = 1;
     endResetModel();

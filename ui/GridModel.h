@@ -16,6 +16,10 @@
 #include <string_view>
 #include <vector>
 
+// Why a cell cannot keep an edited text: the first character outside " " to "~", named with its
+// position (see celltext::RefusedCharacterMessage); empty when every character can be kept.
+QString RefusedCellCharacters(const QString& text);
+
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -31,10 +35,10 @@ public:
     void SetCell(int col, int row, const std::string& text);
     void SetPackedRow(int row, std::string packed);
     // Replaces the whole content; fixedRows is 0 or 1 and may equal the row count (a header
-    // with no data rows).
+    // with no data rows). Nothing changes when an allocation fails.
     void SetContent(std::vector<std::string> packedRows, int fixedRows);
     // Replaces the whole content with a fixed header row and one loaded row per record number.
-    // Bit 63 of a number is the source's own mark (see LoadedRow); it is kept with the row.
+    // Nothing changes when an allocation fails.
     void SetLoaded(const std::vector<std::string>& header, std::shared_ptr<const RecordSource> source,
                    const tables::LargeVector<std::uint64_t>& records);
     void SetFixedRows(int fixedRows);
@@ -54,13 +58,15 @@ public:
     void AppendFilledRows(int count, const std::string& text);
 
     // For the save: the source of the loaded rows, and whether a row is still a loaded record
-    // (then record receives its number with the mark bit).
+    // (then record receives its number).
     const RecordSource* Source() const { return source_.get(); }
     bool LoadedRow(int row, std::uint64_t& record) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    // Stores an edited text. A text with a character a cell cannot keep (RefusedCellCharacters)
+    // is refused; the cell's own text changes nothing.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;

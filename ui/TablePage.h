@@ -3,6 +3,7 @@
 // and the conversions between a table's records and the grid's rows, driven by each record's
 // field list. The load and save workflows themselves are TMainForm's and shared by the pages.
 #include "CellText.h"
+#include "FileReplacement.h"
 #include "RecordFields.h"
 #include "TGauge.h"
 #include "RecordSource.h"
@@ -36,6 +37,11 @@ public:
 
     virtual std::vector<std::string> Header() const = 0;
 
+    // Why an edited text cannot be kept in column col of a data row, as the message the user
+    // reads; empty when it can. No cell keeps a character outside " " to "~", and a compact text
+    // holds at most tables::MaxCompactTextLength characters. Number texts are checked by a save.
+    virtual QString RefusedEdit(int col, const QString& text) const = 0;
+
     // Load: reads the plain file into the page's table, held until ReleaseTable.
     virtual void ReadTable(const std::string& path, tables::TGauge* gauge) = 0;
     virtual std::int32_t TableCount() const = 0;
@@ -44,11 +50,15 @@ public:
     virtual void FillGrid(TStringGrid& grid, tables::TGauge& gauge, char decimalSeparator) const = 0;
     virtual void ReleaseTable() = 0;
 
-    // Save: a table of n records filled from grid rows 1..n, converting each cell in row and
-    // column order (the first bad cell throws), held until ReleaseTable; then written whole to
-    // a plain file, the gauge's progress set to i + 1 after record i.
+    // Save: a table of n records filled from grid rows 1..n, held until ReleaseTable. A row
+    // still as loaded keeps the bytes it was loaded with; the cells of every other row are
+    // converted in row and column order (the first bad cell throws). Then written whole to a
+    // plain file, the gauge's progress set to i + 1 after record i.
     virtual void FormatTable(const TStringGrid& grid, std::int32_t n, char decimalSeparator) = 0;
-    virtual void SaveTable(const std::string& path, tables::TGauge* gauge) = 0;
+    virtual void SaveTable(files::TemporaryFile& file, tables::TGauge* gauge) = 0;
+    // The cell that stopped the last FormatTable or SaveTable (a cell that does not convert, or
+    // a text too long for its field), in grid coordinates; false when none did.
+    virtual bool FailedCell(int& col, int& row) const = 0;
 };
 
 // The cell text of the field at the stream's position, by the field's conversion.
@@ -184,9 +194,20 @@ public:
         return names;
     }
 
+    QString RefusedEdit(int col, const QString& text) const override
+    {
+        const QString refused = RefusedCellCharacters(text);
+        const auto& fields = Info::Fields();
+        if (!refused.isEmpty() || col < 0 || col >= static_cast<int>(fields.size())) return refused;
+        const auto& f = fields[static_cast<std::size_t>(col)];
+        if (f.kind != tables::FieldKind::CompactText) return {};
+        // Every character is a single UTF-16 unit here, so the size counts characters.
+        return QString::fromUtf8(celltext::RefusedLengthMessage(static_cast<std::size_t>(text.size()),
+                                                                tables::MaxCompactTextLength, f.name));
+    }
+
     // Reads the whole file and checks every record as the table's file constructor does
-    // (the same errors, the same gauge steps), noting where each record starts and whether it
-    // would be written back byte for byte.
+    // (the same errors, the same gauge steps), noting where each record starts.
     void ReadTable(const std::string& path, tables::TGauge* gauge) override
     {
         ReleaseTable();
@@ -206,8 +227,8 @@ public:
                 tables::TMemoryStream id = tables::TMemoryStream::View(s.Current(), s.Remaining());
                 firstNumbers_.push_back(s.Remaining() >= 4 ? tables::ReadInt32(id) : 0);  // short: the scan throws
             }
-            const bool same = Table::ScanRecord(s);
-            records_.push_back(static_cast<std::uint64_t>(i) | (same ? kSameBytes : 0));
+            Table::ScanRecord(s);  // moves past the record, failing as reading it would
+            records_.push_back(static_cast<std::uint64_t>(i));
             if (gauge) gauge->SetProgress(i + 1);
         }
         end_ = s.Position();
@@ -234,11 +255,13 @@ public:
         out_ = tables::TMemoryStream();
         count_ = 0;
         writeError_ = nullptr;
+        failedCol_ = failedRow_ = -1;
     }
 
-    // Converts rows 1..n into the plain file's records. A row still as loaded needs no
-    // conversion: its bytes are copied, or, when writing would not give them back unchanged,
-    // its fields go through their cell texts' conversion as an edited row's would.
+    // Converts rows 1..n into the plain file's records. A row still as loaded (not edited, pasted
+    // over or appended) is written back with exactly the bytes it was loaded with, whatever they
+    // hold (16-bit texts, bytes the readers drop, -0, not-a-number payloads, texts longer than a
+    // writer makes); only the other rows go through the cell conversions.
     void FormatTable(const TStringGrid& grid, std::int32_t n, char sep) override
     {
         ReleaseTable();
@@ -261,9 +284,7 @@ public:
         std::vector<std::string_view> cells;
         for (std::int32_t r = 1; r <= n; ++r) {
             std::uint64_t record = 0;
-            const bool loaded = records && model.LoadedRow(r, record);
-            if (loaded && (record & kSameBytes)) {
-                record &= ~kSameBytes;
+            if (records && model.LoadedRow(r, record)) {
                 if (inRun && record == runLast + 1) {
                     runLast = record;
                 } else {
@@ -274,15 +295,11 @@ public:
                 continue;
             }
             flush();
-            if (loaded) {
-                records->Decode(record, rec);
-                for (const auto& f : fields)
-                    if (f.kind == tables::FieldKind::Float32)
-                        rec.*f.float32 = celltext::StrToFloat(celltext::FloatCellText(rec.*f.float32, sep), sep);
-            } else {
-                model.RowCellViews(r, cells);
-                for (int k = 0; k < cols; ++k)
-                    SetFieldFromText(rec, fields[static_cast<std::size_t>(k)], cells[static_cast<std::size_t>(k)], sep);
+            model.RowCellViews(r, cells);
+            for (int k = 0; k < cols; ++k) {
+                failedCol_ = k;  // named when the conversion throws
+                failedRow_ = r;
+                SetFieldFromText(rec, fields[static_cast<std::size_t>(k)], cells[static_cast<std::size_t>(k)], sep);
             }
             // A text too long for its field is refused when the table is written, after every
             // cell has been converted.
@@ -292,14 +309,17 @@ public:
             } catch (const tables::TableError&) {
                 writeError_ = std::current_exception();
                 failedRecord_ = r - 1;
+                unwritableCol_ = UnwritableField(rec);
             }
         }
         flush();
+        failedCol_ = writeError_ ? unwritableCol_ : -1;
+        failedRow_ = writeError_ ? failedRecord_ + 1 : -1;
         count_ = n;
         out_ = std::move(out);
     }
 
-    void SaveTable(const std::string& path, tables::TGauge* gauge) override
+    void SaveTable(files::TemporaryFile& file, tables::TGauge* gauge) override
     {
         const std::int32_t written = writeError_ ? failedRecord_ : count_;
         if (gauge) gauge->SetMaxValue(count_);
@@ -307,21 +327,39 @@ public:
             if (gauge) gauge->SetProgress(i + 1);
         if (writeError_) std::rethrow_exception(writeError_);
         tables::WriteTrailer(out_);
-        out_.SaveToFile(path);
+        file.Write(out_.Data(), out_.Size());
+    }
+
+    bool FailedCell(int& col, int& row) const override
+    {
+        if (failedRow_ < 0) return false;
+        col = failedCol_;
+        row = failedRow_;
+        return true;
     }
 
 private:
-    // Marks a record whose bytes a write would give back unchanged.
-    static constexpr std::uint64_t kSameBytes = std::uint64_t(1) << 63;
+    // The column of the first text the file cannot hold (a compact text of more than 16382
+    // characters); 0 when none is found.
+    static int UnwritableField(const Info& rec)
+    {
+        const auto& fields = Info::Fields();
+        for (std::size_t k = 0; k < fields.size(); ++k)
+            if (fields[k].kind == tables::FieldKind::CompactText && (rec.*fields[k].text).size() > tables::MaxCompactTextLength)
+                return static_cast<int>(k);
+        return 0;
+    }
 
     std::int32_t count_ = 0;
     // Filled by a read and handed to the grid by FillGrid.
     mutable tables::LargeVector<std::uint64_t> offsets_;       // where each record starts
-    tables::LargeVector<std::uint64_t> records_;               // each record's number, marked when its bytes stay
+    tables::LargeVector<std::uint64_t> records_;               // each record's number
     mutable tables::LargeVector<std::int32_t> firstNumbers_;  // each record's first field, when a number
     std::uint64_t end_ = 0;                                    // where the last record ends
     mutable tables::ByteVector bytes_;
     tables::TMemoryStream out_;
     std::exception_ptr writeError_;
     std::int32_t failedRecord_ = 0;
+    int failedCol_ = -1, failedRow_ = -1;  // the cell that stopped the save
+    int unwritableCol_ = 0;                 // the field of failedRecord_ the writer refused
 };

@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "CodecRunner.h"
+#include "FileReplacement.h"
 #include "ErrorGuard.h"
 #include "HelpUnit.h"
 #include "SkillGrpUnit.h"
@@ -19,6 +20,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <exception>
 
 const char* const ApplicationTitle = "Skill editor - by the Skill Table Editor team";
 
@@ -121,6 +123,15 @@ TMainForm::TMainForm(const MainFormOptions& options)
     pages_[0] = std::make_unique<TypedTablePage<tables::TSkillName_e>>(StringGrid1, QStringLiteral("SkillName-e.dat"), true);
     pages_[1] = std::make_unique<TypedTablePage<tables::TSkillGrp>>(StringGrid2, QStringLiteral("SkillGrp.dat"), true);
     pages_[2] = std::make_unique<TypedTablePage<tables::TSkillSoundGrp>>(StringGrid3, QStringLiteral("SkillSoundGrp.dat"), false);
+    // A cell edit is checked against its page's columns; a refused one is reported in the error box.
+    for (const auto& page : pages_) {
+        const TablePage* p = page.get();
+        p->Grid->refusedEdit = [p](int col, const QString& text) { return p->RefusedEdit(col, text); };
+        p->Grid->onEditRefused = [this](const QString& message) { ShowErrorBox(*dialogs_, this, message); };
+    }
+    // Every page starts as an empty table, as a loaded empty one looks: the header row of its
+    // field names, fixed, and no data rows. Rows added to it are then saved like any others.
+    for (const auto& page : pages_) page->Grid->SetContent({PackedRow::Pack(page->Header())}, 1);
     const QString point = QLocale::system().decimalPoint();
     if (point.size() == 1 && point.at(0).unicode() < 0x80) DecimalSeparator = point.at(0).toLatin1();
     FormCreate();
@@ -219,9 +230,14 @@ void TMainForm::FormClose()
 
 void TMainForm::closeEvent(QCloseEvent* e)
 {
-    // Closing while the codec tool runs ends the tool; the waiting operation then removes its
-    // temporary file and returns.
+    // Closing while the codec tool runs asks first. No leaves the window open and the run going;
+    // Yes ends the tool, and the waiting operation then removes its temporary file and returns
+    // without writing anything.
     if (codec::Running()) {
+        if (!dialogs_->Confirm(this, QStringLiteral("The codec tool is still running. Stop it and close the window?"))) {
+            e->ignore();
+            return;
+        }
         closing_ = true;
         codec::AbortRunning();
     }
@@ -287,11 +303,19 @@ void TMainForm::SetBusy(bool busy)
 bool TMainForm::RunCodec(const QStringList& arguments)
 {
     SetBusy(true);
-    const codec::ExecResult r = codec::ExecAndWait(AppDir + codec::CodecToolName(), arguments, [this](const QString& m) {
-        dialogs_->ErrorBox(this, QStringLiteral("Error"), m);
-    });
+    const codec::ExecResult r = codec::ExecAndWait(AppDir + codec::CodecToolName(), arguments,
+                                                   [this](const QString& message, const QString& details) {
+                                                       dialogs_->ErrorBox(this, QStringLiteral("Error"), message, details);
+                                                   });
     SetBusy(false);
+    lastCodecRunDetails_ = r.details;
     return r.Ok() && !closing_;
+}
+
+void TMainForm::ReportNoOutput(const QString& path)
+{
+    dialogs_->ErrorBox(this, QStringLiteral("Error"), codec::NoOutputMessage(),
+                       codec::NoOutputDetails(lastCodecRunDetails_, path));
 }
 
 void TMainForm::LoadPage(TablePage& page)
@@ -302,15 +326,17 @@ void TMainForm::LoadPage(TablePage& page)
         if (!dialogs_->OpenFile(this, page.DialogTitle, chosen)) return;
         OpenDialog1FileName = chosen;
         const QString source = chosen;
-        const QString temporary = TemporaryFileName(source, QStringLiteral(".tmp"));
-        // Whatever ends the load, its temporary file goes: a stale one could otherwise be read
-        // by a later load whose codec run writes nothing.
-        const RemoveOnExit removeTemporary(temporary);
-        if (!RunCodec(codec::DecodeArguments(source, temporary))) return;
+        // The tool decodes into a file of our own, made empty beside the source (a free numbered
+        // name when the usual one is taken by a file of the user's); whatever ends the load, it
+        // goes, and nothing else is removed.
+        files::TemporaryFile temporary(LocalPath(TemporaryFileName(source, QStringLiteral(".tmp"))));
+        temporary.Close();
+        if (!RunCodec(codec::DecodeArguments(source, FromLocalPath(temporary.Path())))) return;
+        if (!temporary.HoldsData()) return ReportNoOutput(FromLocalPath(temporary.Path()));
         SetStatus(page.ReadingText());
         // The whole table is read before the grid is touched: a damaged file leaves the grid
         // as it was.
-        page.ReadTable(LocalPath(temporary), &Gauge());
+        page.ReadTable(temporary.Path(), &Gauge());
         const std::int32_t count = page.TableCount();
         Gauge().SetMaxValue(std::max(count - 1, 0));
         SetStatus(QStringLiteral("Importing data into the grid."));
@@ -319,11 +345,34 @@ void TMainForm::LoadPage(TablePage& page)
         SetStatus(QStringLiteral("Idle."));
         page.ReleaseTable();
         SetStatus(QStringLiteral("Deleting temporary file."));
-        QFile::remove(temporary);
+        temporary.Remove();
         SetStatus(QStringLiteral("Idle."));
     });
     page.ReleaseTable();
 }
+
+namespace {
+
+// Makes the cell that stopped a save (one that does not convert, or a text too long for its
+// field) the current cell, scrolled into view, when the scope ends by an exception.
+class FailedCellShown {
+public:
+    explicit FailedCellShown(const TablePage& page) : page_(page), exceptions_(std::uncaught_exceptions()) {}
+    ~FailedCellShown()
+    {
+        if (std::uncaught_exceptions() <= exceptions_) return;
+        int col = 0, row = 0;
+        if (page_.FailedCell(col, row)) page_.Grid->SetCurrentCell(col, row);
+    }
+    FailedCellShown(const FailedCellShown&) = delete;
+    FailedCellShown& operator=(const FailedCellShown&) = delete;
+
+private:
+    const TablePage& page_;
+    int exceptions_;
+};
+
+}  // namespace
 
 void TMainForm::SavePage(TablePage& page)
 {
@@ -333,24 +382,29 @@ void TMainForm::SavePage(TablePage& page)
         if (!dialogs_->SaveFile(this, page.DialogTitle, chosen)) return;
         SaveDialog1FileName = chosen;
         const QString target = chosen;
-        const QString temporary = TemporaryFileName(target, QStringLiteral(".ses"));
+        // The target is looked at before anything is done (a read-only file, a folder or a
+        // device stops the save with nothing written), and the tool encodes into a file of its
+        // name in a new folder beside the file it names, which then replaces that file in one
+        // step: a tool that fails half way never leaves the user's file half written.
+        files::FileReplacement replacement(LocalPath(target), files::FileReplacement::Staging::EmptyFolder);
         SetStatus(QStringLiteral("Formatting data."));
+        const FailedCellShown showFailedCell(page);
         page.FormatTable(*page.Grid, page.Grid->RowCount() - 1, DecimalSeparator);
         SetStatus(QStringLiteral("Exporting data."));
-        const RemoveOnExit removeTemporary(temporary);
-        page.SaveTable(LocalPath(temporary), &Gauge());
+        // The plain table goes to a file of our own, made exclusively beside the target (never
+        // through a link or over a file of the user's) and removed whatever ends the save.
+        files::TemporaryFile temporary(LocalPath(TemporaryFileName(target, QStringLiteral(".ses"))));
+        page.SaveTable(temporary, &Gauge());
         if (page.IdleAfterSave) SetStatus(QStringLiteral("Idle."));
         page.ReleaseTable();
         Gauge().SetProgress(0);
         SetStatus(QStringLiteral("Encoding (413)."));
-        // The tool encodes into a file of the target's name in a fresh folder beside it, which
-        // then replaces the target in one step: a tool that fails half way never leaves the
-        // user's file half written.
-        const StagedTarget staged(target);
-        if (!RunCodec(codec::EncodeArguments(temporary, staged.Path()))) return;
-        staged.Commit();
+        if (!RunCodec(codec::EncodeArguments(FromLocalPath(temporary.Path()), FromLocalPath(replacement.NewPath()))))
+            return;
+        if (!replacement.Written()) return ReportNoOutput(FromLocalPath(replacement.NewPath()));
+        replacement.Commit();
         SetStatus(QStringLiteral("Deleting temporary file."));
-        QFile::remove(temporary);
+        temporary.Remove();
         SetStatus(QStringLiteral("Idle."));
     });
     page.ReleaseTable();

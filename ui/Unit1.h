@@ -142,6 +142,8 @@ private:
     void LoadPage(TablePage& page);
     void SavePage(TablePage& page);
     void SetBusy(bool busy);
+    // A codec run that ended well but left its output file (path) empty or missing.
+    void ReportNoOutput(const QString& path);
     bool RunCodec(const QStringList& arguments);
     void SearchKey(TStringGrid& grid, int key, Qt::KeyboardModifiers shift);
 
@@ -149,4 +151,7 @@ private:
     Dialogs* dialogs_;
     std::array<std::unique_ptr<TablePage>, 3> pages_;
     bool closing_ = false;
+    // The details of the last codec run (program, arguments, exit code, error output), for a
+    // report that the run left no output file.
+    QString lastCodecRunDetails_;
 };

@@ -1,11 +1,13 @@
 #include "WindowSettings.h"
 
 #include "CellText.h"
+#include "FileReplacement.h"
+#include "TempNames.h"
 #include "Unit1.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 #include <cstdint>
 #include <iostream>
@@ -100,9 +102,11 @@ QString SettingsPath(const TMainForm& form) { return form.AppDir + QLatin1String
 // and reads back with size() and pos(), so a written window comes back exactly as it was.
 void ReadSettings(TMainForm& form, const GridEntry (&grids)[3])
 {
+    // Only a plain file (or a link to one) is read: opening a pipe would wait for a writer, and a
+    // folder or device holds no settings. Anything else gives the defaults.
     QByteArray text;
     QFile file(SettingsPath(form));
-    if (file.open(QIODevice::ReadOnly)) text = file.readAll();
+    if (QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly)) text = file.readAll();
     const IniValues ini(text);
 
     form.resize(ini.Integer("MainForm", "width", form.width()), form.height());
@@ -128,17 +132,16 @@ void WriteSettings(const TMainForm& form, const GridEntry (&grids)[3])
         for (int col = 0; col < g.grid->ColCount(); ++col) key(WidthKey(col), g.grid->ColWidth(col));
     }
 
-    // Written beside and then renamed over the old file, so a failed write leaves the old
-    // settings whole; a folder that takes no new file but holds a writable Options.ini is
-    // written in place.
+    // Written beside and then moved over the old file (a link is followed to its file; a pipe,
+    // folder or device is left alone), so a failed write leaves the old settings whole.
     const QString path = SettingsPath(form);
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    const qint64 size = static_cast<qint64>(text.size());
-    if (file.open(QIODevice::WriteOnly) && file.write(text.data(), size) == size && file.commit()) return;
-    // The window closes all the same; the reason goes to standard error only.
-    std::cerr << "Cannot write the window settings file " << path.toLocal8Bit().constData() << ": "
-              << file.errorString().toLocal8Bit().constData() << std::endl;
+    try {
+        files::ReplaceFileContents(LocalPath(path), text.data(), text.size());
+    } catch (const std::exception& e) {
+        // The window closes all the same; the reason goes to standard error only.
+        std::cerr << "Cannot write the window settings file " << path.toLocal8Bit().constData() << ": " << e.what()
+                  << std::endl;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,182 @@
+// A row the user has not changed is saved with exactly the bytes it was loaded with, through the
+// real window and the stand-in codec tool, on files whose bytes no writer makes: 16-bit compact
+// bodies, the byte 0x19, bytes 0x80-0xFF, -0 and not-a-number payloads, odd wide-text sizes,
+// and a compact text of 16,383 characters. Deleting rows does not change the rows left; an
+// edited row is written from its cells and no other row changes with it.
+#include "PageFixture.h"
+
+#include "SkillGrpUnit.h"
+#include "SkillNameUnit.h"
+#include "SkillSoundGrpUnit.h"
+#include "TablePage.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using testfiles::Bytes;
+
+void Put32(Bytes& b, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void Append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+
+// One record of a table built field by field: numbers, float bits and raw text bytes chosen by
+// kind and by how many fields of that kind came before.
+template <class Info>
+Bytes Record(std::int32_t id, const std::function<void(Bytes&, tables::FieldKind, int)>& field)
+{
+    Bytes b;
+    int seen[4] = {0, 0, 0, 0};
+    bool first = true;
+    for (const auto& f : Info::Fields()) {
+        if (first) {
+            Put32(b, static_cast<std::uint32_t>(id));
+            first = false;
+            continue;
+        }
+        field(b, f.kind, seen[static_cast<int>(f.kind)]++);
+    }
+    return b;
+}
+
+// Three records: two of awkward bytes (the second with a 16,383-character compact text where
+// the table has compact texts) and one as the writer writes it.
+template <class Info>
+std::vector<Bytes> AwkwardRecords()
+{
+    std::vector<Bytes> records;
+    records.push_back(Record<Info>(1, [](Bytes& b, tables::FieldKind kind, int n) {
+        switch (kind) {
+        case tables::FieldKind::Int32: Put32(b, 0x80000000u + static_cast<std::uint32_t>(n)); break;
+        case tables::FieldKind::Float32: Put32(b, n % 2 ? 0x80000000u : 0x7FC00001u); break;  // -0, NaN payload
+        case tables::FieldKind::WideText: Append(b, {5, 0, 0, 0, 'A', 0xE9, 'B', 0x00, 0xFF}); break;
+        case tables::FieldKind::CompactText:  // ABCDE in 16-bit characters; 0x19 and high bytes
+            Append(b, n % 2 ? Bytes{0x85, 'A', 0, 'B', 0, 'C', 0, 'D', 0, 'E', 0} : Bytes{0x05, 0x19, 'A', 0xE9, 0xFF, 0});
+            break;
+        }
+    }));
+    records.push_back(Record<Info>(2, [](Bytes& b, tables::FieldKind kind, int n) {
+        switch (kind) {
+        case tables::FieldKind::Int32: Put32(b, 7); break;
+        case tables::FieldKind::Float32: Put32(b, 0xFFC12345u); break;
+        case tables::FieldKind::WideText: Append(b, {4, 0, 0, 0, 0x2D, 0x4E, 0x19, 0x00}); break;
+        case tables::FieldKind::CompactText:
+            if (n == 0) {  // 16,383 characters and no closing zero: more than a writer can write
+                Append(b, {0x7F, 0xFF});
+                b.insert(b.end(), 16383, 'x');
+            } else {  // a two-byte length for a short text
+                Append(b, {0xC3, 0x00, 'h', 'i', 0});
+            }
+            break;
+        }
+    }));
+    records.push_back(Record<Info>(3, [](Bytes& b, tables::FieldKind kind, int) {
+        switch (kind) {
+        case tables::FieldKind::Int32: Put32(b, 9); break;
+        case tables::FieldKind::Float32: Put32(b, 0x3FC00000u); break;  // 1.5
+        case tables::FieldKind::WideText: Append(b, {4, 0, 0, 0, 'o', 0, 'k', 0}); break;
+        case tables::FieldKind::CompactText: Append(b, {3, 'o', 'k', 0}); break;
+        }
+    }));
+    return records;
+}
+
+// A plain file of the records given, with the trailer a writer writes.
+Bytes PlainFile(const std::vector<Bytes>& records)
+{
+    Bytes b;
+    Put32(b, static_cast<std::uint32_t>(records.size()));
+    for (const Bytes& r : records) Append(b, r);
+    tables::TMemoryStream trailer;
+    tables::WriteTrailer(trailer);
+    Append(b, trailer.Bytes());
+    return b;
+}
+
+// The bytes a writer makes of a row's cell texts.
+template <class Table>
+Bytes RowFromCells(const TStringGrid& grid, int row)
+{
+    using Info = typename Table::InfoArray::value_type;
+    Info rec;
+    for (std::size_t k = 0; k < Info::Fields().size(); ++k)
+        SetFieldFromText(rec, Info::Fields()[k], grid.Cells(static_cast<int>(k), row), '.');
+    tables::TMemoryStream s;
+    tables::TTable<Info>::WriteRecord(s, rec);
+    return s.Bytes();
+}
+
+struct Page {
+    int index;
+    QPushButton* TMainForm::*load;
+    QPushButton* TMainForm::*save;
+    TStringGrid* TMainForm::*grid;
+};
+
+struct ByteIdentity : PageTest {
+    void Load(const Page& p, const std::string& path)
+    {
+        Choose(path);
+        (f.*p.load)->click();
+        ASSERT_TRUE(w.dialogs.errors.isEmpty()) << w.dialogs.errors.join(QLatin1Char('\n')).toStdString();
+    }
+    void Save(const Page& p, const std::string& path)
+    {
+        Choose(path);
+        (f.*p.save)->click();
+        ASSERT_TRUE(w.dialogs.errors.isEmpty()) << w.dialogs.errors.join(QLatin1Char('\n')).toStdString();
+    }
+
+    template <class Table>
+    void Check(const Page& p)
+    {
+        using Info = typename Table::InfoArray::value_type;
+        const std::vector<Bytes> records = AwkwardRecords<Info>();
+        const Bytes plain = PlainFile(records);
+        // Bytes after the trailer are not part of the table and are not kept.
+        Bytes withTail = plain;
+        Append(withTail, {'t', 'a', 'i', 'l'});
+        EncodeTo(File("in.dat"), withTail);
+        TStringGrid& grid = *(f.*p.grid);
+
+        Load(p, File("in.dat"));
+        ASSERT_EQ(grid.RowCount(), 4);
+        Save(p, File("same.dat"));
+        EXPECT_EQ(ByteDifference(DecodeFile(File("same.dat")), plain), "") << "saved unedited";
+
+        // Searching and copying rows change nothing either.
+        grid.SetCurrentCell(0, 1);
+        f.CopyRows(grid);
+        f.SearchGrid(SearchDirection::FromStart, SearchKind::ById, QStringLiteral("3"), grid);
+        Save(p, File("same2.dat"));
+        EXPECT_EQ(ByteDifference(DecodeFile(File("same2.dat")), plain), "") << "saved after a copy and a search";
+
+        // One row edited: only it is written from its cells.
+        grid.SetCells(1, 1, "5");
+        Save(p, File("edited.dat"));
+        EXPECT_EQ(ByteDifference(DecodeFile(File("edited.dat")), PlainFile({RowFromCells<Table>(grid, 1), records[1], records[2]})),
+                  "")
+            << "row 1 edited";
+
+        // A row deleted: the rows left keep their bytes.
+        grid.Model().RemoveRows(1, 1);
+        Save(p, File("deleted.dat"));
+        EXPECT_EQ(ByteDifference(DecodeFile(File("deleted.dat")), PlainFile({records[1], records[2]})), "")
+            << "row 1 deleted";
+    }
+};
+
+const Page kName{0, &TMainForm::LoadSkillNameDatButton, &TMainForm::SaveSkillNameDatButton, &TMainForm::StringGrid1};
+const Page kGrp{1, &TMainForm::LoadSkillGrpDatButton, &TMainForm::SaveSkillGrpDatButton, &TMainForm::StringGrid2};
+const Page kSound{2, &TMainForm::LoadSkillSoundGrpDatButton, &TMainForm::SaveSkillSoundGrpDatButton, &TMainForm::StringGrid3};
+
+TEST_F(ByteIdentity, SkillNameRowsKeepTheirBytes) { Check<tables::TSkillName_e>(kName); }
+TEST_F(ByteIdentity, SkillGrpRowsKeepTheirBytes) { Check<tables::TSkillGrp>(kGrp); }
+TEST_F(ByteIdentity, SkillSoundGrpRowsKeepTheirBytes) { Check<tables::TSkillSoundGrp>(kSound); }
+
+}  // namespace
