@@ -3,20 +3,16 @@
 // TableError. A table that reads is saved and read again and must give the same records, and
 // the gauge must move record by record up to the count.
 //
-// The window loads a file another way: it reads the count and scans each record without making
-// its texts (TTable::ScanRecord), keeping the bytes. The same bytes are scanned too: the scan
-// must refuse exactly what the reader refuses, with the same message, and end each record where
-// reading it ends. A record the scan marks as giving its bytes back is saved by copying them, so
-// converting it through its cell texts and writing it must give exactly those bytes.
+// The window loads a file another way: it reads the count and skips each record without making
+// its texts (TTable::SkipRecord), keeping the bytes, which a save of unedited rows copies. The
+// same bytes are skipped too: the skip must refuse exactly what the reader refuses, with the
+// same message, and end each record where reading it ends.
 #include "FuzzCheck.h"
 
-#include "CellText.h"
 #include "TTable.h"
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,34 +82,6 @@ bool HasOverlongCompactText(const Table& table)
     return false;
 }
 
-// What an unedited loaded record is saved as when its bytes are not copied: its floats go
-// through their cell texts (as the window converts them), then the record is written.
-template <class Info>
-std::optional<std::vector<std::uint8_t>> SavedThroughCellTexts(Info r)
-{
-    for (const auto& f : Info::Fields())
-        if (f.kind == tables::FieldKind::Float32)
-            r.*f.float32 = celltext::StrToFloat(celltext::FloatCellText(r.*f.float32, '.'), '.');
-    tables::TMemoryStream out;
-    try {
-        tables::TTable<Info>::WriteRecord(out, r);
-    } catch (const tables::TableError&) {
-        return std::nullopt;  // a text too long to save
-    }
-    return out.Bytes();
-}
-
-template <class Info>
-bool HasNegativeZeroOrNaN(const Info& r)
-{
-    for (const auto& f : Info::Fields())
-        if (f.kind == tables::FieldKind::Float32) {
-            const float v = r.*f.float32;
-            if (std::isnan(v) || FloatBits(v) == 0x80000000u) return true;
-        }
-    return false;
-}
-
 // Scans the bytes as the window's load does and checks each record against the reader. Returns
 // the scan's error message, empty when the whole table scanned.
 template <class Table>
@@ -125,29 +93,13 @@ std::string ScanLikeTheWindow(const std::uint8_t* data, std::size_t size)
         const std::int32_t n = Table::ReadCount(s);
         for (std::int32_t i = 0; i < n; ++i) {
             const std::size_t start = s.Position();
-            const bool same = Table::ScanRecord(s);
+            Table::SkipRecord(s);
             const std::size_t length = s.Position() - start;
 
             tables::TMemoryStream view = tables::TMemoryStream::View(data + start, size - start);
             Info r;
-            Table::ReadRecord(view, r);  // a record the scan passed must read
+            Table::ReadRecord(view, r);  // a record the skip passed must read
             FUZZ_CHECK(view.Position() == length);
-
-            const auto saved = SavedThroughCellTexts(r);
-            if (same) {
-                FUZZ_CHECK(saved && saved->size() == length && std::memcmp(saved->data(), data + start, length) == 0);
-            } else {
-                // Not marked: a float that its cell text does not keep, or bytes a write changes.
-                tables::TMemoryStream plain;
-                bool writes = true;
-                try {
-                    Table::WriteRecord(plain, r);
-                } catch (const tables::TableError&) {
-                    writes = false;
-                }
-                FUZZ_CHECK(HasNegativeZeroOrNaN(r) || !writes || plain.Size() != length ||
-                           std::memcmp(plain.Bytes().data(), data + start, length) != 0);
-            }
         }
     } catch (const tables::TableError& e) {
         return e.what();

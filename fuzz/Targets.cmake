@@ -10,6 +10,7 @@ set(SKILLEDITOR_FUZZ_TARGETS
   cell_int
   cell_float
   float_roundtrip
+  grid_store_save
 )
 set(SKILLEDITOR_FUZZ_LIBS_skillname_table tables celltext)
 set(SKILLEDITOR_FUZZ_LIBS_skillgrp_table tables celltext)
@@ -19,3 +20,5 @@ set(SKILLEDITOR_FUZZ_LIBS_codec_decode l2encdec_core)
 set(SKILLEDITOR_FUZZ_LIBS_cell_int celltext)
 set(SKILLEDITOR_FUZZ_LIBS_cell_float celltext)
 set(SKILLEDITOR_FUZZ_LIBS_float_roundtrip celltext)
+# Loads into a real grid (a widget), so it links the window's library and Qt.
+set(SKILLEDITOR_FUZZ_LIBS_grid_store_save ui)

@@ -2,9 +2,8 @@
 // The first byte chooses, bit by bit, which reader takes each next field; the rest is the data.
 // Every field either reads or is refused with a TableError; a text that reads holds only the
 // bytes 0x20..0x7E, never more letters than the bytes it used, and reads back the same after
-// it is written. The skipping forms (SkipWideText, SkipCompactText and their "IsCanonical"
-// forms) move exactly as far as reading or fail alike, and call a field canonical exactly when
-// writing its text gives back the bytes it took.
+// it is written. The skipping forms (SkipWideText, SkipCompactText) move exactly as far as
+// reading or fail alike.
 #include "FuzzCheck.h"
 
 #include "FieldEncodings.h"
@@ -12,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,38 +33,18 @@ void CheckWrittenReadsBack(const std::string& text, bool wide)
     FUZZ_CHECK(s.Remaining() == 0);
 }
 
-// Skips the field at `at` both ways and checks them against the reader's result: `end` is
-// where reading ended, or 0 when reading failed.
-void CheckSkips(const TMemoryStream& data, std::size_t at, bool wide, std::size_t end, const std::string& text)
+// Skips the field at `at` and checks the skip against the reader's result: `end` is where
+// reading ended, or 0 when reading failed.
+void CheckSkips(const TMemoryStream& data, std::size_t at, bool wide, std::size_t end)
 {
     TMemoryStream skip = TMemoryStream::View(data.Data(), data.Size());
-    TMemoryStream scan = TMemoryStream::View(data.Data(), data.Size());
     skip.SetPosition(at);
-    scan.SetPosition(at);
-    bool canonical = false;
     try {
         wide ? SkipWideText(skip) : SkipCompactText(skip);
         FUZZ_CHECK(end != 0 && skip.Position() == end);
     } catch (const TableError&) {
         FUZZ_CHECK(end == 0);
     }
-    try {
-        canonical = wide ? SkipWideTextIsCanonical(scan) : SkipCompactTextIsCanonical(scan);
-        FUZZ_CHECK(end != 0 && scan.Position() == end);
-    } catch (const TableError&) {
-        FUZZ_CHECK(end == 0);
-        return;
-    }
-    TMemoryStream written;
-    bool writes = true;
-    try {
-        wide ? WriteWideText(written, text) : WriteCompactText(written, text);
-    } catch (const TableError&) {
-        writes = false;  // a compact text too long to save
-    }
-    const bool same = writes && written.Size() == end - at &&
-                      std::memcmp(written.Bytes().data(), data.Data() + at, end - at) == 0;
-    FUZZ_CHECK(canonical == same);
 }
 
 }  // namespace
@@ -83,10 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             text = wide ? ReadWideText(s) : ReadCompactText(s);
         } catch (const TableError&) {
-            CheckSkips(s, before, wide, 0, text);
+            CheckSkips(s, before, wide, 0);
             break;
         }
-        CheckSkips(s, before, wide, s.Position(), text);
+        CheckSkips(s, before, wide, s.Position());
         FUZZ_CHECK(s.Position() > before && s.Position() <= s.Size());
         const std::size_t used = s.Position() - before;
         // A wide text's size takes 4 bytes, a compact length 1 or 2.

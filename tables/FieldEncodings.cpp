@@ -108,31 +108,6 @@ void SkipWideText(TMemoryStream& s) { s.Skip(WideBodySize(s)); }
 
 void SkipCompactText(TMemoryStream& s) { s.Skip(CompactBodySize(s)); }
 
-bool SkipWideTextIsCanonical(TMemoryStream& s)
-{
-    const std::size_t n = WideBodySize(s);
-    const std::uint8_t* p = s.Current();
-    if (s.Skip(n) != n || n % 2 != 0) return false;
-    for (std::size_t i = 0; i < n; i += 2)
-        if (!Printable(p[i]) || p[i + 1] != 0) return false;
-    return true;
-}
-
-bool SkipCompactTextIsCanonical(TMemoryStream& s)
-{
-    const std::size_t start = s.Position();
-    const std::size_t len = CompactBodySize(s);
-    const std::uint8_t* header = s.Data() + start;
-    const std::size_t headerSize = s.Position() - start;
-    const std::uint8_t* p = s.Current();
-    if (s.Skip(len) != len || len == 0 || len > 16383 || p[len - 1] != 0) return false;
-    for (std::size_t i = 0; i + 1 < len; ++i)
-        if (!Printable(p[i])) return false;
-    const CompactLength written = EncodeCompactLength(static_cast<int>(len));
-    if (written.second == 0) return headerSize == 1 && header[0] == written.first;
-    return headerSize == 2 && header[0] == written.first && header[1] == written.second;
-}
-
 CompactLength EncodeCompactLength(int n)
 {
     if (n < 64) return {static_cast<std::uint8_t>(n), 0};

@@ -35,10 +35,6 @@ void SkipInt32(TMemoryStream& s);
 void SkipWideText(TMemoryStream& s);
 void SkipCompactText(TMemoryStream& s);
 
-// Skip a text field as above and tell whether reading it and writing the text back would give
-// exactly the bytes skipped (printable characters only, stored the way the writer stores them).
-bool SkipWideTextIsCanonical(TMemoryStream& s);
-bool SkipCompactTextIsCanonical(TMemoryStream& s);
 
 CompactLength EncodeCompactLength(int n);
 TdynByteArray TextToBytes(const std::string& text);

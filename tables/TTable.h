@@ -114,53 +114,39 @@ public:
         }
     }
 
-    // Moves past one record, failing as reading it would. True when reading the record and
-    // writing it back would give exactly the bytes passed: no float is -0 or not-a-number and
-    // every text is stored the way the writer stores it. Numbers and wide texts are checked in
-    // place; a field the data ends inside, and compact texts, go through the stream's readers,
-    // which report the failure.
-    static bool ScanRecord(TMemoryStream& s)
+    // Moves past one record, failing as reading it would, without making its texts. Numbers and
+    // wide texts are skipped in place; a field the data ends inside, and compact texts, go
+    // through the stream's skipping readers, which report the failure.
+    static void SkipRecord(TMemoryStream& s)
     {
-        bool same = true;
         const std::uint8_t* const base = s.Data();
         const std::uint8_t* const end = base + s.Size();
         const std::uint8_t* p = s.Current();
         for (const auto& f : Info::Fields()) {
-            const bool fourBytes = end - p >= 4;
-            const std::uint32_t word =
-                fourBytes ? std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24 : 0;
-            if (f.kind == FieldKind::Int32 && fourBytes) {
-                p += 4;
-            } else if (f.kind == FieldKind::Float32 && fourBytes) {
-                if (word == 0x80000000u || (word & 0x7FFFFFFFu) > 0x7F800000u) same = false;
-                p += 4;
-            } else if (f.kind == FieldKind::WideText && fourBytes && word < 0x80000000u) {
-                p += 4;
-                const std::size_t n = word;
-                const std::size_t got = std::min<std::size_t>(n, static_cast<std::size_t>(end - p));
-                if (got != n || n % 2 != 0) {
-                    same = false;
-                } else {
-                    for (std::size_t i = 0; i < n; i += 2)
-                        if (p[i] < 0x20 || p[i] > 0x7E || p[i + 1] != 0) {
-                            same = false;
-                            break;
-                        }
+            if (end - p >= 4) {
+                if (f.kind == FieldKind::Int32 || f.kind == FieldKind::Float32) {
+                    p += 4;
+                    continue;
                 }
-                p += got;
-            } else {
-                s.SetPosition(static_cast<std::size_t>(p - base));
-                switch (f.kind) {
-                case FieldKind::Int32:
-                case FieldKind::Float32: SkipInt32(s); break;
-                case FieldKind::WideText: same &= SkipWideTextIsCanonical(s); break;
-                case FieldKind::CompactText: same &= SkipCompactTextIsCanonical(s); break;
+                const std::uint32_t size =
+                    std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+                if (f.kind == FieldKind::WideText && size < 0x80000000u) {
+                    p += 4;
+                    // A body cut short by the end of the data reads as what is there.
+                    p += std::min<std::size_t>(size, static_cast<std::size_t>(end - p));
+                    continue;
                 }
-                p = s.Current();
             }
+            s.SetPosition(static_cast<std::size_t>(p - base));
+            switch (f.kind) {
+            case FieldKind::Int32:
+            case FieldKind::Float32: SkipInt32(s); break;
+            case FieldKind::WideText: SkipWideText(s); break;
+            case FieldKind::CompactText: SkipCompactText(s); break;
+            }
+            p = s.Current();
         }
         s.SetPosition(static_cast<std::size_t>(p - base));
-        return same;
     }
 
 private:

@@ -227,7 +227,7 @@ public:
                 tables::TMemoryStream id = tables::TMemoryStream::View(s.Current(), s.Remaining());
                 firstNumbers_.push_back(s.Remaining() >= 4 ? tables::ReadInt32(id) : 0);  // short: the scan throws
             }
-            Table::ScanRecord(s);  // moves past the record, failing as reading it would
+            Table::SkipRecord(s);
             records_.push_back(static_cast<std::uint64_t>(i));
             if (gauge) gauge->SetProgress(i + 1);
         }
