@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace celltext {
 
@@ -54,5 +55,25 @@ std::size_t WriteFloatCellText(float value, char decimalSeparator, char* out);
 // "'<text>' is not a valid floating point value" for any other text, and
 // "Floating point overflow" for a number beyond the float range.
 float StrToFloat(const std::string& text, char decimalSeparator);
+
+// What a cell can keep. The table readers keep only the characters " " (0x20) to "~" (0x7E), so
+// an edited cell text may hold only those; anything else would be changed or lost by a save and
+// a load.
+constexpr char32_t kFirstCellCharacter = 0x20;
+constexpr char32_t kLastCellCharacter = 0x7E;
+
+// Why a cell cannot keep an edited text, naming the first character outside " " to "~" and its
+// position (in characters, from 1): 'The character "ä" (U+00E4) at position 4 cannot be kept
+// in a cell: a cell holds only the characters from " " to "~".' A character that shows nothing
+// (a control or format character, a lone surrogate) is named by its code only, with its common
+// name when it has one: "The character U+0009 (tab) at position 4 ...". The text is UTF-16, as
+// the window's editors hold it; a surrogate pair counts as one character. The message is UTF-8.
+// Empty when every character can be kept.
+std::string RefusedCharacterMessage(std::u16string_view text);
+
+// Why a text of `length` characters cannot be kept in the field of column `column`, which holds
+// at most maxLength: 'This text has 16383 characters; a text in column "name" can hold at most
+// 16382.' Empty when the text fits.
+std::string RefusedLengthMessage(std::size_t length, std::size_t maxLength, std::string_view column);
 
 }  // namespace celltext

@@ -6,11 +6,22 @@
 
 #include <new>
 
-QString ErrorBoxText(const std::string& message)
+namespace {
+
+// The text with a full stop appended when its last character sorts after ".".
+QString WithFullStop(QString text)
 {
-    QString text = QString::fromLatin1(message);
     if (!text.isEmpty() && text.back() > QLatin1Char('.')) text += QLatin1Char('.');
     return text;
+}
+
+}  // namespace
+
+QString ErrorBoxText(const std::string& message) { return WithFullStop(QString::fromLatin1(message)); }
+
+void ShowErrorBox(Dialogs& dialogs, QWidget* parent, const QString& message)
+{
+    dialogs.ErrorBox(parent, QString::fromLatin1(ApplicationTitle), WithFullStop(message));
 }
 
 void ShowCurrentException(Dialogs& dialogs, QWidget* parent)
@@ -25,5 +36,5 @@ void ShowCurrentException(Dialogs& dialogs, QWidget* parent)
     } catch (...) {
         message = "Unknown error";
     }
-    dialogs.ErrorBox(parent, QString::fromLatin1(ApplicationTitle), ErrorBoxText(message));
+    ShowErrorBox(dialogs, parent, QString::fromLatin1(message));
 }

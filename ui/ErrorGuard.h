@@ -13,6 +13,10 @@ class QWidget;
 // The box's text for an error message.
 QString ErrorBoxText(const std::string& message);
 
+// Shows the error box for a message of the window's own (any characters), completed as
+// ErrorBoxText completes one.
+void ShowErrorBox(Dialogs& dialogs, QWidget* parent, const QString& message);
+
 // Shows the error box for the exception being handled (call from a catch block).
 void ShowCurrentException(Dialogs& dialogs, QWidget* parent);
 

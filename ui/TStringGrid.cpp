@@ -3,15 +3,46 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <limits>
+
+// ---- CellEditDelegate ------------------------------------------------------------------
+
+// The grid's cell editor: a line editor that holds a text of any length (a QLineEdit cuts its
+// text to 32,767 characters by default, which would cut a long text opened and committed
+// unchanged), and a commit through the grid's CommitEdit.
+class CellEditDelegate : public QStyledItemDelegate {
+public:
+    explicit CellEditDelegate(TStringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setMaxLength(std::numeric_limits<int>::max());
+        return editor;
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (!line || model != grid_->model()) return QStyledItemDelegate::setModelData(editor, model, index);
+        grid_->CommitEdit(index, line->text());
+    }
+
+private:
+    TStringGrid* grid_;
+};
 
 // ---- TStringGrid -----------------------------------------------------------------------
 
 TStringGrid::TStringGrid(int colCount, QWidget* parent) : QTableView(parent), model_(new GridModel(colCount, this))
 {
     setModel(model_);
+    setItemDelegate(new CellEditDelegate(this));
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -39,6 +70,19 @@ TStringGrid::TStringGrid(int colCount, QWidget* parent) : QTableView(parent), mo
     });
     for (int c = 0; c < colCount; ++c) setColumnWidth(c, 200);
     UpdateHeader();
+}
+
+void TStringGrid::CommitEdit(const QModelIndex& index, const QString& text)
+{
+    // The cell's own text changes nothing (a loaded row stays a loaded row).
+    if (text == model_->data(index, Qt::EditRole).toString()) return;
+    const QString refused = refusedEdit ? refusedEdit(index.column(), text) : RefusedCellCharacters(text);
+    if (refused.isEmpty()) {
+        model_->setData(index, text, Qt::EditRole);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, refused] { if (onEditRefused) onEditRefused(refused); }, Qt::QueuedConnection);
 }
 
 void TStringGrid::UpdateHeader() { horizontalHeader()->setVisible(FixedRows() > 0); }

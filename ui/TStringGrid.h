@@ -4,6 +4,7 @@
 // when it is fixed. The cells themselves are kept by GridModel.
 #include "GridModel.h"
 
+#include <QString>
 #include <QTableView>
 
 #include <cstddef>
@@ -61,6 +62,15 @@ public:
     std::function<void(QKeyEvent*)> onKeyDown;
     std::function<void(QKeyEvent*)> onKeyUp;
 
+    // Asked when the cell editor commits a changed text, with the cell's column: why the cell
+    // cannot keep the text (the message the user reads), or an empty text to store it. Unset,
+    // only the characters every cell refuses are refused (RefusedCellCharacters). A refused
+    // edit leaves the cell as it was.
+    std::function<QString(int col, const QString& text)> refusedEdit;
+    // Told why an edit was refused, from the event loop once the commit is over (never inside
+    // it: a box taking the focus from the editor would make it commit again).
+    std::function<void(const QString& message)> onEditRefused;
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
@@ -68,6 +78,9 @@ protected:
                                                          const QEvent* event = nullptr) const override;
 
 private:
+    friend class CellEditDelegate;
+    // The cell editor's commit: stores a changed text unless refusedEdit refuses it.
+    void CommitEdit(const QModelIndex& index, const QString& text);
     int ModelRow(int gridRow) const { return gridRow - FixedRows(); }
     void UpdateHeader();
     GridModel* model_;
