@@ -274,6 +274,20 @@ void GridModel::SetRowCells(int row, const std::vector<std::string>& cells)
     SetPackedRow(row, std::move(packed));
 }
 
+void GridModel::SetPackedRows(int first, std::vector<std::string> packedRows)
+{
+    if (packedRows.empty()) return;
+    std::vector<Row> made;
+    made.reserve(packedRows.size());
+    for (std::string& p : packedRows) made.push_back(TextRowOf(std::move(p)));
+    // Nothing below allocates: the rows are swapped in.
+    for (std::size_t k = 0; k < made.size(); ++k) std::swap(rows_[static_cast<std::size_t>(first) + k], made[k]);
+    const int last = first + static_cast<int>(made.size()) - 1;
+    if (first < fixedRows_) CellsChanged(0, 0, cols_ - 1);
+    const int from = std::max(first, fixedRows_);
+    if (from <= last) emit dataChanged(index(from - fixedRows_, 0), index(last - fixedRows_, cols_ - 1));
+}
+
 void GridModel::AppendFilledRows(int count, const std::string& text)
 {
     AppendRows(count, PackedRow::Filled(cols_, text));

@@ -54,6 +54,9 @@ public:
     void RowCellViews(int row, std::vector<std::string_view>& views) const;
     // Replaces every cell of a row; missing cells become empty.
     void SetRowCells(int row, const std::vector<std::string>& cells);
+    // Replaces rows first, first + 1, ... with the packed rows given, in one change: the new rows
+    // are made before any is replaced, so running out of memory changes nothing.
+    void SetPackedRows(int first, std::vector<std::string> packedRows);
     // Appends count rows whose cells all hold text.
     void AppendFilledRows(int count, const std::string& text);
 

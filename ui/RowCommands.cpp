@@ -85,6 +85,9 @@ void TMainForm::PasteRows(TStringGrid& grid)
     const QStringList& rows = RowClipboard[static_cast<std::size_t>(GridIndex(&grid))];
     const int cols = grid.ColCount();
     const int current = grid.Row();
+    // Every pasted row is made before the first is written: a paste that runs out of memory
+    // changes nothing.
+    std::vector<std::string> packed;
     std::vector<std::string> cells;
     for (int k = 0; k < rows.size() && current + k < grid.RowCount(); ++k) {
         // Lines end at CR LF, CR or LF; text after the last line end is a line when not empty.
@@ -100,6 +103,7 @@ void TMainForm::PasteRows(TStringGrid& grid)
             pos = end;
             if (pos < text.size()) pos += text.compare(pos, 2, "\r\n") == 0 ? 2 : 1;
         }
-        grid.Model().SetRowCells(current + k, cells);
+        packed.push_back(PackedRow::Pack(cells));
     }
+    grid.Model().SetPackedRows(current, std::move(packed));
 }
