@@ -33,13 +33,20 @@ void TMainForm::DeleteSelectedRows(TStringGrid& grid)
     int first, last;
     DataRows(grid, first, last);
     if (first > last) return;
+    // The grid keeps at least one data row: when every one goes, a header row and one row of
+    // zeros remain. The row of zeros takes the first row's place before the others go, so the
+    // one step that allocates comes first and a failure there changes nothing.
+    const std::string zeros = PackedRow::Filled(grid.ColCount(), "0");
+    if (grid.FixedRows() > 0 && first == grid.FixedRows() && last == grid.RowCount() - 1) {
+        grid.Model().SetPackedRows(first, {zeros});
+        ++first;
+    }
     grid.Model().RemoveRows(first, last - first + 1);
-    // The grid keeps at least one data row: when the last one goes, a header row and one row
-    // of zeros remain.
-    if (grid.RowCount() == 1) {
+    // A grid without a header row that lost every row: its one empty row becomes the header.
+    if (grid.RowCount() == 1 && grid.FixedRows() == 0) {
         grid.SetRowCount(2);
         grid.SetFixedRows(1);
-        grid.Model().SetRowCells(1, std::vector<std::string>(static_cast<std::size_t>(grid.ColCount()), "0"));
+        grid.Model().SetPackedRows(1, {zeros});
     }
 }
 
