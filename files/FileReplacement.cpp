@@ -79,6 +79,16 @@ int WriteAllAndClose(int fd, const void* data, std::size_t size, bool sync)
     return err;
 }
 
+// Writes into the file open at fd and closes it; fd is given up whatever happens. A failure
+// names `name`.
+void WriteOpenFile(int& fd, const void* data, std::size_t size, bool sync, const std::string& name)
+{
+    if (fd < 0) ThrowCreateError(name, EBADF);
+    const int open = fd;
+    fd = -1;
+    if (const int err = WriteAllAndClose(open, data, size, sync)) ThrowCreateError(name, err);
+}
+
 bool IsPlainFile(const std::string& path)
 {
     std::error_code ec;
@@ -213,11 +223,8 @@ void FileReplacement::Discard() noexcept
 
 void FileReplacement::Write(const void* data, std::size_t size)
 {
-    if (fd_ < 0) ThrowCreateError(target_, EBADF);
-    const int fd = fd_;
-    fd_ = -1;
     // The new version is on the disk before it replaces the old one.
-    if (const int err = WriteAllAndClose(fd, data, size, true)) ThrowCreateError(target_, err);
+    WriteOpenFile(fd_, data, size, true, target_);
 }
 
 bool FileReplacement::Written() const { return IsPlainFile(newPath_); }
@@ -277,11 +284,8 @@ void TemporaryFile::Remove() noexcept
 
 void TemporaryFile::Write(const void* data, std::size_t size)
 {
-    if (fd_ < 0) ThrowCreateError(path_, EBADF);
-    const int fd = fd_;
-    fd_ = -1;
     // A temporary file is read back at once and then removed: it needs no flush to the disk.
-    if (const int err = WriteAllAndClose(fd, data, size, false)) ThrowCreateError(path_, err);
+    WriteOpenFile(fd_, data, size, false, path_);
 }
 
 void TemporaryFile::Close() noexcept

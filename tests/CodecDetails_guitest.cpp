@@ -1,7 +1,7 @@
 // What the user is told when a codec run goes wrong, beyond the fixed message: the error box's
 // details name the program, its arguments, its exit code and its error output. And closing the
 // window while the tool runs asks first.
-#include "PageFixture.h"
+#include "CodecFixture.h"
 #include "SkillNameUnit.h"
 
 #include "CodecRunner.h"
@@ -22,57 +22,6 @@ std::string RealTool() { return testfiles::BuiltProgram("l2encdec.exe"); }
 // A shell word holding text as it is ('...' quoting; the test folders hold no quote).
 std::string ShellWord(const std::string& text) { return "'" + text + "'"; }
 
-// A window whose codec tool folder is set by the test, with a grid holding unsaved work.
-struct CodecRunTest : ::testing::Test {
-    testfiles::TempDir data;
-    std::unique_ptr<FakeTool> tool;
-    QString toolFolder;
-    std::unique_ptr<Windows> w;
-
-    // Opens the window with the codec tool folder given.
-    void Open(const QString& folder)
-    {
-        toolFolder = folder;
-        w = std::make_unique<Windows>(folder);
-        w->form->StringGrid1->SetContent({PackedRow::Pack({"id", "level", "name", "description", "desc_add1", "desc_add2"}),
-                                          PackedRow::Pack({"9", "9", "unsaved work", "", "", ""})},
-                                         1);
-    }
-    // Opens the window with a fake codec tool running script, or the stand-in tool for none.
-    void Start(const std::string& script)
-    {
-        if (script.empty()) return Open(Q(testfiles::BuiltProgram("")));
-        tool = std::make_unique<FakeTool>(script);
-        Open(tool->Folder());
-    }
-    QString ToolPath() const
-    {
-        QString folder = toolFolder;
-        if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-        return folder + QStringLiteral("l2encdec.exe");
-    }
-    std::string GridText() const { return w->form->StringGrid1->Cells(2, 1); }
-    void Load(const std::string& path)
-    {
-        w->dialogs.files.push_back(Q(path));
-        w->form->LoadSkillNameDatButton->click();
-    }
-    void Save(const std::string& path)
-    {
-        w->dialogs.files.push_back(Q(path));
-        w->form->SaveSkillNameDatButton->click();
-    }
-    QStringList DataFiles() const
-    {
-        QStringList names;
-        for (const auto& e : std::filesystem::directory_iterator(data.Path())) names << Q(e.path().filename().string());
-        names.sort();
-        return names;
-    }
-    // The one error box shown, as "<caption>|<message>", and its details.
-    QString Error() const { return w->dialogs.errors.value(0); }
-    QString Details() const { return w->dialogs.details.value(0); }
-};
 
 // A line of the details that begins with prefix; empty when there is none.
 QString DetailLine(const QString& details, const QString& prefix)

@@ -1,6 +1,6 @@
 // A codec run that fails stops the operation with a clear error box and loses nothing: the grid
 // stays as it was, the user's files are untouched and the temporary file is removed.
-#include "PageFixture.h"
+#include "CodecFixture.h"
 #include "SkillNameUnit.h"
 
 #include <QStandardPaths>
@@ -11,38 +11,7 @@ using testfiles::Bytes;
 namespace {
 
 // A window whose codec tool is the given fake, with a grid holding unsaved work.
-struct FailureTest : ::testing::Test {
-    testfiles::TempDir data;
-    std::unique_ptr<FakeTool> tool;
-    std::unique_ptr<Windows> w;
-
-    void Start(const std::string& script)
-    {
-        tool = std::make_unique<FakeTool>(script);
-        w = std::make_unique<Windows>(tool->Folder());
-        w->form->StringGrid1->SetContent({PackedRow::Pack({"id", "level", "name", "", "", ""}),
-                                          PackedRow::Pack({"9", "9", "unsaved work", "", "", ""})},
-                                         1);
-    }
-    std::string GridText() const { return w->form->StringGrid1->Cells(2, 1); }
-    void Load(const std::string& path)
-    {
-        w->dialogs.files.push_back(Q(path));
-        w->form->LoadSkillNameDatButton->click();
-    }
-    void Save(const std::string& path)
-    {
-        w->dialogs.files.push_back(Q(path));
-        w->form->SaveSkillNameDatButton->click();
-    }
-    QStringList DataFiles() const
-    {
-        QStringList names;
-        for (const auto& e : std::filesystem::directory_iterator(data.Path())) names << Q(e.path().filename().string());
-        names.sort();
-        return names;
-    }
-};
+using FailureTest = CodecRunTest;
 
 const Bytes UserFile = {'u', 's', 'e', 'r'};
 

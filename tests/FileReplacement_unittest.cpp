@@ -3,6 +3,7 @@
 // names already taken. Nothing is changed but the file a successful replacement targets, and
 // nothing is removed that the program did not make.
 #include "FileReplacement.h"
+#include "FolderSnapshot.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -23,56 +24,11 @@ using testfiles::TempDir;
 const Bytes kOld{'o', 'l', 'd'};
 const Bytes kNew{'n', 'e', 'w', '!', 0, 0xFF};
 
-// One entry of a folder as a test sees it: its kind, mode, and bytes or link text.
-struct Entry {
-    std::string kind;
-    unsigned mode = 0;
-    Bytes bytes;
-    std::string linkTo;
-    bool operator==(const Entry& o) const { return kind == o.kind && mode == o.mode && bytes == o.bytes && linkTo == o.linkTo; }
-};
-using Snapshot = std::map<std::string, Entry>;
+using foldersnapshot::Entry;
+using foldersnapshot::Snapshot;
+using foldersnapshot::Take;
 
-std::ostream& operator<<(std::ostream& os, const Entry& e)
-{
-    os << e.kind << " mode " << std::oct << e.mode << std::dec << " " << e.bytes.size() << " bytes";
-    if (!e.linkTo.empty()) os << " -> " << e.linkTo;
-    return os;
-}
-
-Snapshot Take(const std::string& folder)
-{
-    Snapshot s;
-    for (const auto& d : fs::directory_iterator(folder)) {
-        const std::string path = d.path().string();
-        struct stat st {};
-        ::lstat(path.c_str(), &st);
-        Entry e;
-        e.mode = st.st_mode & 07777;
-        if (S_ISLNK(st.st_mode)) {
-            e.kind = "link";
-            e.linkTo = fs::read_symlink(path).string();
-            e.mode = 0;
-        } else if (S_ISREG(st.st_mode)) {
-            e.kind = "file";
-            e.bytes = testfiles::ReadAll(path);
-        } else if (S_ISDIR(st.st_mode)) {
-            e.kind = "folder";
-        } else if (S_ISFIFO(st.st_mode)) {
-            e.kind = "fifo";
-        } else {
-            e.kind = "other";
-        }
-        s[d.path().filename().string()] = e;
-    }
-    return s;
-}
-
-void Put(const std::string& path, const Bytes& bytes, unsigned mode)
-{
-    testfiles::WriteAll(path, bytes);
-    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-}
+void Put(const std::string& path, const Bytes& bytes, unsigned mode) { ASSERT_TRUE(foldersnapshot::Put(path, bytes, mode)); }
 
 struct ReplaceCase {
     const char* name;

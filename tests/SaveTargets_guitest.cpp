@@ -3,6 +3,7 @@
 // successful save changes (a link's file, not the link; its mode kept), refused targets are
 // left alone with one error box, and files of the user's at the temporary names are neither
 // written through, truncated nor removed.
+#include "FolderSnapshot.h"
 #include "PageFixture.h"
 
 #include "SkillNameUnit.h"
@@ -22,48 +23,11 @@ using testfiles::Bytes;
 
 const Bytes kOld{'o', 'l', 'd'};
 
-struct Entry {
-    std::string kind;
-    unsigned mode = 0;
-    Bytes bytes;
-    std::string linkTo;
-    bool operator==(const Entry& o) const { return kind == o.kind && mode == o.mode && bytes == o.bytes && linkTo == o.linkTo; }
-};
-using Snapshot = std::map<std::string, Entry>;
+using foldersnapshot::Entry;
+using foldersnapshot::Snapshot;
+using foldersnapshot::Take;
 
-std::ostream& operator<<(std::ostream& os, const Entry& e)
-{
-    return os << e.kind << " mode " << std::oct << e.mode << std::dec << " " << e.bytes.size() << " bytes"
-              << (e.linkTo.empty() ? "" : " -> " + e.linkTo);
-}
-
-Snapshot Take(const std::string& folder)
-{
-    Snapshot s;
-    for (const auto& d : fs::directory_iterator(folder)) {
-        const std::string path = d.path().string();
-        struct stat st {};
-        ::lstat(path.c_str(), &st);
-        Entry e;
-        e.mode = st.st_mode & 07777;
-        if (S_ISLNK(st.st_mode)) {
-            e = Entry{"link", 0, {}, fs::read_symlink(path).string()};
-        } else if (S_ISREG(st.st_mode)) {
-            e.kind = "file";
-            e.bytes = testfiles::ReadAll(path);
-        } else {
-            e.kind = S_ISDIR(st.st_mode) ? "folder" : S_ISFIFO(st.st_mode) ? "fifo" : "other";
-        }
-        s[d.path().filename().string()] = e;
-    }
-    return s;
-}
-
-void Put(const std::string& path, const Bytes& bytes, unsigned mode)
-{
-    testfiles::WriteAll(path, bytes);
-    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-}
+void Put(const std::string& path, const Bytes& bytes, unsigned mode) { ASSERT_TRUE(foldersnapshot::Put(path, bytes, mode)); }
 
 struct SaveTargets : PageTest {
     tables::TSkillName_e table = Table();
