@@ -27,17 +27,23 @@
 
 namespace {
 
-// The grid is a widget: one application for the whole run, on the offscreen platform. It is
-// never destroyed: at exit, Qt's own statics may already be gone.
+// The grid is a widget: one application for the whole run, on the offscreen platform. It goes
+// at exit before the statics Qt made while it was built (an exit handler registered after them
+// runs first), so nothing it holds is left behind.
+QApplication* app = nullptr;
+
 void EnsureApplication()
 {
-    static QApplication* app = nullptr;
     if (app) return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "grid_store_save";
     static char* argv[] = {name, nullptr};
     app = new QApplication(argc, argv);
+    std::atexit([] {
+        delete app;
+        app = nullptr;
+    });
 }
 
 std::vector<std::uint8_t> ReadAll(const std::string& path)
