@@ -97,15 +97,16 @@ void Run(const QString& program, const QStringList& args)
     }
 }
 
-// A codec tool that does nothing: the load then reads the plain file the benchmark put in place
-// of the decoded one, so the figure is the editor's own work.
-void WriteNoOpTool(const QString& dir)
+// A codec tool that does next to nothing, so the figure is the editor's own work: decoding puts
+// a hard link to the plain file in place of the decoded one (no bytes copied), encoding leaves
+// an empty target, as the save expects a file to be made.
+void WriteNoOpTool(const QString& dir, const QString& plain)
 {
     const QString path = dir + QStringLiteral("/l2encdec.exe");
     QFile f(path);
     f.open(QIODevice::WriteOnly);
-    // Encoding leaves an empty target, as the save expects a file to be made.
-    f.write("#!/bin/sh\nif [ \"$1\" = -e ]; then : > \"$4\"; fi\nexit 0\n");
+    f.write("#!/bin/sh\nif [ \"$1\" = -e ]; then : > \"$4\"; else ln -f '" + QFile::encodeName(plain) +
+            "' \"$3\"; fi\nexit 0\n");
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -137,7 +138,7 @@ int Child(const Kind& kind, int rows, int runs)
     // Memory first, in a clean process: one whole load through the window.
     const QString noOpDir = dir + QStringLiteral("/noop");
     QDir().mkpath(noOpDir);
-    WriteNoOpTool(noOpDir);
+    WriteNoOpTool(noOpDir, plain);
     BenchDialogs dialogs;
     MainFormOptions o;
     o.appDir = noOpDir;
@@ -149,13 +150,7 @@ int Child(const Kind& kind, int rows, int runs)
     TStringGrid& grid = *grids[kind.page];
     QPushButton* loads[] = {form.LoadSkillNameDatButton, form.LoadSkillGrpDatButton, form.LoadSkillSoundGrpDatButton};
     QPushButton* saves[] = {form.SaveSkillNameDatButton, form.SaveSkillGrpDatButton, form.SaveSkillSoundGrpDatButton};
-    const QString tmpFile = dir + QStringLiteral("/plain.tmp");  // what the no-op decode "made"
     const QString chosenNoOp = dir + QStringLiteral("/plain.dat");
-    auto placeDecoded = [&] {
-        QFile::remove(tmpFile);
-        QFile::copy(plain, tmpFile);
-    };
-    placeDecoded();
     malloc_trim(0);
     const long before = StatusKb("VmRSS:");
     std::ofstream("/proc/self/clear_refs") << "5";
@@ -167,7 +162,7 @@ int Child(const Kind& kind, int rows, int runs)
     single["base_mb"] = static_cast<double>(before) / 1024.0;
 
     // Whole load and save through the window, without and with the codec tool.
-    r["load"] = Measure(runs, placeDecoded, [&] { loads[kind.page]->click(); });
+    r["load"] = Measure(runs, nullptr, [&] { loads[kind.page]->click(); });
     dialogs.file = dir + QStringLiteral("/saved.dat");
     r["save"] = Measure(runs, nullptr, [&] { saves[kind.page]->click(); });
     form.AppDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
@@ -193,7 +188,6 @@ int Child(const Kind& kind, int rows, int runs)
 
     // Grid commands on the loaded grid (a fresh load before each, untimed).
     auto reload = [&] {
-        placeDecoded();
         dialogs.file = chosenNoOp;
         loads[kind.page]->click();
     };
