@@ -161,6 +161,22 @@ int Child(const Kind& kind, int rows, int runs)
     single["settled_mb"] = static_cast<double>(StatusKb("VmRSS:")) / 1024.0;
     single["base_mb"] = static_cast<double>(before) / 1024.0;
 
+    // A save's peak (with the no-op tool): of the table as loaded, then with 100,000 rows
+    // appended. The peak is reset to the resident size before each.
+    auto savePeak = [&] {
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        dialogs.file = dir + QStringLiteral("/saved.dat");
+        saves[kind.page]->click();
+        return static_cast<double>(StatusKb("VmHWM:")) / 1024.0;
+    };
+    single["save_peak_mb"] = savePeak();
+    dialogs.input = QStringLiteral("100000");
+    form.AppendRows(grid);
+    single["save_peak_appended_mb"] = savePeak();
+    dialogs.file = chosenNoOp;
+    loads[kind.page]->click();
+
     // Whole load and save through the window, without and with the codec tool.
     r["load"] = Measure(runs, nullptr, [&] { loads[kind.page]->click(); });
     dialogs.file = dir + QStringLiteral("/saved.dat");
@@ -289,8 +305,8 @@ int main(int argc, char** argv)
                              "delete_first", "append_100k", "find_last_id", "copy_paste_1k", "scroll_repaint"};
     std::printf("| rows | table |");
     for (const char* c : columns) std::printf(" %s ms |", c);
-    std::printf(" file MB | peak MB | settled MB |\n|---|---|");
-    for (std::size_t i = 0; i < std::size(columns) + 3; ++i) std::printf("---|");
+    std::printf(" file MB | peak MB | settled MB | save peak MB | save peak +100k MB |\n|---|---|");
+    for (std::size_t i = 0; i < std::size(columns) + 5; ++i) std::printf("---|");
     std::printf("\n");
     for (const Result& r : results) {
         std::printf("| %d | %s |", r.rows, r.kind->file);
@@ -299,7 +315,8 @@ int main(int argc, char** argv)
             std::printf(" %.1f ±%.1f |", f[c], f[std::string(c) + "_spread"]);
         }
         auto f = r.f;
-        std::printf(" %.0f | %.0f | %.0f |\n", f["file_mb"], f["peak_mb"], f["settled_mb"]);
+        std::printf(" %.0f | %.0f | %.0f | %.0f | %.0f |\n", f["file_mb"], f["peak_mb"], f["settled_mb"], f["save_peak_mb"],
+                    f["save_peak_appended_mb"]);
     }
     std::printf("\n");
 

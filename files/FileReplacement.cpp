@@ -58,35 +58,49 @@ int RemoveFile(const std::string& path) { return ::unlink(path.c_str()); }
 int MoveOver(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()); }
 #endif
 
-// Writes every byte, flushes them to the disk when asked, and closes; the errno of the first
-// failure, or 0.
-int WriteAllAndClose(int fd, const void* data, std::size_t size, bool sync)
+// Writes every byte; the errno of the failure, or 0.
+int WriteAll(int fd, const void* data, std::size_t size)
 {
-    int err = 0;
     const char* p = static_cast<const char*>(data);
-    while (size > 0 && err == 0) {
+    while (size > 0) {
         const long n = WriteSome(fd, p, size);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            err = n < 0 && errno ? errno : ENOSPC;
-            break;
-        }
+        if (n <= 0) return n < 0 && errno ? errno : ENOSPC;
         p += n;
         size -= static_cast<std::size_t>(n);
     }
-    if (err == 0 && sync && SyncFile(fd) != 0 && errno != EINVAL) err = errno ? errno : EIO;
+    return 0;
+}
+
+// Flushes the file to the disk when asked and closes it; the errno of the first failure, or 0.
+int FinishFile(int fd, bool sync)
+{
+    int err = 0;
+    if (sync && SyncFile(fd) != 0 && errno != EINVAL) err = errno ? errno : EIO;
     if (CloseFile(fd) != 0 && err == 0) err = errno ? errno : EIO;
     return err;
 }
 
-// Writes into the file open at fd and closes it; fd is given up whatever happens. A failure
+// Appends to the file open at fd. On failure the file is closed (fd given up) and the error
 // names `name`.
-void WriteOpenFile(int& fd, const void* data, std::size_t size, bool sync, const std::string& name)
+void AppendToOpenFile(int& fd, const void* data, std::size_t size, const std::string& name)
 {
     if (fd < 0) ThrowCreateError(name, EBADF);
+    if (const int err = WriteAll(fd, data, size)) {
+        CloseFile(fd);
+        fd = -1;
+        ThrowCreateError(name, err);
+    }
+}
+
+// Appends to the file open at fd, then flushes (when asked) and closes it; fd is given up
+// whatever happens. A failure names `name`.
+void WriteOpenFile(int& fd, const void* data, std::size_t size, bool sync, const std::string& name)
+{
+    AppendToOpenFile(fd, data, size, name);
     const int open = fd;
     fd = -1;
-    if (const int err = WriteAllAndClose(open, data, size, sync)) ThrowCreateError(name, err);
+    if (const int err = FinishFile(open, sync)) ThrowCreateError(name, err);
 }
 
 bool IsPlainFile(const std::string& path)
@@ -287,6 +301,8 @@ void TemporaryFile::Write(const void* data, std::size_t size)
     // A temporary file is read back at once and then removed: it needs no flush to the disk.
     WriteOpenFile(fd_, data, size, false, path_);
 }
+
+void TemporaryFile::Append(const void* data, std::size_t size) { AppendToOpenFile(fd_, data, size, path_); }
 
 void TemporaryFile::Close() noexcept
 {

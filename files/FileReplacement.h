@@ -101,6 +101,9 @@ public:
     const std::string& Path() const { return path_; }
     // Writes all bytes into the file (opened when made) and closes it. Throws FileError.
     void Write(const void* data, std::size_t size);
+    // Writes bytes at the end of the file, which stays open for more (a file written in pieces
+    // ends with Write). Throws FileError, and the file is closed then.
+    void Append(const void* data, std::size_t size);
     // Closes the file empty, for another program to write.
     void Close() noexcept;
     // Removes the file now (when it is still a plain file) instead of when the object goes.

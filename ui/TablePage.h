@@ -17,6 +17,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TablePage {
@@ -152,12 +153,12 @@ public:
         tables::TTable<Info>::ReadRecord(s, r);
     }
 
-    // Appends the bytes of records first..last (in file order) as they are in the file.
-    void CopyBytes(std::uint64_t first, std::uint64_t last, tables::TMemoryStream& out) const
+    // The bytes of records first..last (in file order) as they are in the file.
+    std::pair<const std::uint8_t*, std::size_t> BytesOf(std::uint64_t first, std::uint64_t last) const
     {
         const std::uint64_t from = offsets_[first];
         const std::uint64_t to = last + 1 < offsets_.size() ? offsets_[last + 1] : end_;
-        out.Write(bytes_.data() + from, static_cast<std::size_t>(to - from));
+        return {bytes_.data() + from, static_cast<std::size_t>(to - from)};
     }
 
     std::size_t Size() const { return bytes_.size(); }
@@ -252,7 +253,9 @@ public:
         records_ = {};
         firstNumbers_ = {};
         bytes_ = {};
-        out_ = tables::TMemoryStream();
+        source_ = nullptr;
+        pieces_ = {};
+        edited_ = tables::TMemoryStream();
         count_ = 0;
         writeError_ = nullptr;
         failedCol_ = failedRow_ = -1;
@@ -261,40 +264,36 @@ public:
     // Converts rows 1..n into the plain file's records. A row still as loaded (not edited, pasted
     // over or appended) is written back with exactly the bytes it was loaded with, whatever they
     // hold (16-bit texts, bytes the readers drop, -0, not-a-number payloads, texts longer than a
-    // writer makes); only the other rows go through the cell conversions.
+    // writer makes); only the other rows go through the cell conversions. Nothing is copied
+    // here: the save is a list of pieces, runs of loaded records (read from the grid's loaded
+    // bytes, which it keeps until SaveTable has run) and runs of converted rows (kept here), so
+    // a save holds no second copy of the table.
     void FormatTable(const TStringGrid& grid, std::int32_t n, char sep) override
     {
         ReleaseTable();
         const GridModel& model = grid.Model();
         const auto* records = dynamic_cast<const Records*>(model.Source());
+        source_ = records;
         const auto& fields = Info::Fields();
         const int cols = static_cast<int>(fields.size());
-        tables::TMemoryStream out;
-        out.Reserve(std::max<std::size_t>(static_cast<std::size_t>(n) * Table::MinRecordBytes(),
-                                          records ? records->Size() : 0) + 32);
-        tables::WriteInt32(out, n);
-        // Loaded records that follow one another in the file are copied in one piece.
-        std::uint64_t runFirst = 0, runLast = 0;
-        bool inRun = false;
-        auto flush = [&] {
-            if (inRun && !writeError_) records->CopyBytes(runFirst, runLast, out);
-            inRun = false;
+        tables::TMemoryStream edited;
+        // Neighbouring records of the file, and neighbouring converted rows, make one piece.
+        auto add = [this](bool loaded, std::uint64_t first, std::uint64_t last) {
+            if (!pieces_.empty() && pieces_.back().loaded == loaded &&
+                pieces_.back().last + (loaded ? 1 : 0) == first) {
+                pieces_.back().last = last;
+                return;
+            }
+            pieces_.push_back({loaded, first, last});
         };
         Info rec;
         std::vector<std::string_view> cells;
         for (std::int32_t r = 1; r <= n; ++r) {
             std::uint64_t record = 0;
             if (records && model.LoadedRow(r, record)) {
-                if (inRun && record == runLast + 1) {
-                    runLast = record;
-                } else {
-                    flush();
-                    runFirst = runLast = record;
-                    inRun = true;
-                }
+                add(true, record, record);
                 continue;
             }
-            flush();
             model.RowCellViews(r, cells);
             for (int k = 0; k < cols; ++k) {
                 failedCol_ = k;  // named when the conversion throws
@@ -304,21 +303,23 @@ public:
             // A text too long for its field is refused when the table is written, after every
             // cell has been converted.
             if (writeError_) continue;
+            const std::size_t start = edited.Position();
             try {
-                Table::WriteRecord(out, rec);
+                Table::WriteRecord(edited, rec);
+                add(false, start, edited.Position());
             } catch (const tables::TableError&) {
                 writeError_ = std::current_exception();
                 failedRecord_ = r - 1;
                 unwritableCol_ = UnwritableField(rec);
             }
         }
-        flush();
         failedCol_ = writeError_ ? unwritableCol_ : -1;
         failedRow_ = writeError_ ? failedRecord_ + 1 : -1;
         count_ = n;
-        out_ = std::move(out);
+        edited_ = std::move(edited);
     }
 
+    // Writes the table in pieces straight to the file: the count, the pieces, the trailer.
     void SaveTable(files::TemporaryFile& file, tables::TGauge* gauge) override
     {
         const std::int32_t written = writeError_ ? failedRecord_ : count_;
@@ -326,8 +327,20 @@ public:
         for (std::int32_t i = 0; i < written; ++i)
             if (gauge) gauge->SetProgress(i + 1);
         if (writeError_) std::rethrow_exception(writeError_);
-        tables::WriteTrailer(out_);
-        file.Write(out_.Data(), out_.Size());
+        tables::TMemoryStream count;
+        tables::WriteInt32(count, count_);
+        file.Append(count.Data(), count.Size());
+        for (const Piece& p : pieces_) {
+            if (p.loaded) {
+                const auto [bytes, size] = source_->BytesOf(p.first, p.last);
+                file.Append(bytes, size);
+            } else {
+                file.Append(edited_.Data() + p.first, static_cast<std::size_t>(p.last - p.first));
+            }
+        }
+        tables::TMemoryStream trailer;
+        tables::WriteTrailer(trailer);
+        file.Write(trailer.Data(), trailer.Size());
     }
 
     bool FailedCell(int& col, int& row) const override
@@ -357,7 +370,15 @@ private:
     mutable tables::LargeVector<std::int32_t> firstNumbers_;  // each record's first field, when a number
     std::uint64_t end_ = 0;                                    // where the last record ends
     mutable tables::ByteVector bytes_;
-    tables::TMemoryStream out_;
+    // A piece of a save: loaded records first..last, or the converted rows' bytes first..last
+    // (end excluded) of edited_.
+    struct Piece {
+        bool loaded;
+        std::uint64_t first, last;
+    };
+    const Records* source_ = nullptr;  // the grid's loaded rows, from FormatTable to SaveTable
+    std::vector<Piece> pieces_;
+    tables::TMemoryStream edited_;
     std::exception_ptr writeError_;
     std::int32_t failedRecord_ = 0;
     int failedCol_ = -1, failedRow_ = -1;  // the cell that stopped the save
