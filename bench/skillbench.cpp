@@ -172,7 +172,7 @@ int Child(const Kind& kind, int rows, int runs)
     };
     single["save_peak_mb"] = savePeak();
     dialogs.input = QStringLiteral("100000");
-    form.AppendRows(grid);
+    form.Rows(grid).Append();
     single["save_peak_appended_mb"] = savePeak();
     dialogs.file = chosenNoOp;
     loads[kind.page]->click();
@@ -208,12 +208,12 @@ int Child(const Kind& kind, int rows, int runs)
         loads[kind.page]->click();
     };
     r["delete_first"] = Measure(runs, [&] { reload(); grid.SetCurrentCell(0, 1); },
-                                [&] { form.DeleteSelectedRows(grid); });
+                                [&] { form.Rows(grid).DeleteSelected(); });
     dialogs.input = QStringLiteral("100000");
-    r["append_100k"] = Measure(runs, reload, [&] { form.AppendRows(grid); });
+    r["append_100k"] = Measure(runs, reload, [&] { form.Rows(grid).Append(); });
     r["find_last_id"] = Measure(runs, [&] { reload(); grid.SetCurrentCell(0, 1); }, [&] {
-        form.SearchGrid(SearchDirection::FromStart, SearchKind::ById,
-                        QString::fromLatin1(grid.Cells(0, grid.RowCount() - 1)), grid);
+        form.Search().Find(GridSearch::Direction::FromStart, GridSearch::Kind::ById,
+                           QString::fromLatin1(grid.Cells(0, grid.RowCount() - 1)), grid);
     });
     r["copy_paste_1k"] = Measure(
         runs,
@@ -224,9 +224,9 @@ int Child(const Kind& kind, int rows, int runs)
                                           QItemSelectionModel::ClearAndSelect);
         },
         [&] {
-            form.CopyRows(grid);
+            form.Rows(grid).Copy();
             grid.SetCurrentCell(0, grid.RowCount() / 2);
-            form.PasteRows(grid);
+            form.Rows(grid).Paste();
         });
     r["scroll_repaint"] = Measure(runs, reload, [&] {
         grid.scrollTo(grid.model()->index(grid.model()->rowCount() / 2, 0), QAbstractItemView::PositionAtCenter);

@@ -151,8 +151,8 @@ struct ByteIdentity : PageTest {
 
         // Searching and copying rows change nothing either.
         grid.SetCurrentCell(0, 1);
-        f.CopyRows(grid);
-        f.SearchGrid(SearchDirection::FromStart, SearchKind::ById, QStringLiteral("3"), grid);
+        f.Rows(grid).Copy();
+        f.Search().Find(GridSearch::Direction::FromStart, GridSearch::Kind::ById, QStringLiteral("3"), grid);
         Save(p, File("same2.dat"));
         EXPECT_EQ(ByteDifference(DecodeFile(File("same2.dat")), plain), "") << "saved after a copy and a search";
 

@@ -964,12 +964,12 @@ private:
                 EXPECT_EQ(std::make_pair(s.Left, s.Right), std::make_pair(0, cols_ - 1));
             }
         }
-        EXPECT_EQ(f_.RowSelecting, ref_.rowSelecting);
+        EXPECT_EQ(f_.RowSelecting(), ref_.rowSelecting);
         EXPECT_EQ(grid_.RowSelect(), ref_.rowSelecting);
         EXPECT_EQ(grid_.Editing(), !ref_.rowSelecting);
-        EXPECT_EQ(f_.RowClipboard[static_cast<std::size_t>(page_)], ref_.clip);
-        EXPECT_EQ(f_.SearchId, ref_.searchId);
-        EXPECT_EQ(f_.SearchName, ref_.searchName);
+        EXPECT_EQ(f_.Rows(grid_).Buffer(), ref_.clip);
+        EXPECT_EQ(f_.Search().Id(), ref_.searchId);
+        EXPECT_EQ(f_.Search().Name(), ref_.searchName);
         EXPECT_EQ(d_.log.mid(logStart_), expectedLog_);
         EXPECT_TRUE(d_.inputs.empty() && d_.confirms.empty() && d_.files.empty()) << "a question was not asked";
     }

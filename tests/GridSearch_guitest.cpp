@@ -72,7 +72,7 @@ TEST(SearchName, F3StepsDownThroughTheMatchesAndStopsAtTheLast)
         EXPECT_EQ(g.Col(), 4);
     }
     EXPECT_EQ(form.d.log, QStringList{QStringLiteral("input:Search|Name:|")});
-    EXPECT_EQ(form.f.SearchName, QStringLiteral("power"));
+    EXPECT_EQ(form.f.Search().Name(), QStringLiteral("power"));
 }
 
 TEST(SearchName, EachKeyLooksInItsDirectionFromTheCurrentRow)
@@ -108,13 +108,13 @@ TEST(SearchName, EachKeyLooksInItsDirectionFromTheCurrentRow)
         TStringGrid& g = *form.f.StringGrid1;
         Fill(g, kSkills, 1);
         g.SetCurrentCell(1, c.currentRow);
-        form.f.SearchName = QString::fromLatin1(c.remembered);
+        form.f.Search().SetName(QString::fromLatin1(c.remembered));
         if (c.entered) form.d.inputs = {QString::fromLatin1(c.entered)};
         QTest::keyClick(&g, c.key, c.mods);
         EXPECT_EQ(g.Row(), c.foundRow);
         EXPECT_EQ(g.Col(), 1);
         EXPECT_EQ(form.d.log.size(), c.asked ? 1 : 0);
-        EXPECT_EQ(form.f.SearchName, QString::fromLatin1(c.entered ? c.entered : c.remembered));
+        EXPECT_EQ(form.f.Search().Name(), QString::fromLatin1(c.entered ? c.entered : c.remembered));
     }
 }
 
@@ -124,7 +124,7 @@ TEST(SearchName, F2OpensTheEditorOnTheRowFound)
     TStringGrid& g = *form.f.StringGrid1;
     Fill(g, kSkills, 1);
     g.SetCurrentCell(2, 5);
-    form.f.SearchName = QStringLiteral("mortal");
+    form.f.Search().SetName(QStringLiteral("mortal"));
     QTest::keyClick(&g, Qt::Key_F2);
     EXPECT_EQ(g.Row(), 4);
     auto* editor = qobject_cast<QLineEdit*>(g.indexWidget(g.currentIndex()));
@@ -138,10 +138,10 @@ TEST(SearchName, CancelAtThePromptKeepsTheRememberedNameAndSearchesNothing)
     TStringGrid& g = *form.f.StringGrid1;
     Fill(g, kSkills, 1);
     g.SetCurrentCell(0, 3);
-    form.f.SearchName = QStringLiteral("heal");
+    form.f.Search().SetName(QStringLiteral("heal"));
     QTest::keyClick(&g, Qt::Key_F, Qt::ControlModifier);  // no answer scripted: Cancel
     EXPECT_EQ(form.d.log, QStringList{QStringLiteral("input:Search|Name:|heal")});
-    EXPECT_EQ(form.f.SearchName, QStringLiteral("heal"));
+    EXPECT_EQ(form.f.Search().Name(), QStringLiteral("heal"));
     EXPECT_EQ(g.Row(), 3);
 }
 
@@ -180,7 +180,7 @@ TEST(SearchId, MatchesColumnZeroExactlyFromTheTopWhateverTheCurrentRow)
         QTest::keyClick(&g, Qt::Key_G, Qt::ControlModifier);
         EXPECT_EQ(g.Row(), c.foundRow);
         EXPECT_EQ(g.Col(), 3);
-        EXPECT_EQ(form.f.SearchId, QString::fromLatin1(c.id));
+        EXPECT_EQ(form.f.Search().Id(), QString::fromLatin1(c.id));
     }
 }
 
@@ -203,7 +203,7 @@ TEST(SearchId, TheRememberedIdIsSharedByTheGridsAndF1AsksOnlyWithoutOne)
     // Ctrl+G asks again, offering the remembered id.
     QTest::keyClick(f.StringGrid3, Qt::Key_G, Qt::ControlModifier);
     EXPECT_EQ(form.d.log.value(1), QStringLiteral("input:Search|id:|7"));
-    EXPECT_EQ(f.SearchId, QStringLiteral("7"));
+    EXPECT_EQ(f.Search().Id(), QStringLiteral("7"));
 }
 
 TEST(SearchId, ANeverLoadedGridSearchesItsFirstRow)
@@ -212,7 +212,7 @@ TEST(SearchId, ANeverLoadedGridSearchesItsFirstRow)
     TStringGrid& g = *form.f.StringGrid3;
     Fill(g, {{"5"}, {"6"}}, 0);
     g.SetCurrentCell(0, 1);
-    form.f.SearchId = QStringLiteral("5");
+    form.f.Search().SetId(QStringLiteral("5"));
     QTest::keyClick(&g, Qt::Key_F1);
     EXPECT_EQ(g.Row(), 0);
 }
@@ -228,7 +228,7 @@ TEST(SearchId, TheRowFoundIsTheOnlySelectionAndIsScrolledIntoView)
     g.SetCurrentCell(2, 1);
     QTest::keyClick(&g, Qt::Key_Down, Qt::ShiftModifier);
     QTest::keyClick(&g, Qt::Key_Right, Qt::ShiftModifier);
-    form.f.SearchId = QStringLiteral("2500");
+    form.f.Search().SetId(QStringLiteral("2500"));
     QTest::keyClick(&g, Qt::Key_F1);
     ASSERT_EQ(g.Row(), 2500);
     const TGridRect s = g.Selection();

@@ -106,7 +106,7 @@ TEST(KeyDispatch, EachKeyRunsItsOwnCommandOnlyWithItsExactModifiers)
         TStringGrid* grids[] = {f.StringGrid1, f.StringGrid2, f.StringGrid3};
         const QStringList preset = {QStringLiteral("P\r\n")};
         for (TStringGrid* g : grids) FillSmall(*g);
-        for (QStringList& clip : f.RowClipboard) clip = preset;
+        for (TStringGrid* g : grids) f.Rows(*g).SetBuffer(preset);
         QWidget* target = c.target == SaveButton   ? static_cast<QWidget*>(f.SaveSkillNameDatButton)
                           : c.target == LoadButton ? static_cast<QWidget*>(f.LoadSkillGrpDatButton)
                                                    : grids[c.target];
@@ -118,10 +118,10 @@ TEST(KeyDispatch, EachKeyRunsItsOwnCommandOnlyWithItsExactModifiers)
             if (!line.startsWith(QStringLiteral("modal:"))) asked << line;
         EXPECT_EQ(asked.join(QLatin1Char('\n')), QString::fromLatin1(c.asked));
         EXPECT_EQ(form.d.modalShown == form.w.help.get(), c.help);
-        EXPECT_EQ(f.RowSelecting, c.rowSelecting);
+        EXPECT_EQ(f.RowSelecting(), c.rowSelecting);
         bool copied = false, pasted = false;
         for (int i = 0; i < 3; ++i) {
-            copied = copied || f.RowClipboard[static_cast<std::size_t>(i)] != preset;
+            copied = copied || f.Rows(*grids[i]).Buffer() != preset;
             pasted = pasted || grids[i]->Cells(0, 1) == "P";
         }
         EXPECT_EQ(copied, c.copied);
@@ -151,9 +151,9 @@ TEST(RowSelecting, CtrlAltTurnsRowSelectionOnAndTheNextReleaseTurnsItOffKeepingT
     ASSERT_TRUE(g.Editing());
 
     QTest::keyPress(&g, Qt::Key_Control, Qt::ControlModifier);
-    EXPECT_FALSE(form.f.RowSelecting);
+    EXPECT_FALSE(form.f.RowSelecting());
     QTest::keyPress(&g, Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_TRUE(form.f.RowSelecting);
+    EXPECT_TRUE(form.f.RowSelecting());
     EXPECT_TRUE(g.RowSelect());
     EXPECT_FALSE(g.Editing());
 
@@ -171,7 +171,7 @@ TEST(RowSelecting, CtrlAltTurnsRowSelectionOnAndTheNextReleaseTurnsItOffKeepingT
               std::tie(whole.Left, whole.Top, whole.Right, whole.Bottom));
 
     QTest::keyRelease(&g, Qt::Key_Alt, Qt::ControlModifier);
-    EXPECT_FALSE(form.f.RowSelecting);
+    EXPECT_FALSE(form.f.RowSelecting());
     EXPECT_FALSE(g.RowSelect());
     EXPECT_TRUE(g.Editing());
     const TGridRect after = g.Selection();

@@ -184,11 +184,11 @@ TEST(RowCopy, CtrlSCopiesTheWholeSelectedRowsWhateverColumnsAreSelected)
     Fill(g, rows, 1);
     Select(g, 2, 4, 3, 6);
     QTest::keyClick(&g, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(form.f.RowClipboard[0], (QStringList{RowText(rows[4]), RowText(rows[5]), RowText(rows[6])}));
-    EXPECT_EQ(form.f.RowClipboard[0].value(1), QStringLiteral("r5c0\r\nr5c1\r\nr5c2\r\n\r\nr5c4\r\nr5c5\r\n"));
+    EXPECT_EQ(form.f.Rows(*form.f.StringGrid1).Buffer(), (QStringList{RowText(rows[4]), RowText(rows[5]), RowText(rows[6])}));
+    EXPECT_EQ(form.f.Rows(*form.f.StringGrid1).Buffer().value(1), QStringLiteral("r5c0\r\nr5c1\r\nr5c2\r\n\r\nr5c4\r\nr5c5\r\n"));
     EXPECT_EQ(Content(g), rows);
-    EXPECT_TRUE(form.f.RowClipboard[1].isEmpty());
-    EXPECT_TRUE(form.f.RowClipboard[2].isEmpty());
+    EXPECT_TRUE(form.f.Rows(*form.f.StringGrid2).Buffer().isEmpty());
+    EXPECT_TRUE(form.f.Rows(*form.f.StringGrid3).Buffer().isEmpty());
 }
 
 TEST(RowPaste, CtrlDOverwritesRowsFromTheCurrentOneAndNeverGrowsTheGrid)
@@ -241,7 +241,7 @@ TEST(RowPaste, LinesEndAtCrLfCrOrLfAndFillTheColumnsInOrder)
         TStringGrid& g = *form.f.StringGrid1;
         Fill(g, Numbered(2), 1);
         g.SetCurrentCell(0, 1);
-        form.f.RowClipboard[0] = {QString::fromLatin1(c.text)};
+        form.f.Rows(*form.f.StringGrid1).SetBuffer({QString::fromLatin1(c.text)});
         QTest::keyClick(&g, Qt::Key_D, Qt::ControlModifier);
         EXPECT_EQ(Content(g), Widened({{"id", "name"}, c.cells, {"2", "name2"}}, 6));
     }

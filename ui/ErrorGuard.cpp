@@ -1,8 +1,7 @@
 #include "ErrorGuard.h"
 
+#include "ApplicationTitle.h"
 #include "Dialogs.h"
-#include "Unit1.h"
-
 
 #include <new>
 

@@ -1,7 +1,8 @@
-// Searching the grids by id and by words of a name, and the search keys that ask for the text.
+// Searching the grids by id and by words of a name, and the prompts that ask for the text.
 #include "GridSearch.h"
 
-#include "Unit1.h"
+#include "Dialogs.h"
+#include "TStringGrid.h"
 
 #include <algorithm>
 
@@ -21,15 +22,6 @@ bool ToCellText(const QString& query, std::string& text)
     for (const QChar c : query)
         if (c.unicode() > 0xFF) return false;
     text = query.toLatin1().toStdString();
-    return true;
-}
-
-// The search prompt, offering the remembered text; OK replaces it (even with an empty text).
-bool Ask(TMainForm& form, const QString& label, QString& remembered)
-{
-    QString value = remembered;
-    if (!form.dialogs().InputQuery(&form, QStringLiteral("Search"), label, value)) return false;
-    remembered = value;
     return true;
 }
 
@@ -58,7 +50,17 @@ bool WordQuery::Matches(std::string_view cell) const
 
 bool ContainsAllWords(std::string_view query, std::string_view cell) { return WordQuery(query).Matches(cell); }
 
-void TMainForm::SearchGrid(SearchDirection direction, SearchKind kind, const QString& query, TStringGrid& grid)
+GridSearch::GridSearch(Dialogs& dialogs, QWidget* dialogParent) : dialogs_(dialogs), dialogParent_(dialogParent) {}
+
+bool GridSearch::Ask(const QString& label, QString& remembered)
+{
+    QString value = remembered;
+    if (!dialogs_.InputQuery(dialogParent_, QStringLiteral("Search"), label, value)) return false;
+    remembered = value;
+    return true;
+}
+
+void GridSearch::Find(Direction direction, Kind kind, const QString& query, TStringGrid& grid)
 {
     std::string text;
     if (!ToCellText(query, text)) return;
@@ -67,53 +69,37 @@ void TMainForm::SearchGrid(SearchDirection direction, SearchKind kind, const QSt
     const int first = grid.FixedRows();
     const int last = grid.RowCount() - 1;
     int found = -1;
-    if (kind == SearchKind::ById) {
+    if (kind == Kind::ById) {
         found = model.FindEqual(0, first, last, text);
     } else {
         const int nameCol = 2;
         if (grid.ColCount() <= nameCol) return;
         const WordQuery words(text);
         const int below = std::max(grid.Row() + 1, first);
-        if (direction == SearchDirection::FromEnd) {
+        if (direction == Direction::FromEnd) {
             for (int r = last; r >= below && found < 0; --r)
                 if (words.Matches(model.CellView(nameCol, r))) found = r;
         } else {
-            for (int r = direction == SearchDirection::FromStart ? first : below; r <= last && found < 0; ++r)
+            for (int r = direction == Direction::FromStart ? first : below; r <= last && found < 0; ++r)
                 if (words.Matches(model.CellView(nameCol, r))) found = r;
         }
     }
     if (found >= 0) grid.SetRow(found);
 }
 
-void TMainForm::SearchKey(TStringGrid& grid, int key, Qt::KeyboardModifiers shift)
+void GridSearch::FindId(TStringGrid& grid, bool ask)
 {
-    const bool ctrlOnly = shift == Qt::ControlModifier;
-    if ((key == Qt::Key_G && ctrlOnly) || key == Qt::Key_F1) {
-        // Ctrl+G always asks; F1 asks only when no id is remembered.
-        if ((key == Qt::Key_G || SearchId.isEmpty()) && !Ask(*this, QStringLiteral("id:"), SearchId)) return;
-        SearchGrid(SearchDirection::FromStart, SearchKind::ById, SearchId, grid);
-        return;
+    if ((ask || id_.isEmpty()) && !Ask(QStringLiteral("id:"), id_)) return;
+    Find(Direction::FromStart, Kind::ById, id_, grid);
+}
+
+void GridSearch::FindName(TStringGrid& grid, Direction direction, bool ask)
+{
+    if (ask || name_.isEmpty()) {
+        if (!Ask(QStringLiteral("Name:"), name_)) return;
+        // A name just entered is looked for from the top, except by FromEnd, which looks from
+        // the end.
+        if (direction == Direction::FromCurrent) direction = Direction::FromStart;
     }
-    // The name searches are on the skill name page only.
-    if (&grid != StringGrid1) return;
-    SearchDirection direction;
-    bool alwaysAsk = false;
-    if (key == Qt::Key_F && ctrlOnly) {
-        direction = SearchDirection::FromStart;
-        alwaysAsk = true;
-    } else if (key == Qt::Key_F2) {
-        direction = SearchDirection::FromStart;
-    } else if (key == Qt::Key_F3) {
-        direction = SearchDirection::FromCurrent;
-    } else if (key == Qt::Key_F4) {
-        direction = SearchDirection::FromEnd;
-    } else {
-        return;
-    }
-    if (alwaysAsk || SearchName.isEmpty()) {
-        if (!Ask(*this, QStringLiteral("Name:"), SearchName)) return;
-        // A name just entered is looked for from the top, except by F4, which looks from the end.
-        if (direction == SearchDirection::FromCurrent) direction = SearchDirection::FromStart;
-    }
-    SearchGrid(direction, SearchKind::ByName, SearchName, grid);
+    Find(direction, Kind::ByName, name_, grid);
 }

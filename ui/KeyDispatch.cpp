@@ -1,6 +1,7 @@
 // The key commands of the grids and the Load and Save buttons. Each key press is matched
 // against the rules from the top; the first that applies runs, and the key then goes on to the
-// control's own handling.
+// control's own handling. The commands themselves are the grid's RowCommands, the window's
+// GridSearch and the help window.
 #include "Unit1.h"
 
 void TMainForm::StringGrid1KeyDown(QObject* sender, int key, Qt::KeyboardModifiers shift)
@@ -17,21 +18,33 @@ void TMainForm::StringGrid1KeyDown(QObject* sender, int key, Qt::KeyboardModifie
         auto* grid = qobject_cast<TStringGrid*>(sender);
         if (!grid || GridIndex(grid) < 0) return;  // the Load and Save buttons take only F10
         if (key == Qt::Key_Q && ctrlOnly) {
-            DeleteSelectedRows(*grid);
+            Rows(*grid).DeleteSelected();
         } else if (key == Qt::Key_N && ctrlOnly) {
-            AppendRows(*grid);
+            Rows(*grid).Append();
         } else if (ctrlAltOnly) {
             // Row-selection mode, until the next key release on the grid.
             grid->SetEditing(false);
             grid->SetRowSelect(true);
-            RowSelecting = true;
+            rowSelecting_ = true;
         } else if (key == Qt::Key_S && ctrlOnly) {
-            CopyRows(*grid);
+            Rows(*grid).Copy();
         } else if (key == Qt::Key_D && ctrlOnly) {
-            PasteRows(*grid);
-        } else {
-            // Ctrl+G and F1 on every grid; Ctrl+F and F2 to F4 on the skill name grid.
-            SearchKey(*grid, key, shift);
+            Rows(*grid).Paste();
+        } else if ((key == Qt::Key_G && ctrlOnly) || key == Qt::Key_F1) {
+            // On every grid: Ctrl+G always asks for the id, F1 only when none is remembered.
+            Search().FindId(*grid, key == Qt::Key_G);
+        } else if (grid == StringGrid1) {
+            // The name searches are on the skill name page only: Ctrl+F always asks for the
+            // name, F2 (from the top), F3 (down from the current row) and F4 (up from the end)
+            // only when none is remembered.
+            if (key == Qt::Key_F && ctrlOnly)
+                Search().FindName(*grid, GridSearch::Direction::FromStart, true);
+            else if (key == Qt::Key_F2)
+                Search().FindName(*grid, GridSearch::Direction::FromStart, false);
+            else if (key == Qt::Key_F3)
+                Search().FindName(*grid, GridSearch::Direction::FromCurrent, false);
+            else if (key == Qt::Key_F4)
+                Search().FindName(*grid, GridSearch::Direction::FromEnd, false);
         }
     });
 }
@@ -40,9 +53,9 @@ void TMainForm::StringGrid1KeyUp(QObject* sender)
 {
     Guard([&] {
         auto* grid = qobject_cast<TStringGrid*>(sender);
-        if (!grid || !RowSelecting) return;
+        if (!grid || !rowSelecting_) return;
         grid->SetEditing(true);
         grid->SetRowSelect(false);
-        RowSelecting = false;
+        rowSelecting_ = false;
     });
 }

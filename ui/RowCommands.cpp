@@ -1,18 +1,25 @@
-// Row commands of the grids: delete, append, copy and paste rows. Each works on whole rows of
+// The row commands of a grid: delete, append, copy and paste rows. Each works on whole rows of
 // the model, so it stays quick on a grid of a million rows.
-#include "Unit1.h"
+#include "RowCommands.h"
 
 #include "CellText.h"
-#include "CodecRunner.h"
+#include "Dialogs.h"
+#include "TStringGrid.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 // The most rows one Add command appends.
 constexpr int kMaxAppendedRows = 1000000;
+
+// The answer to the Add prompt is not a whole number.
+const char* const kNotANumber = "This is not a number.";
 
 // The rows of the selection that exist and are not fixed, as first and last (last < first when
 // there are none).
@@ -25,50 +32,52 @@ void DataRows(const TStringGrid& grid, int& first, int& last)
 
 }  // namespace
 
-void TMainForm::DeleteSelectedRows(TStringGrid& grid)
+RowCommands::RowCommands(Dialogs& dialogs, TStringGrid& grid, QWidget* dialogParent)
+    : dialogs_(dialogs), grid_(grid), dialogParent_(dialogParent)
 {
-    if (!dialogs_->Confirm(this, QStringLiteral("Delete selected row/s ?"))) return;
+}
+
+void RowCommands::DeleteSelected()
+{
+    if (!dialogs_.Confirm(dialogParent_, QStringLiteral("Delete selected row/s ?"))) return;
     // The header row is never deleted: losing it would move the first record into its place,
     // and the next save would drop that record.
     int first, last;
-    DataRows(grid, first, last);
+    DataRows(grid_, first, last);
     if (first > last) return;
     // The grid keeps at least one data row: when every one goes, a header row and one row of
     // zeros remain. The row of zeros takes the first row's place before the others go, so the
     // one step that allocates comes first and a failure there changes nothing.
-    const std::string zeros = PackedRow::Filled(grid.ColCount(), "0");
-    if (grid.FixedRows() > 0 && first == grid.FixedRows() && last == grid.RowCount() - 1) {
-        grid.Model().SetPackedRows(first, {zeros});
+    const std::string zeros = PackedRow::Filled(grid_.ColCount(), "0");
+    if (grid_.FixedRows() > 0 && first == grid_.FixedRows() && last == grid_.RowCount() - 1) {
+        grid_.Model().SetPackedRows(first, {zeros});
         ++first;
     }
-    grid.Model().RemoveRows(first, last - first + 1);
+    grid_.Model().RemoveRows(first, last - first + 1);
     // A grid without a header row that lost every row: its one empty row becomes the header.
-    if (grid.RowCount() == 1 && grid.FixedRows() == 0) {
-        grid.SetRowCount(2);
-        grid.SetFixedRows(1);
-        grid.Model().SetPackedRows(1, {zeros});
+    if (grid_.RowCount() == 1 && grid_.FixedRows() == 0) {
+        grid_.SetRowCount(2);
+        grid_.SetFixedRows(1);
+        grid_.Model().SetPackedRows(1, {zeros});
     }
 }
 
-void TMainForm::DeleteGridRow(TStringGrid& grid, int index) { grid.Model().RemoveRows(index, 1); }
-
-void TMainForm::AppendRows(TStringGrid& grid)
+void RowCommands::Append()
 {
     QString answer;
-    if (!dialogs_->InputQuery(this, QStringLiteral("Add"), QStringLiteral("Number:"), answer)) return;
+    if (!dialogs_.InputQuery(dialogParent_, QStringLiteral("Add"), QStringLiteral("Number:"), answer)) return;
     std::int32_t count = 0;
-    if (!celltext::TryStrToInt(answer.toLatin1().toStdString(), count))
-        throw std::runtime_error(codec::ErrorTexts[5].toStdString());
+    if (!celltext::TryStrToInt(answer.toLatin1().toStdString(), count)) throw std::runtime_error(kNotANumber);
     if (count <= 0) return;
     if (count > kMaxAppendedRows)
         throw std::runtime_error("At most " + std::to_string(kMaxAppendedRows) + " rows can be added at a time.");
-    grid.Model().AppendFilledRows(count, "0");
+    grid_.Model().AppendFilledRows(count, "0");
 }
 
-void TMainForm::CopyRows(TStringGrid& grid)
+void RowCommands::Copy()
 {
     int first, last;
-    DataRows(grid, first, last);
+    DataRows(grid_, first, last);
     // A selection on no row (a table with a header only) leaves the buffer as it was.
     if (first > last) return;
     QStringList rows;
@@ -76,7 +85,7 @@ void TMainForm::CopyRows(TStringGrid& grid)
     std::vector<std::string_view> cells;
     std::string text;
     for (int r = first; r <= last; ++r) {
-        grid.Model().RowCellViews(r, cells);
+        grid_.Model().RowCellViews(r, cells);
         text.clear();
         for (const std::string_view cell : cells) {
             text.append(cell);
@@ -84,19 +93,19 @@ void TMainForm::CopyRows(TStringGrid& grid)
         }
         rows.append(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
     }
-    RowClipboard[static_cast<std::size_t>(GridIndex(&grid))] = std::move(rows);
+    buffer_ = std::move(rows);
 }
 
-void TMainForm::PasteRows(TStringGrid& grid)
+void RowCommands::Paste()
 {
-    const QStringList& rows = RowClipboard[static_cast<std::size_t>(GridIndex(&grid))];
-    const int cols = grid.ColCount();
-    const int current = grid.Row();
+    const QStringList& rows = buffer_;
+    const int cols = grid_.ColCount();
+    const int current = grid_.Row();
     // Every pasted row is made before the first is written: a paste that runs out of memory
     // changes nothing.
     std::vector<std::string> packed;
     std::vector<std::string> cells;
-    for (int k = 0; k < rows.size() && current + k < grid.RowCount(); ++k) {
+    for (int k = 0; k < rows.size() && current + k < grid_.RowCount(); ++k) {
         // Lines end at CR LF, CR or LF; text after the last line end is a line when not empty.
         // Line j goes into column j; an empty line is kept as a single blank.
         const std::string text = rows[k].toLatin1().toStdString();
@@ -112,5 +121,5 @@ void TMainForm::PasteRows(TStringGrid& grid)
         }
         packed.push_back(PackedRow::Pack(cells));
     }
-    grid.Model().SetPackedRows(current, std::move(packed));
+    grid_.Model().SetPackedRows(current, std::move(packed));
 }

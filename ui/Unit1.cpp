@@ -21,8 +21,7 @@
 
 #include <algorithm>
 #include <exception>
-
-const char* const ApplicationTitle = "Skill editor - by the Skill Table Editor team";
+#include <stdexcept>
 
 // ---- Anchoring -------------------------------------------------------------------------
 
@@ -120,6 +119,10 @@ TMainForm::TMainForm(const MainFormOptions& options)
     }
     AppDir = options.appDir;
     BuildLayout();
+    // Each grid has its own row commands and row buffer; the three share one search.
+    TStringGrid* const grids[] = {StringGrid1, StringGrid2, StringGrid3};
+    for (std::size_t i = 0; i < rows_.size(); ++i) rows_[i] = std::make_unique<RowCommands>(*dialogs_, *grids[i], this);
+    search_ = std::make_unique<GridSearch>(*dialogs_, this);
     pages_[0] = std::make_unique<TypedTablePage<tables::TSkillName_e>>(StringGrid1, QStringLiteral("SkillName-e.dat"), true);
     pages_[1] = std::make_unique<TypedTablePage<tables::TSkillGrp>>(StringGrid2, QStringLiteral("SkillGrp.dat"), true);
     pages_[2] = std::make_unique<TypedTablePage<tables::TSkillSoundGrp>>(StringGrid3, QStringLiteral("SkillSoundGrp.dat"), false);
@@ -213,7 +216,9 @@ void TMainForm::FormCreate()
     Guard([&] {
         if (AppDir.isEmpty()) AppDir = QCoreApplication::applicationDirPath();
         if (!AppDir.endsWith(QLatin1Char('/')) && !AppDir.endsWith(QLatin1Char('\\'))) AppDir += QLatin1Char('/');
-        WindowSettings(SettingsMode::Read, *this);
+        WindowSizes sizes = Sizes();
+        ReadWindowSettings(AppDir, sizes);
+        ApplySizes(sizes);
         PageControl1->setCurrentWidget(TabSheet1);
         ProgressGauge = new TProgressGauge(StatusBar1);
         StringGrid1->setFocus();
@@ -225,7 +230,37 @@ void TMainForm::FormCreate()
 
 void TMainForm::FormClose()
 {
-    Guard([&] { WindowSettings(SettingsMode::Write, *this); });
+    Guard([&] { WriteWindowSettings(AppDir, Sizes()); });
+}
+
+WindowSizes TMainForm::Sizes() const
+{
+    WindowSizes sizes;
+    sizes.width = width();
+    sizes.height = height();
+    sizes.top = y();
+    sizes.left = x();
+    const TStringGrid* const grids[] = {StringGrid1, StringGrid2, StringGrid3};
+    for (std::size_t g = 0; g < sizes.columnWidths.size(); ++g)
+        for (int col = 0; col < grids[g]->ColCount(); ++col) sizes.columnWidths[g].push_back(grids[g]->ColWidth(col));
+    return sizes;
+}
+
+// Each value is applied on its own, in the order the settings file lists them: the size is the
+// window's geometry and the place the position of its frame, the pair Qt sets with resize() and
+// move() and reads back with size() and pos(), so a written window comes back exactly as it was.
+void TMainForm::ApplySizes(const WindowSizes& sizes)
+{
+    resize(sizes.width, height());
+    resize(width(), sizes.height);
+    move(x(), sizes.top);
+    move(sizes.left, y());
+    TStringGrid* const grids[] = {StringGrid1, StringGrid2, StringGrid3};
+    for (std::size_t g = 0; g < sizes.columnWidths.size(); ++g) {
+        const std::vector<int>& widths = sizes.columnWidths[g];
+        for (std::size_t col = 0; col < widths.size() && static_cast<int>(col) < grids[g]->ColCount(); ++col)
+            grids[g]->SetColWidth(static_cast<int>(col), widths[col]);
+    }
 }
 
 void TMainForm::closeEvent(QCloseEvent* e)
@@ -280,6 +315,13 @@ int TMainForm::GridIndex(const QObject* grid) const
     if (grid == StringGrid2) return 1;
     if (grid == StringGrid3) return 2;
     return -1;
+}
+
+RowCommands& TMainForm::Rows(const TStringGrid& grid)
+{
+    const int index = GridIndex(&grid);
+    if (index < 0) throw std::logic_error("The grid is not one of the window's grids.");
+    return *rows_[static_cast<std::size_t>(index)];
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)

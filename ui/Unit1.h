@@ -1,8 +1,11 @@
 #pragma once
 // The main window: three table pages (grid, Load and Save buttons each), a Help button and a
 // status bar whose text reports what the editor is doing, with the progress gauge at its right.
+#include "ApplicationTitle.h"
 #include "Dialogs.h"
 #include "ErrorGuard.h"
+#include "GridSearch.h"
+#include "RowCommands.h"
 #include "TProgressGauge.h"
 #include "TStringGrid.h"
 #include "TablePage.h"
@@ -18,9 +21,7 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 class THelpForm;
-
-// "Skill editor" followed by the author credit: the application title and window caption.
-extern const char* const ApplicationTitle;
+struct WindowSizes;
 
 // The status bar in single-text mode; tells the window when it is resized.
 class TStatusBar : public QStatusBar {
@@ -48,9 +49,6 @@ struct MainFormOptions {
     // Answers the window's questions; the desktop's real dialogs when null.
     Dialogs* dialogs = nullptr;
 };
-
-enum class SearchDirection { FromStart, FromCurrent, FromEnd };
-enum class SearchKind { ById, ByName };
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -85,12 +83,6 @@ public:
     // The decimal separator of the user's regional settings, used by the float cells.
     char DecimalSeparator = '.';
 
-    // State of the row commands and the search.
-    std::array<QStringList, 3> RowClipboard;
-    bool RowSelecting = false;
-    QString SearchId;
-    QString SearchName;
-
     Dialogs& dialogs() { return *dialogs_; }
     QString StatusText() const { return StatusBar1->SimpleText(); }
 
@@ -109,13 +101,13 @@ public:
     void StringGrid1KeyDown(QObject* sender, int key, Qt::KeyboardModifiers shift);
     void StringGrid1KeyUp(QObject* sender);
 
-    // Row commands and search (on the grid given).
-    void DeleteSelectedRows(TStringGrid& grid);
-    void DeleteGridRow(TStringGrid& grid, int index);
-    void AppendRows(TStringGrid& grid);
-    void CopyRows(TStringGrid& grid);
-    void PasteRows(TStringGrid& grid);
-    void SearchGrid(SearchDirection direction, SearchKind kind, const QString& query, TStringGrid& grid);
+    // The row commands of one of the three grids (each with its own row buffer); any other
+    // grid is a logic_error.
+    RowCommands& Rows(const TStringGrid& grid);
+    // The search of the three grids, with the id and name they share.
+    GridSearch& Search() { return *search_; }
+    // Whether Ctrl+Alt has put a grid into row-selection mode, until the next key release.
+    bool RowSelecting() const { return rowSelecting_; }
 
     // Runs a handler through the application-wide error guard.
     template <class F>
@@ -139,17 +131,22 @@ private:
     void BuildLayout();
     void SetStatus(const QString& text);
     int GridIndex(const QObject* grid) const;
+    // The window's geometry and every grid's column widths, as the settings file keeps them.
+    WindowSizes Sizes() const;
+    void ApplySizes(const WindowSizes& sizes);
     void LoadPage(TablePage& page);
     void SavePage(TablePage& page);
     void SetBusy(bool busy);
     // A codec run that ended well but left its output file (path) empty or missing.
     void ReportNoOutput(const QString& path);
     bool RunCodec(const QStringList& arguments);
-    void SearchKey(TStringGrid& grid, int key, Qt::KeyboardModifiers shift);
 
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_;
     std::array<std::unique_ptr<TablePage>, 3> pages_;
+    std::array<std::unique_ptr<RowCommands>, 3> rows_;
+    std::unique_ptr<GridSearch> search_;
+    bool rowSelecting_ = false;
     bool closing_ = false;
     // The details of the last codec run (program, arguments, exit code, error output), for a
     // report that the run left no output file.

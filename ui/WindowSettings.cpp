@@ -3,7 +3,6 @@
 #include "CellText.h"
 #include "FileReplacement.h"
 #include "TempNames.h"
-#include "Unit1.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -87,54 +86,53 @@ private:
     std::map<std::pair<std::string, std::string>, std::string> values_;
 };
 
-struct GridEntry {
-    const char* section;
-    TStringGrid* grid;
-};
+// The section of each grid's column widths.
+const char* const kGridSections[3] = {"StringGrid1", "StringGrid2", "StringGrid3"};
 
 std::string WidthKey(int col) { return "width" + std::to_string(col); }
 
-QString SettingsPath(const TMainForm& form) { return form.AppDir + QLatin1String(kFileName); }
+QString SettingsPath(const QString& folder) { return folder + QLatin1String(kFileName); }
 
-// Each value is applied before the next one is read, so a missing window value falls back to
-// what the window holds after the values before it were applied. The window's size is its
-// geometry and its place the position of its frame: the pair Qt sets with resize() and move()
-// and reads back with size() and pos(), so a written window comes back exactly as it was.
-void ReadSettings(TMainForm& form, const GridEntry (&grids)[3])
+}  // namespace
+
+void ReadWindowSettings(const QString& folder, WindowSizes& sizes)
 {
     // Only a plain file (or a link to one) is read: opening a pipe would wait for a writer, and a
     // folder or device holds no settings. Anything else gives the defaults.
     QByteArray text;
-    QFile file(SettingsPath(form));
+    QFile file(SettingsPath(folder));
     if (QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly)) text = file.readAll();
     const IniValues ini(text);
 
-    form.resize(ini.Integer("MainForm", "width", form.width()), form.height());
-    form.resize(form.width(), ini.Integer("MainForm", "height", form.height()));
-    form.move(form.x(), ini.Integer("MainForm", "top", form.y()));
-    form.move(ini.Integer("MainForm", "left", form.x()), form.y());
-    for (const GridEntry& g : grids)
-        for (int col = 0; col < g.grid->ColCount(); ++col)
-            g.grid->SetColWidth(col, ini.Integer(g.section, WidthKey(col), kDefaultColWidth));
+    sizes.width = ini.Integer("MainForm", "width", sizes.width);
+    sizes.height = ini.Integer("MainForm", "height", sizes.height);
+    sizes.top = ini.Integer("MainForm", "top", sizes.top);
+    sizes.left = ini.Integer("MainForm", "left", sizes.left);
+    for (std::size_t g = 0; g < sizes.columnWidths.size(); ++g) {
+        std::vector<int>& widths = sizes.columnWidths[g];
+        for (std::size_t col = 0; col < widths.size(); ++col)
+            widths[col] = ini.Integer(kGridSections[g], WidthKey(static_cast<int>(col)), kDefaultColWidth);
+    }
 }
 
-void WriteSettings(const TMainForm& form, const GridEntry (&grids)[3])
+void WriteWindowSettings(const QString& folder, const WindowSizes& sizes)
 {
     std::string text;
     auto key = [&text](const std::string& name, int value) { text += name + '=' + std::to_string(value) + '\n'; };
     text += "[MainForm]\n";
-    key("width", form.width());
-    key("height", form.height());
-    key("top", form.y());
-    key("left", form.x());
-    for (const GridEntry& g : grids) {
-        text += '[' + std::string(g.section) + "]\n";
-        for (int col = 0; col < g.grid->ColCount(); ++col) key(WidthKey(col), g.grid->ColWidth(col));
+    key("width", sizes.width);
+    key("height", sizes.height);
+    key("top", sizes.top);
+    key("left", sizes.left);
+    for (std::size_t g = 0; g < sizes.columnWidths.size(); ++g) {
+        text += '[' + std::string(kGridSections[g]) + "]\n";
+        const std::vector<int>& widths = sizes.columnWidths[g];
+        for (std::size_t col = 0; col < widths.size(); ++col) key(WidthKey(static_cast<int>(col)), widths[col]);
     }
 
     // Written beside and then moved over the old file (a link is followed to its file; a pipe,
     // folder or device is left alone), so a failed write leaves the old settings whole.
-    const QString path = SettingsPath(form);
+    const QString path = SettingsPath(folder);
     try {
         files::ReplaceFileContents(LocalPath(path), text.data(), text.size());
     } catch (const std::exception& e) {
@@ -142,19 +140,4 @@ void WriteSettings(const TMainForm& form, const GridEntry (&grids)[3])
         std::cerr << "Cannot write the window settings file " << path.toLocal8Bit().constData() << ": " << e.what()
                   << std::endl;
     }
-}
-
-}  // namespace
-
-void WindowSettings(SettingsMode mode, TMainForm& form)
-{
-    const GridEntry grids[3] = {
-        {"StringGrid1", form.StringGrid1},
-        {"StringGrid2", form.StringGrid2},
-        {"StringGrid3", form.StringGrid3},
-    };
-    if (mode == SettingsMode::Read)
-        ReadSettings(form, grids);
-    else
-        WriteSettings(form, grids);
 }

@@ -1,0 +1,40 @@
+#pragma once
+// The row commands of one grid: delete the selected rows (Ctrl+Q), append rows (Ctrl+N), copy
+// the selected rows (Ctrl+S) and paste them over the rows from the current one (Ctrl+D). Each
+// grid has its own object and its own row buffer; the buffers are never shared.
+#include <QStringList>
+
+#include <utility>
+
+class Dialogs;
+class QWidget;
+class TStringGrid;
+
+class RowCommands {
+public:
+    // Questions go through dialogs, as children of dialogParent.
+    RowCommands(Dialogs& dialogs, TStringGrid& grid, QWidget* dialogParent);
+    RowCommands(const RowCommands&) = delete;
+    RowCommands& operator=(const RowCommands&) = delete;
+
+    // Asks "Delete selected row/s ?" and on Yes removes the selected data rows; the header row
+    // stays, and a grid that loses every data row keeps one row of zeros.
+    void DeleteSelected();
+    // Asks how many rows to add and appends that many rows of zeros (at most a million).
+    void Append();
+    // Copies the selected data rows into the buffer, each row one text of its cells, every cell
+    // followed by CR LF. A selection on no data row leaves the buffer as it was.
+    void Copy();
+    // Writes the buffer's rows over the rows from the current one down, as far as the grid goes.
+    void Paste();
+
+    // The copied rows, as Copy makes them.
+    const QStringList& Buffer() const { return buffer_; }
+    void SetBuffer(QStringList rows) { buffer_ = std::move(rows); }
+
+private:
+    Dialogs& dialogs_;
+    TStringGrid& grid_;
+    QWidget* dialogParent_;
+    QStringList buffer_;
+};
