@@ -20,5 +20,4 @@ set(SKILLEDITOR_FUZZ_LIBS_codec_decode l2encdec_core)
 set(SKILLEDITOR_FUZZ_LIBS_cell_int celltext)
 set(SKILLEDITOR_FUZZ_LIBS_cell_float celltext)
 set(SKILLEDITOR_FUZZ_LIBS_float_roundtrip celltext)
-# Loads into a real grid (a widget), so it links the window's library and Qt.
-set(SKILLEDITOR_FUZZ_LIBS_grid_store_save ui)
+set(SKILLEDITOR_FUZZ_LIBS_grid_store_save gridstore)

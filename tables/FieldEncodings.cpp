@@ -12,7 +12,7 @@ std::uint32_t ReadU32(TMemoryStream& s)
 {
     std::uint8_t b[4];
     if (s.Read(b, 4) != 4) ThrowTruncated(s.Name());
-    return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+    return LoadU32(b);
 }
 
 void WriteU32(TMemoryStream& s, std::uint32_t v)

@@ -9,6 +9,14 @@
 
 namespace tables {
 
+// The little-endian 32-bit value of the 4 bytes at p: the one decoding of a number's or a text
+// size's bytes, for the readers here and the load's record skip.
+inline std::uint32_t LoadU32(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+
 using TdynByteArray = std::vector<std::uint8_t>;
 
 // The longest text WriteCompactText can store: its length plus the closing zero must fit in

@@ -1,6 +1,6 @@
 #pragma once
-// The progress indicator the table operations drive. The window's gauge implements it; tests
-// use a recording fake. Only MaxValue and Progress are used.
+// The progress indicator the table operations drive: they set its maximum and its progress. The
+// window's gauge shows them; tests record them.
 namespace tables {
 
 class TGauge {

@@ -2,53 +2,15 @@
 // A growable byte buffer with a current position: files are read whole into one and written
 // whole from one. A stream can also read bytes it does not own (a view), such as one record of
 // a file kept in memory; writing to a view is not allowed.
+#include "LargeBuffer.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace tables {
-
-// A block of at least 4 MB is 2 MB-aligned and marked for huge pages; smaller ones come from
-// malloc. Either is released with FreeLargeBlock.
-void* AllocateLargeBlock(std::size_t bytes);
-void FreeLargeBlock(void* p) noexcept;
-// A seam for tests of running out of memory: while set, it is asked before each large block is
-// allocated, and a false answer fails that allocation with std::bad_alloc.
-using LargeBlockCheck = bool (*)(std::size_t bytes);
-void SetLargeBlockCheck(LargeBlockCheck check) noexcept;
-
-// Allocates large buffers (a whole table file, a million rows' handles) in blocks that the
-// system may back with huge pages, and default-initialises new elements (bytes stay
-// uninitialised): filling half a gigabyte of 4 KB pages one fault at a time, and zeroing bytes
-// about to be overwritten, cost more than reading the file itself.
-template <class T>
-struct LargeBufferAllocator {
-    using value_type = T;
-    LargeBufferAllocator() = default;
-    template <class U>
-    LargeBufferAllocator(const LargeBufferAllocator<U>&) noexcept {}
-    T* allocate(std::size_t n)
-    {
-        if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
-        return static_cast<T*>(AllocateLargeBlock(n * sizeof(T)));
-    }
-    void deallocate(T* p, std::size_t) noexcept { FreeLargeBlock(p); }
-    template <class U>
-    void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) { ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...); }
-    template <class U>
-    bool operator==(const LargeBufferAllocator<U>&) const noexcept { return true; }
-    template <class U>
-    bool operator!=(const LargeBufferAllocator<U>&) const noexcept { return false; }
-};
-
-template <class T>
-using LargeVector = std::vector<T, LargeBufferAllocator<T>>;
-using ByteVector = LargeVector<std::uint8_t>;
 
 class TMemoryStream {
 public:

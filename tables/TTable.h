@@ -128,8 +128,7 @@ public:
                     p += 4;
                     continue;
                 }
-                const std::uint32_t size =
-                    std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+                const std::uint32_t size = LoadU32(p);
                 if (f.kind == FieldKind::WideText && size < 0x80000000u) {
                     p += 4;
                     // A body cut short by the end of the data reads as what is there.

@@ -105,7 +105,7 @@ Bytes RowFromCells(const TStringGrid& grid, int row)
     using Info = typename Table::InfoArray::value_type;
     Info rec;
     for (std::size_t k = 0; k < Info::Fields().size(); ++k)
-        SetFieldFromText(rec, Info::Fields()[k], grid.Cells(static_cast<int>(k), row), '.');
+        gridstore::SetFieldFromText(rec, Info::Fields()[k], grid.Cells(static_cast<int>(k), row), '.');
     tables::TMemoryStream s;
     tables::TTable<Info>::WriteRecord(s, rec);
     return s.Bytes();

@@ -1,12 +1,8 @@
 #pragma once
-// The cells of a grid: rows of 8-bit texts, row 0 a fixed header when FixedRows is 1. A row is
-// either a loaded record not edited since (its texts made from the file's bytes on demand, see
-// RecordSource) or one packed string of cell texts (see PackedRow); rows appended together share
-// one packed string until they are edited. Rows move as whole handles, so deleting, appending
-// and pasting never copy the cells of the rows around them.
-#include "PackedRow.h"
-#include "RecordSource.h"
-#include "TMemoryStream.h"
+// The Qt model over a grid's store (gridstore::RowStore): it shows row 0 as the view's header when
+// it is fixed and tells the view of every change, around the step of the change that allocates
+// nothing. The rows themselves, and how they are kept, are the store's.
+#include "RowStore.h"
 
 #include <QAbstractTableModel>
 
@@ -15,6 +11,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+using gridstore::PackedRow;
+using gridstore::RecordSource;
 
 // Why a cell cannot keep an edited text: the first character outside " " to "~", named with its
 // position (see celltext::RefusedCharacterMessage); empty when every character can be kept.
@@ -25,12 +24,15 @@ class GridModel : public QAbstractTableModel {
 public:
     explicit GridModel(int colCount, QObject* parent = nullptr);
 
-    int ColCount() const { return cols_; }
-    int RowCount() const { return static_cast<int>(rows_.size()); }
-    int FixedRows() const { return fixedRows_; }
-    std::string Cell(int col, int row) const;
+    // The rows, for what reads them without the view (the save).
+    const gridstore::RowStore& Store() const { return store_; }
+
+    int ColCount() const { return store_.ColCount(); }
+    int RowCount() const { return store_.RowCount(); }
+    int FixedRows() const { return store_.FixedRows(); }
+    std::string Cell(int col, int row) const { return store_.Cell(col, row); }
     // The row's cells packed.
-    std::string PackedRowAt(int row) const;
+    std::string PackedRowAt(int row) const { return store_.PackedRowAt(row); }
 
     void SetCell(int col, int row, const std::string& text);
     void SetPackedRow(int row, std::string packed);
@@ -49,9 +51,12 @@ public:
     // Whole-row access for the row commands and the search, in one change of the model each.
     std::string CellView(int col, int row) const { return Cell(col, row); }
     // The first row of first..last whose cell in column col holds exactly text, or -1.
-    int FindEqual(int col, int first, int last, std::string_view text) const;
+    int FindEqual(int col, int first, int last, std::string_view text) const
+    {
+        return store_.FindEqual(col, first, last, text);
+    }
     // Views of every cell of a row, in column order; valid until the next call on the model.
-    void RowCellViews(int row, std::vector<std::string_view>& views) const;
+    void RowCellViews(int row, std::vector<std::string_view>& views) const { store_.RowCellViews(row, views); }
     // Replaces every cell of a row; missing cells become empty.
     void SetRowCells(int row, const std::vector<std::string>& cells);
     // Replaces rows first, first + 1, ... with the packed rows given, in one change: the new rows
@@ -62,8 +67,8 @@ public:
 
     // For the save: the source of the loaded rows, and whether a row is still a loaded record
     // (then record receives its number).
-    const RecordSource* Source() const { return source_.get(); }
-    bool LoadedRow(int row, std::uint64_t& record) const;
+    const RecordSource* Source() const { return store_.Source(); }
+    bool LoadedRow(int row, std::uint64_t& record) const { return store_.LoadedRow(row, record); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -77,23 +82,7 @@ public:
     bool editable = true;
 
 private:
-    // A row is one of three kinds: its own packed texts (text set), a record of the source, or
-    // one of the texts shared by rows appended together and not edited since.
-    struct Row {
-        std::uint64_t record = 0;           // the record's number or the shared text's index
-        std::unique_ptr<std::string> text;  // the row's own packed cell texts, or null
-    };
-    static Row TextRowOf(std::string packed);
-    // The packed texts of a row that has them, its own or shared; null for a loaded record.
-    const std::string* TextOf(const Row& r) const;
-    // Turns a loaded record into packed texts, so it can be edited.
-    std::string& Materialize(int row);
     void CellsChanged(int row, int firstCol, int lastCol);
 
-    int cols_;
-    int fixedRows_ = 0;
-    std::vector<Row, tables::LargeBufferAllocator<Row>> rows_;
-    std::shared_ptr<const RecordSource> source_;
-    std::vector<std::unique_ptr<std::string>> shared_;
-    mutable std::vector<std::string> scratch_;
+    gridstore::RowStore store_;
 };

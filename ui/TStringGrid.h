@@ -1,7 +1,7 @@
 #pragma once
 // The text grid of a table page: a rectangle of 8-bit text cells addressed by column and row
 // (both from 0), with an optional fixed header row. Row 0 is shown as the view's frozen header
-// when it is fixed. The cells themselves are kept by GridModel.
+// when it is fixed. The cells themselves are kept by the grid's store, through GridModel.
 #include "GridModel.h"
 
 #include <QString>
@@ -29,11 +29,12 @@ public:
     void SetFixedRows(int fixed);
     // Replaces every row (packed); fixedRows 0 or 1. Column widths are kept.
     void SetContent(std::vector<std::string> packedRows, int fixedRows);
-    // Replaces every row with a fixed header and one loaded record per offset. Widths are kept.
+    // Replaces every row with a fixed header and one loaded row per record number. Widths are
+    // kept.
     void SetLoadedContent(const std::vector<std::string>& header, std::shared_ptr<const RecordSource> source,
-                          const tables::LargeVector<std::uint64_t>& offsets)
+                          const tables::LargeVector<std::uint64_t>& records)
     {
-        model_->SetLoaded(header, std::move(source), offsets);
+        model_->SetLoaded(header, std::move(source), records);
     }
     std::string Cells(int col, int row) const { return model_->Cell(col, row); }
     void SetCells(int col, int row, const std::string& text) { model_->SetCell(col, row, text); }

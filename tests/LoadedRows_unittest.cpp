@@ -8,17 +8,39 @@
 #include "SkillGrpUnit.h"
 #include "SkillNameUnit.h"
 #include "SkillSoundGrpUnit.h"
-#include "TProgressGauge.h"
-#include "TablePage.h"
+#include "RowStore.h"
+#include "TableRows.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
+using gridstore::PackedRow;
 using testfiles::Bytes;
 
 namespace {
+
+// Records what the table operations set.
+class Gauge : public tables::TGauge {
+public:
+    int MaxValue() const override { return max_; }
+    void SetMaxValue(int value) override { max_ = value; }
+    int Progress() const override { return progress_; }
+    void SetProgress(int value) override { progress_ = value; }
+
+private:
+    int max_ = 0;
+    int progress_ = 0;
+};
+
+// A grid's store holding what TableRows read, as the window's load fills its grid.
+template <class Table>
+void Fill(gridstore::RowStore& store, gridstore::TableRows<Table>& rows, char sep)
+{
+    store.Replace(store.MakeLoaded(rows.Header(), rows.RecordNumbers()), rows.TakeRecords(sep), 1);
+    rows.Release();
+}
 
 class AwkwardBytes {
 public:
@@ -116,7 +138,7 @@ Bytes ReferenceSave(const std::vector<std::vector<std::string>>& rows, char sep)
     Table t(static_cast<std::int32_t>(rows.size()));
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t k = 0; k < Info::Fields().size(); ++k)
-            SetFieldFromText(t.Items[r], Info::Fields()[k], rows[r][k], sep);
+            gridstore::SetFieldFromText(t.Items[r], Info::Fields()[k], rows[r][k], sep);
     tables::TMemoryStream s;
     t.Write(s, nullptr);
     return s.Bytes();
@@ -159,30 +181,29 @@ void CheckAgainstTheTextPipeline(unsigned seed, char sep)
     testfiles::WriteAll(dir.File("in.tmp"), file);
     const auto expectedCells = ReferenceCells<Table>(dir.File("in.tmp"), sep);
 
-    TStringGrid grid(cols);
-    TypedTablePage<Table> page(&grid, QStringLiteral("x"), true);
-    TProgressGauge gauge;
-    page.ReadTable(dir.File("in.tmp"), &gauge);
-    page.FillGrid(grid, gauge, sep);
-    page.ReleaseTable();
+    gridstore::RowStore grid(cols);
+    gridstore::TableRows<Table> page;
+    Gauge gauge;
+    page.Read(dir.File("in.tmp"), &gauge);
+    Fill(grid, page, sep);
     ASSERT_EQ(grid.RowCount(), 61);
     for (int r = 1; r <= 60; ++r)
         for (int c = 0; c < cols; ++c)
-            ASSERT_EQ(grid.Cells(c, r), expectedCells[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c)])
+            ASSERT_EQ(grid.Cell(c, r), expectedCells[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c)])
                 << "row " << r << " column " << c;
 
     // Some rows edited (made texts), the others as loaded.
     std::vector<bool> edited(60, false);
     for (int r = 1; r <= 60; r += 7) {
         edited[static_cast<std::size_t>(r - 1)] = true;
-        grid.SetCells(cols - 1, r, grid.Cells(cols - 1, r));
+        grid.SetCell(cols - 1, r, grid.Cell(cols - 1, r));
         std::vector<std::string> again;
-        for (int c = 0; c < cols; ++c) again.push_back(grid.Cells(c, r));
+        for (int c = 0; c < cols; ++c) again.push_back(grid.Cell(c, r));
         EXPECT_EQ(again, expectedCells[static_cast<std::size_t>(r - 1)]);
     }
-    page.FormatTable(grid, grid.RowCount() - 1, sep);
+    page.Format(grid, grid.RowCount() - 1, sep);
     files::TemporaryFile out(dir.File("out.ses"));
-    page.SaveTable(out, &gauge);
+    page.Save(out, &gauge);
     EXPECT_EQ(testfiles::ReadAll(out.Path()), ExpectedSave<Table>(file, expectedCells, edited, sep));
     EXPECT_EQ(gauge.MaxValue(), 60);
     EXPECT_EQ(gauge.Progress(), 60);
@@ -215,8 +236,7 @@ TEST(LoadedRows, ReadingAndSavingFailAsTheTableDoes)
     // ani_char's size, 36 bytes into the second record.
     for (int i = 0; i < 4; ++i) b[4 + 76 + 36 + static_cast<std::size_t>(i)] = 0xFF;
     testfiles::WriteAll(dir.File("bad.tmp"), b);
-    TStringGrid grid(19);
-    TypedTablePage<tables::TSkillGrp> page(&grid, QStringLiteral("x"), true);
+    gridstore::TableRows<tables::TSkillGrp> page;
     try {
         tables::TSkillGrp t(dir.File("bad.tmp"), nullptr);
         FAIL() << "the table read it";
@@ -224,7 +244,7 @@ TEST(LoadedRows, ReadingAndSavingFailAsTheTableDoes)
         EXPECT_THROW(
             {
                 try {
-                    page.ReadTable(dir.File("bad.tmp"), nullptr);
+                    page.Read(dir.File("bad.tmp"), nullptr);
                 } catch (const tables::TableError& mine) {
                     EXPECT_STREQ(mine.what(), e.what());
                     throw;
@@ -235,18 +255,18 @@ TEST(LoadedRows, ReadingAndSavingFailAsTheTableDoes)
 
     // A name too long for a compact text is refused when the table is written, after every
     // cell converted: a bad number further down is reported first.
-    TStringGrid names(6);
-    TypedTablePage<tables::TSkillName_e> namePage(&names, QStringLiteral("x"), true);
-    names.SetContent({PackedRow::Filled(6, "h"), PackedRow::Pack({"1", "1", std::string(16383, 'x'), "", "", ""}),
-                      PackedRow::Pack({"2", "oops", "", "", "", ""})},
-                     1);
-    EXPECT_THROW(namePage.FormatTable(names, 2, '.'), celltext::ConversionError);
-    names.SetCells(1, 2, "2");
-    namePage.FormatTable(names, 2, '.');
-    TProgressGauge gauge;
+    gridstore::RowStore names(6);
+    gridstore::TableRows<tables::TSkillName_e> namePage;
+    names.Replace(names.MakeContent({PackedRow::Filled(6, "h"), PackedRow::Pack({"1", "1", std::string(16383, 'x'), "", "", ""}),
+                                     PackedRow::Pack({"2", "oops", "", "", "", ""})}),
+                  nullptr, 1);
+    EXPECT_THROW(namePage.Format(names, 2, '.'), celltext::ConversionError);
+    names.SetCell(1, 2, "2");
+    namePage.Format(names, 2, '.');
+    Gauge gauge;
     {
         files::TemporaryFile out(dir.File("long.ses"));
-        EXPECT_THROW(namePage.SaveTable(out, &gauge), tables::TableError);
+        EXPECT_THROW(namePage.Save(out, &gauge), tables::TableError);
         EXPECT_EQ(testfiles::ReadAll(out.Path()), Bytes{}) << "nothing is written";
     }
     int col = 0, row = 0;
@@ -270,24 +290,22 @@ void CheckFindEqual(const std::vector<int>& columnsSearched)
     testfiles::TempDir dir;
     AwkwardBytes gen(7);
     testfiles::WriteAll(dir.File("in.tmp"), gen.File<Info>(records));
-    TStringGrid grid(cols);
-    TypedTablePage<Table> page(&grid, QStringLiteral("x"), true);
-    page.ReadTable(dir.File("in.tmp"), nullptr);
-    TProgressGauge gauge;
-    page.FillGrid(grid, gauge, '.');
-    page.ReleaseTable();
-    const GridModel& model = grid.Model();
+    gridstore::RowStore grid(cols);
+    gridstore::TableRows<Table> page;
+    page.Read(dir.File("in.tmp"), nullptr);
+    Fill(grid, page, '.');
+    const gridstore::RowStore& model = grid;
 
     // Some rows become texts: a cell copied from a later loaded row (the earlier text row must
     // win) or a number written in a form no loaded cell shows. Rows 939 to 2599 stay loaded, a
     // run longer than the search's batch of 1024.
     for (int r : {5, 316, 627, 938, 2600})
         for (int c = 0; c < cols; ++c)
-            grid.SetCells(c, r, r % 2 ? grid.Cells(c, r + 200 <= records ? r + 200 : 1) : "0" + grid.Cells(c, r));
+            grid.SetCell(c, r, r % 2 ? grid.Cell(c, r + 200 <= records ? r + 200 : 1) : "0" + grid.Cell(c, r));
 
     for (const int c : columnsSearched) {
         std::vector<std::string> column(static_cast<std::size_t>(records) + 1);
-        for (int r = 1; r <= records; ++r) column[static_cast<std::size_t>(r)] = grid.Cells(c, r);
+        for (int r = 1; r <= records; ++r) column[static_cast<std::size_t>(r)] = grid.Cell(c, r);
         std::vector<std::string> queries = {"", "-0", "+1", "$10", "id", std::string(40, '9')};
         for (const int r : {1, 2, 5, 205, 938, 939, 940, 1962, 1963, 1964, 2599, 2600}) {
             const std::string& cell = column[static_cast<std::size_t>(r)];

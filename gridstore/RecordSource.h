@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace gridstore {
+
 class RecordSource {
 public:
     virtual ~RecordSource() = default;
@@ -27,3 +29,5 @@ public:
         return count;
     }
 };
+
+}  // namespace gridstore

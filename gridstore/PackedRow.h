@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace gridstore {
+
 class PackedRow {
 public:
     static std::string Pack(const std::vector<std::string>& cells);
@@ -21,3 +23,5 @@ public:
     // Appends one cell to a row being built.
     static void Append(std::string& row, const char* text, std::size_t size);
 };
+
+}  // namespace gridstore

@@ -1,5 +1,7 @@
 #include "PackedRow.h"
 
+namespace gridstore {
+
 namespace {
 
 // Reads a cell length at pos and moves pos past it.
@@ -115,3 +117,5 @@ void PackedRow::Views(const std::string& row, int count, std::vector<std::string
         pos += len;
     }
 }
+
+}  // namespace gridstore
