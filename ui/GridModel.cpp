@@ -14,7 +14,7 @@ GridModel::GridModel(int colCount, QObject* parent) : QAbstractTableModel(parent
 
 int GridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : RowCount() - FixedRows();
+    return parent.isValid() ? 0 : GridRowCount() - FixedRows();
 }
 
 int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColCount(); }
@@ -104,17 +104,17 @@ void GridModel::SetFixedRows(int fixedRows)
 void GridModel::SetRowCount(int count)
 {
     count = std::max(count, 1);
-    if (count > RowCount()) {
-        AppendRows(count - RowCount(), PackedRow::Filled(ColCount(), std::string()));
-    } else if (count < RowCount()) {
-        RemoveRows(count, RowCount() - count);
+    if (count > GridRowCount()) {
+        AppendRows(count - GridRowCount(), PackedRow::Filled(ColCount(), std::string()));
+    } else if (count < GridRowCount()) {
+        RemoveRows(count, GridRowCount() - count);
     }
 }
 
 void GridModel::RemoveRows(int first, int count)
 {
     first = std::max(first, 0);
-    count = std::min(count, RowCount() - first);
+    count = std::min(count, GridRowCount() - first);
     if (count <= 0) return;
     // Removing a fixed row changes what the header shows; reset the view in that case.
     if (first < FixedRows()) {
@@ -128,7 +128,7 @@ void GridModel::RemoveRows(int first, int count)
     beginRemoveRows(QModelIndex(), first - FixedRows(), first + count - 1 - FixedRows());
     store_.Remove(first, count);
     endRemoveRows();
-    if (RowCount() == 0) SetContent({}, 0);
+    if (GridRowCount() == 0) SetContent({}, 0);
 }
 
 void GridModel::AppendRows(int count, const std::string& packedRow)
@@ -137,7 +137,7 @@ void GridModel::AppendRows(int count, const std::string& packedRow)
     // The new rows share one text until one of them is edited. Memory is taken before the view
     // hears of the change, so running out of it leaves the grid as it was.
     store_.PrepareAppend(count, packedRow);
-    const int first = RowCount() - FixedRows();
+    const int first = GridRowCount() - FixedRows();
     beginInsertRows(QModelIndex(), first, first + count - 1);
     store_.AppendPrepared(count);
     endInsertRows();

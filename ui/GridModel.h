@@ -28,7 +28,8 @@ public:
     const gridstore::RowStore& Store() const { return store_; }
 
     int ColCount() const { return store_.ColCount(); }
-    int RowCount() const { return store_.RowCount(); }
+    // Every row, the header included (rowCount() is the view's: the data rows only).
+    int GridRowCount() const { return store_.RowCount(); }
     int FixedRows() const { return store_.FixedRows(); }
     std::string Cell(int col, int row) const { return store_.Cell(col, row); }
     // The row's cells packed.
@@ -49,7 +50,6 @@ public:
     void AppendRows(int count, const std::string& packedRow);
 
     // Whole-row access for the row commands and the search, in one change of the model each.
-    std::string CellView(int col, int row) const { return Cell(col, row); }
     // The first row of first..last whose cell in column col holds exactly text, or -1.
     int FindEqual(int col, int first, int last, std::string_view text) const
     {

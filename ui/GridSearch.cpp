@@ -78,10 +78,10 @@ void GridSearch::Find(Direction direction, Kind kind, const QString& query, TStr
         const int below = std::max(grid.Row() + 1, first);
         if (direction == Direction::FromEnd) {
             for (int r = last; r >= below && found < 0; --r)
-                if (words.Matches(model.CellView(nameCol, r))) found = r;
+                if (words.Matches(model.Cell(nameCol, r))) found = r;
         } else {
             for (int r = direction == Direction::FromStart ? first : below; r <= last && found < 0; ++r)
-                if (words.Matches(model.CellView(nameCol, r))) found = r;
+                if (words.Matches(model.Cell(nameCol, r))) found = r;
         }
     }
     if (found >= 0) grid.SetRow(found);

@@ -23,7 +23,7 @@ public:
     TStringGrid(int colCount, QWidget* parent = nullptr);
 
     int ColCount() const { return model_->ColCount(); }
-    int RowCount() const { return model_->RowCount(); }
+    int RowCount() const { return model_->GridRowCount(); }
     int FixedRows() const { return model_->FixedRows(); }
     void SetRowCount(int count) { model_->SetRowCount(count); }
     void SetFixedRows(int fixed);

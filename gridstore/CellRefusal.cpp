@@ -1,0 +1,94 @@
+// Which characters and lengths a cell can keep, and the messages that say why one is refused.
+#include "CellText.h"
+
+#include <string>
+#include <string_view>
+
+namespace celltext {
+
+namespace {
+
+bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Characters that show nothing of their own: controls, lone surrogates, line and paragraph
+// separators, and the invisible format characters (soft hyphen, zero-width and direction marks,
+// byte order mark). A message names them by their code only.
+bool ShowsNothing(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || (c >= 0xD800 && c <= 0xDFFF) ||
+           (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) ||
+           c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB) || c == 0xFFFE || c == 0xFFFF;
+}
+
+// The common name of a control character a person may type or paste, or null.
+const char* ControlName(char32_t c) {
+    switch (c) {
+    case 0x00: return "null";
+    case 0x09: return "tab";
+    case 0x0A: return "line feed";
+    case 0x0D: return "carriage return";
+    default: return nullptr;
+    }
+}
+
+// "U+" and the code in upper-case hexadecimal, at least four digits.
+std::string CodeText(char32_t c) {
+    char digits[8];
+    int n = 0;
+    for (std::uint32_t v = c; v != 0 || n < 4; v >>= 4) digits[n++] = "0123456789ABCDEF"[v & 0xF];
+    std::string text = "U+";
+    while (n > 0) text.push_back(digits[--n]);
+    return text;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+}  // namespace
+
+std::string RefusedCharacterMessage(std::u16string_view text) {
+    // Every character before the first refused one is a single UTF-16 unit, so its position is
+    // its index plus one.
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= kFirstCellCharacter && c <= kLastCellCharacter) continue;
+        if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        std::string message = "The character ";
+        if (ShowsNothing(c)) {
+            message += CodeText(c);
+            if (const char* name = ControlName(c)) message += std::string(" (") + name + ")";
+        } else {
+            message += '"';
+            AppendUtf8(message, c);
+            message += "\" (" + CodeText(c) + ")";
+        }
+        message += " at position " + std::to_string(i + 1) +
+                   " cannot be kept in a cell: a cell holds only the characters from \" \" to \"~\".";
+        return message;
+    }
+    return {};
+}
+
+std::string RefusedLengthMessage(std::size_t length, std::size_t maxLength, std::string_view column) {
+    if (length <= maxLength) return {};
+    return "This text has " + std::to_string(length) + " characters; a text in column \"" + std::string(column) +
+           "\" can hold at most " + std::to_string(maxLength) + ".";
+}
+
+}  // namespace celltext
