@@ -67,9 +67,21 @@ long StatusKb(const char* key)
 class BenchDialogs : public Dialogs {
 public:
     QString file, input;
-    bool OpenFile(QWidget*, const QString&, QString& f) override { f = file; return true; }
-    bool SaveFile(QWidget*, const QString&, QString& f) override { f = file; return true; }
-    bool InputQuery(QWidget*, const QString&, const QString&, QString& v) override { v = input; return true; }
+    bool OpenFile(QWidget*, const QString&, QString& f) override
+    {
+        f = file;
+        return true;
+    }
+    bool SaveFile(QWidget*, const QString&, QString& f) override
+    {
+        f = file;
+        return true;
+    }
+    bool InputQuery(QWidget*, const QString&, const QString&, QString& v) override
+    {
+        v = input;
+        return true;
+    }
     bool Confirm(QWidget*, const QString&) override { return true; }
     void ErrorBox(QWidget*, const QString& caption, const QString& message, const QString& details = QString()) override
     {
@@ -81,9 +93,9 @@ public:
 };
 
 struct Kind {
-    const char* name;       // samplemaker's kind
-    const char* file;       // the table's file name
-    int page;               // page index
+    const char* name;  // samplemaker's kind
+    const char* file;  // the table's file name
+    int page;          // page index
 };
 const Kind kKinds[] = {{"name", "SkillName-e.dat", 0}, {"grp", "SkillGrp.dat", 1}, {"sound", "SkillSoundGrp.dat", 2}};
 
@@ -196,10 +208,12 @@ int Child(const Kind& kind, int rows, int runs)
     }
     TablePage& page = form.Page(kind.page);
     TStringGrid scratch(grid.ColCount());
-    r["fill"] = Measure(runs, [&] { page.ReadTable(plainPath, &form.Gauge()); },
-                        [&] { page.FillGrid(scratch, form.Gauge(), form.DecimalSeparator); });
+    r["fill"] = Measure(
+        runs, [&] { page.ReadTable(plainPath, &form.Gauge()); },
+        [&] { page.FillGrid(scratch, form.Gauge(), form.DecimalSeparator); });
     page.ReleaseTable();
-    r["to_table"] = Measure(runs, nullptr, [&] { page.FormatTable(scratch, scratch.RowCount() - 1, form.DecimalSeparator); });
+    r["to_table"] =
+        Measure(runs, nullptr, [&] { page.FormatTable(scratch, scratch.RowCount() - 1, form.DecimalSeparator); });
     page.ReleaseTable();
 
     // Grid commands on the loaded grid (a fresh load before each, untimed).
@@ -207,14 +221,25 @@ int Child(const Kind& kind, int rows, int runs)
         dialogs.file = chosenNoOp;
         loads[kind.page]->click();
     };
-    r["delete_first"] = Measure(runs, [&] { reload(); grid.SetCurrentCell(0, 1); },
-                                [&] { form.Rows(grid).DeleteSelected(); });
+    r["delete_first"] = Measure(
+        runs,
+        [&] {
+            reload();
+            grid.SetCurrentCell(0, 1);
+        },
+        [&] { form.Rows(grid).DeleteSelected(); });
     dialogs.input = QStringLiteral("100000");
     r["append_100k"] = Measure(runs, reload, [&] { form.Rows(grid).Append(); });
-    r["find_last_id"] = Measure(runs, [&] { reload(); grid.SetCurrentCell(0, 1); }, [&] {
-        form.Search().Find(GridSearch::Direction::FromStart, GridSearch::Kind::ById,
-                           QString::fromLatin1(grid.Cells(0, grid.RowCount() - 1)), grid);
-    });
+    r["find_last_id"] = Measure(
+        runs,
+        [&] {
+            reload();
+            grid.SetCurrentCell(0, 1);
+        },
+        [&] {
+            form.Search().Find(GridSearch::Direction::FromStart, GridSearch::Kind::ById,
+                               QString::fromLatin1(grid.Cells(0, grid.RowCount() - 1)), grid);
+        });
     r["copy_paste_1k"] = Measure(
         runs,
         [&] {
@@ -291,8 +316,9 @@ int main(int argc, char** argv)
             const int n = runs > 0 ? runs : 5;
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            child.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--child"), QString::fromLatin1(k.name), QString::number(rows), QString::number(n)});
+            child.start(
+                QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--child"), QString::fromLatin1(k.name), QString::number(rows), QString::number(n)});
             child.waitForFinished(-1);
             if (child.exitCode() != 0) {
                 std::fprintf(stderr, "skillbench: %s at %d rows failed\n", k.file, rows);
@@ -301,8 +327,9 @@ int main(int argc, char** argv)
             results.push_back({rows, &k, ParseFigures(child.readAllStandardOutput())});
         }
 
-    const char* columns[] = {"parse", "fill", "to_table", "write", "load", "save", "load_codec", "save_codec",
-                             "delete_first", "append_100k", "find_last_id", "copy_paste_1k", "scroll_repaint"};
+    const char* columns[] = {"parse",        "fill",          "to_table",      "write",        "load",
+                             "save",         "load_codec",    "save_codec",    "delete_first", "append_100k",
+                             "find_last_id", "copy_paste_1k", "scroll_repaint"};
     std::printf("| rows | table |");
     for (const char* c : columns) std::printf(" %s ms |", c);
     std::printf(" file MB | peak MB | settled MB | save peak MB | save peak +100k MB |\n|---|---|");
@@ -315,8 +342,8 @@ int main(int argc, char** argv)
             std::printf(" %.1f ±%.1f |", f[c], f[std::string(c) + "_spread"]);
         }
         auto f = r.f;
-        std::printf(" %.0f | %.0f | %.0f | %.0f | %.0f |\n", f["file_mb"], f["peak_mb"], f["settled_mb"], f["save_peak_mb"],
-                    f["save_peak_appended_mb"]);
+        std::printf(" %.0f | %.0f | %.0f | %.0f | %.0f |\n", f["file_mb"], f["peak_mb"], f["settled_mb"],
+                    f["save_peak_mb"], f["save_peak_appended_mb"]);
     }
     std::printf("\n");
 

@@ -10,9 +10,8 @@
 namespace codec {
 
 const QStringList ErrorTexts = {
-    QStringLiteral("File not found."),     QStringLiteral("Path not found."),
-    QStringLiteral("Access denied."),      QStringLiteral("Sharing violation."),
-    QStringLiteral("Not enough memory."),  QStringLiteral("This is not a number."),
+    QStringLiteral("File not found."),    QStringLiteral("Path not found."),    QStringLiteral("Access denied."),
+    QStringLiteral("Sharing violation."), QStringLiteral("Not enough memory."), QStringLiteral("This is not a number."),
 };
 
 QString CodecToolName() { return QStringLiteral("l2encdec.exe"); }
@@ -144,7 +143,8 @@ ExecResult ExecAndWait(const QString& program, const QStringList& arguments, con
     QString exe = program;
     QStringList args = arguments;
     if (!QFileInfo(program).isFile()) {
-        details << QStringLiteral("Program: %1").arg(program) << QStringLiteral("Arguments: %1").arg(ShownArguments(arguments))
+        details << QStringLiteral("Program: %1").arg(program)
+                << QStringLiteral("Arguments: %1").arg(ShownArguments(arguments))
                 << QStringLiteral("Not started: there is no file at this path.");
         return fail(ExecResult::CannotStart, QStringLiteral("Unable to open file."));
     }

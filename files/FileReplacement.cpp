@@ -48,7 +48,10 @@ int MoveOver(const std::string& from, const std::string& to)
     return -1;
 }
 #else
-int OpenExclusive(const std::string& path) { return ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666); }
+int OpenExclusive(const std::string& path)
+{
+    return ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+}
 long WriteSome(int fd, const void* data, std::size_t size) { return static_cast<long>(::write(fd, data, size)); }
 int SyncFile(int fd) { return ::fsync(fd); }
 int CloseFile(int fd) { return ::close(fd); }
@@ -167,7 +170,8 @@ std::string LinkedFile(const std::string& path)
 std::string NumberedName(const std::string& preferred, int number)
 {
     if (number == 0) return preferred;
-    const std::size_t nameStart = preferred.find_last_of("/\\") == std::string::npos ? 0 : preferred.find_last_of("/\\") + 1;
+    const std::size_t nameStart =
+        preferred.find_last_of("/\\") == std::string::npos ? 0 : preferred.find_last_of("/\\") + 1;
     const std::size_t dot = preferred.rfind('.');
     const std::string n = "." + std::to_string(number);
     if (dot == std::string::npos || dot < nameStart) return preferred + n;

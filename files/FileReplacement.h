@@ -75,7 +75,7 @@ private:
 
     std::string target_;
     std::string file_;
-    std::string folder_;   // the staging folder, EmptyFolder only
+    std::string folder_;  // the staging folder, EmptyFolder only
     std::string newPath_;
     int fd_ = -1;
     bool existed_ = false;

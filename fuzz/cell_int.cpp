@@ -46,8 +46,8 @@ std::optional<std::int32_t> Reference(const std::string& text)
     const std::uint64_t magnitude = digits.empty() ? 0 : std::stoull(digits, nullptr, base);
     if (base == 16) {
         // A 32-bit pattern; a sign negates the pattern.
-        const std::uint32_t bits = negative ? 0u - static_cast<std::uint32_t>(magnitude)
-                                            : static_cast<std::uint32_t>(magnitude);
+        const std::uint32_t bits =
+            negative ? 0u - static_cast<std::uint32_t>(magnitude) : static_cast<std::uint32_t>(magnitude);
         return static_cast<std::int32_t>(static_cast<std::int64_t>(bits) - (bits >> 31 ? 0x100000000LL : 0));
     }
     const std::int64_t value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);

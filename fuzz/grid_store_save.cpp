@@ -51,7 +51,8 @@ void LoadAndSave(const std::uint8_t* data, std::size_t size)
     static const RunFolder folder;
     FUZZ_CHECK(!folder.path.empty());
     const std::string path = folder.path + "/in.tmp";
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
     // What the table's reader makes of the bytes: an error, or where the last record ends.
     std::string readerError;

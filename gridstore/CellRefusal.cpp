@@ -14,14 +14,16 @@ bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 // Characters that show nothing of their own: controls, lone surrogates, line and paragraph
 // separators, and the invisible format characters (soft hyphen, zero-width and direction marks,
 // byte order mark). A message names them by their code only.
-bool ShowsNothing(char32_t c) {
+bool ShowsNothing(char32_t c)
+{
     return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || (c >= 0xD800 && c <= 0xDFFF) ||
            (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) ||
            c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB) || c == 0xFFFE || c == 0xFFFF;
 }
 
 // The common name of a control character a person may type or paste, or null.
-const char* ControlName(char32_t c) {
+const char* ControlName(char32_t c)
+{
     switch (c) {
     case 0x00: return "null";
     case 0x09: return "tab";
@@ -32,7 +34,8 @@ const char* ControlName(char32_t c) {
 }
 
 // "U+" and the code in upper-case hexadecimal, at least four digits.
-std::string CodeText(char32_t c) {
+std::string CodeText(char32_t c)
+{
     char digits[8];
     int n = 0;
     for (std::uint32_t v = c; v != 0 || n < 4; v >>= 4) digits[n++] = "0123456789ABCDEF"[v & 0xF];
@@ -41,7 +44,8 @@ std::string CodeText(char32_t c) {
     return text;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
+void AppendUtf8(std::string& out, char32_t c)
+{
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
     } else if (c < 0x800) {
@@ -61,7 +65,8 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 }  // namespace
 
-std::string RefusedCharacterMessage(std::u16string_view text) {
+std::string RefusedCharacterMessage(std::u16string_view text)
+{
     // Every character before the first refused one is a single UTF-16 unit, so its position is
     // its index plus one.
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -85,7 +90,8 @@ std::string RefusedCharacterMessage(std::u16string_view text) {
     return {};
 }
 
-std::string RefusedLengthMessage(std::size_t length, std::size_t maxLength, std::string_view column) {
+std::string RefusedLengthMessage(std::size_t length, std::size_t maxLength, std::string_view column)
+{
     if (length <= maxLength) return {};
     return "This text has " + std::to_string(length) + " characters; a text in column \"" + std::string(column) +
            "\" can hold at most " + std::to_string(maxLength) + ".";

@@ -21,7 +21,8 @@ constexpr int kSignificantDigits = 10;  // at most this many significant digits 
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-int HexDigitValue(char c) {
+int HexDigitValue(char c)
+{
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -30,12 +31,14 @@ int HexDigitValue(char c) {
 
 // A 32-bit pattern read as a two's-complement signed value (spelled out: before C++20 the plain
 // cast is implementation-defined).
-std::int32_t FromBitPattern(std::uint32_t bits) {
+std::int32_t FromBitPattern(std::uint32_t bits)
+{
     if (bits <= 0x7FFFFFFFu) return static_cast<std::int32_t>(bits);
     return static_cast<std::int32_t>(static_cast<std::int64_t>(bits) - 0x100000000LL);
 }
 
-std::uint32_t FloatBits(float value) {
+std::uint32_t FloatBits(float value)
+{
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
@@ -44,7 +47,8 @@ std::uint32_t FloatBits(float value) {
 // 10^k for k = 0..38 (10^38 < 2^128 <= 10^39).
 struct PowersOfTen {
     Uint128 value[39];
-    constexpr PowersOfTen() : value() {
+    constexpr PowersOfTen() : value()
+    {
         Uint128 p = 1;
         for (int k = 0; k < 39; ++k) {
             value[k] = p;
@@ -55,7 +59,8 @@ struct PowersOfTen {
 constexpr PowersOfTen kPow10;
 
 // Whether m * 2^e >= 10^k, exactly, for a float's significand m (< 2^24) and k >= 0.
-bool AtLeastPowerOfTen(std::uint32_t m, int e, int k) {
+bool AtLeastPowerOfTen(std::uint32_t m, int e, int k)
+{
     if (k > 38) return false;  // every float is below 10^39
     if (e >= 0) return (Uint128(m) << e) >= kPow10.value[k];
     // m * 2^e >= 10^k  <=>  m >= 10^k * 2^-e; the right side exceeds any m once it reaches 2^24.
@@ -65,14 +70,16 @@ bool AtLeastPowerOfTen(std::uint32_t m, int e, int k) {
 
 // floor(log10(m * 2^e)) for a value >= 1 whose highest bit is bit `binaryExponent`
 // (value in [2^binaryExponent, 2^(binaryExponent+1))).
-int DecimalExponent(std::uint32_t m, int e, int binaryExponent) {
+int DecimalExponent(std::uint32_t m, int e, int binaryExponent)
+{
     // floor(binaryExponent * log10(2)) is floor(log10(value)) or one less.
     int d = (binaryExponent * 78913) >> 18;
     if (AtLeastPowerOfTen(m, e, d + 1)) ++d;
     return d;
 }
 
-std::uint64_t RoundShiftRightHalfUp(std::uint64_t n, int shift) {
+std::uint64_t RoundShiftRightHalfUp(std::uint64_t n, int shift)
+{
     if (shift == 0) return n;
     if (shift >= 64) return 0;  // callers pass n < 2^52, far below half of 2^64
     const std::uint64_t half = std::uint64_t(1) << (shift - 1);
@@ -86,7 +93,8 @@ char* WriteUnsigned(char* out, std::uint64_t n) { return std::to_chars(out, out 
 enum class FloatParse { Ok, Invalid, Overflow };
 
 // The float conversion without messages. `begin`..`end` is the whole cell text.
-FloatParse ParseFloat(const char* begin, const char* end, char sep, float& out) {
+FloatParse ParseFloat(const char* begin, const char* end, char sep, float& out)
+{
     const char* p = begin;
     while (p != end && *p == ' ') ++p;
     while (end != p && end[-1] == ' ') --end;
@@ -100,8 +108,7 @@ FloatParse ParseFloat(const char* begin, const char* end, char sep, float& out) 
     if ((length == 3 && std::memcmp(p, "INF", 3) == 0) ||
         (length == 4 && (std::memcmp(p, "+INF", 4) == 0 || std::memcmp(p, "-INF", 4) == 0))) {
         const bool negativeInf = *p == '-';
-        out = negativeInf ? -std::numeric_limits<float>::infinity()
-                          : std::numeric_limits<float>::infinity();
+        out = negativeInf ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
         return FloatParse::Ok;
     }
 
@@ -198,7 +205,8 @@ FloatParse ParseFloat(const char* begin, const char* end, char sep, float& out) 
 }
 
 // The nearest float to R * 10^-8, to check that a fixed text of a small value reads back.
-float ReadBack(std::uint64_t scaled) {
+float ReadBack(std::uint64_t scaled)
+{
     char text[32];
     char* end = WriteUnsigned(text, scaled);
     std::memcpy(end, "e-8", 3);
@@ -214,12 +222,11 @@ float ReadBack(std::uint64_t scaled) {
 // written in fixed notation with at least 8 digits after the separator ("0.0123456789"),
 // smaller ones in scientific notation with a signed exponent ("1.234567E-3", "-1E-30").
 // Only values below 0.125 get here, so the exponent is always negative.
-std::size_t WriteShortestText(float value, char sep, char* out) {
+std::size_t WriteShortestText(float value, char sep, char* out)
+{
     char shortest[32];
     const char* const shortestEnd =
-        std::to_chars(shortest, shortest + sizeof shortest, std::fabs(value),
-                      std::chars_format::scientific)
-            .ptr;
+        std::to_chars(shortest, shortest + sizeof shortest, std::fabs(value), std::chars_format::scientific).ptr;
     // shortest is "d[.ddd]e-XX".
     char digits[16];
     int digitCount = 0;
@@ -256,7 +263,8 @@ std::size_t WriteShortestText(float value, char sep, char* out) {
     return static_cast<std::size_t>(o - out);
 }
 
-std::size_t WriteZeroText(char sep, char* out) {
+std::size_t WriteZeroText(char sep, char* out)
+{
     out[0] = '0';
     out[1] = sep;
     std::memset(out + 2, '0', kFractionDigits);
@@ -265,16 +273,19 @@ std::size_t WriteZeroText(char sep, char* out) {
 
 }  // namespace
 
-std::size_t WriteDecimalText(std::int32_t value, char* out) {
+std::size_t WriteDecimalText(std::int32_t value, char* out)
+{
     return static_cast<std::size_t>(std::to_chars(out, out + 11, value).ptr - out);
 }
 
-std::string DecimalText(std::int32_t value) {
+std::string DecimalText(std::int32_t value)
+{
     char text[12];
     return std::string(text, WriteDecimalText(value, text));
 }
 
-bool TryStrToInt(const std::string& text, std::int32_t& value) {
+bool TryStrToInt(const std::string& text, std::int32_t& value)
+{
     // Most cells hold a short plain decimal number.
     if (!text.empty() && text.size() <= 9) {
         std::uint32_t n = 0;
@@ -334,13 +345,15 @@ bool TryStrToInt(const std::string& text, std::int32_t& value) {
     return true;
 }
 
-std::int32_t StrToInt(const std::string& text) {
+std::int32_t StrToInt(const std::string& text)
+{
     std::int32_t value = 0;
     if (!TryStrToInt(text, value)) throw ConversionError("'" + text + "' is not a valid integer value");
     return value;
 }
 
-std::size_t WriteFloatCellText(float value, char sep, char* out) {
+std::size_t WriteFloatCellText(float value, char sep, char* out)
+{
     const std::uint32_t bits = FloatBits(value);
     const bool negative = (bits >> 31) != 0;
     const int biasedExponent = static_cast<int>((bits >> 23) & 0xFF);
@@ -448,20 +461,19 @@ std::size_t WriteFloatCellText(float value, char sep, char* out) {
     return static_cast<std::size_t>(o - out);
 }
 
-std::string FloatCellText(float value, char decimalSeparator) {
+std::string FloatCellText(float value, char decimalSeparator)
+{
     char text[kFloatCellTextCapacity];
     return std::string(text, WriteFloatCellText(value, decimalSeparator, text));
 }
 
-float StrToFloat(const std::string& text, char decimalSeparator) {
+float StrToFloat(const std::string& text, char decimalSeparator)
+{
     float value = 0.0f;
     switch (ParseFloat(text.data(), text.data() + text.size(), decimalSeparator, value)) {
-    case FloatParse::Ok:
-        return value;
-    case FloatParse::Overflow:
-        throw ConversionError("Floating point overflow");
-    case FloatParse::Invalid:
-        break;
+    case FloatParse::Ok: return value;
+    case FloatParse::Overflow: throw ConversionError("Floating point overflow");
+    case FloatParse::Invalid: break;
     }
     throw ConversionError("'" + text + "' is not a valid floating point value");
 }

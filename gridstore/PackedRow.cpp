@@ -95,7 +95,6 @@ void PackedRow::SetCell(std::string& row, int col, const std::string& text)
     row.replace(cellStart, cellEnd - cellStart, cell);
 }
 
-
 std::string_view PackedRow::CellView(const std::string& row, int col)
 {
     std::size_t start, size;

@@ -21,8 +21,7 @@ public:
     // The index in records[0..count) of the first record whose column col shows exactly text,
     // or count when none does. The search hands over a run of rows at once so that a source can
     // compare the run in one pass over what it keeps, without making a text per cell.
-    virtual std::size_t FindEqual(const std::uint64_t* records, std::size_t count, int col,
-                                  std::string_view text) const
+    virtual std::size_t FindEqual(const std::uint64_t* records, std::size_t count, int col, std::string_view text) const
     {
         for (std::size_t i = 0; i < count; ++i)
             if (CellText(records[i], col) == text) return i;

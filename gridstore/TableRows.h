@@ -69,7 +69,10 @@ public:
     // firstNumbers: each record's first field, when that is a number (else empty).
     LoadedRecords(tables::ByteVector bytes, tables::LargeVector<std::uint64_t> offsets, std::uint64_t end,
                   tables::LargeVector<std::int32_t> firstNumbers, char sep)
-        : bytes_(std::move(bytes)), offsets_(std::move(offsets)), firstNumbers_(std::move(firstNumbers)), end_(end),
+        : bytes_(std::move(bytes)),
+          offsets_(std::move(offsets)),
+          firstNumbers_(std::move(firstNumbers)),
+          end_(end),
           sep_(sep)
     {
     }
@@ -193,7 +196,8 @@ public:
     // separator given), and each record's number, one per row in file order.
     std::shared_ptr<const RecordSource> TakeRecords(char sep)
     {
-        return std::make_shared<const Records>(std::move(bytes_), std::move(offsets_), end_, std::move(firstNumbers_), sep);
+        return std::make_shared<const Records>(std::move(bytes_), std::move(offsets_), end_, std::move(firstNumbers_),
+                                               sep);
     }
     const tables::LargeVector<std::uint64_t>& RecordNumbers() const { return records_; }
 
@@ -307,17 +311,18 @@ private:
     {
         const auto& fields = Info::Fields();
         for (std::size_t k = 0; k < fields.size(); ++k)
-            if (fields[k].kind == tables::FieldKind::CompactText && (rec.*fields[k].text).size() > tables::MaxCompactTextLength)
+            if (fields[k].kind == tables::FieldKind::CompactText &&
+                (rec.*fields[k].text).size() > tables::MaxCompactTextLength)
                 return static_cast<int>(k);
         return 0;
     }
 
     std::int32_t count_ = 0;
     // Filled by a read and handed to a grid by TakeRecords.
-    tables::LargeVector<std::uint64_t> offsets_;       // where each record starts
-    tables::LargeVector<std::uint64_t> records_;               // each record's number
+    tables::LargeVector<std::uint64_t> offsets_;      // where each record starts
+    tables::LargeVector<std::uint64_t> records_;      // each record's number
     tables::LargeVector<std::int32_t> firstNumbers_;  // each record's first field, when a number
-    std::uint64_t end_ = 0;                                    // where the last record ends
+    std::uint64_t end_ = 0;                           // where the last record ends
     tables::ByteVector bytes_;
     // A piece of a save: loaded records first..last, or the converted rows' bytes first..last
     // (end excluded) of edited_.
@@ -331,7 +336,7 @@ private:
     std::exception_ptr writeError_;
     std::int32_t failedRecord_ = 0;
     int failedCol_ = -1, failedRow_ = -1;  // the cell that stopped the save
-    int unwritableCol_ = 0;                 // the field of failedRecord_ the writer refused
+    int unwritableCol_ = 0;                // the field of failedRecord_ the writer refused
 };
 
 }  // namespace gridstore

@@ -16,7 +16,6 @@ inline std::uint32_t LoadU32(const std::uint8_t* p)
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
-
 using TdynByteArray = std::vector<std::uint8_t>;
 
 // The longest text WriteCompactText can store: its length plus the closing zero must fit in
@@ -42,7 +41,6 @@ std::string ReadCompactText(TMemoryStream& s);
 void SkipInt32(TMemoryStream& s);
 void SkipWideText(TMemoryStream& s);
 void SkipCompactText(TMemoryStream& s);
-
 
 CompactLength EncodeCompactLength(int n);
 TdynByteArray TextToBytes(const std::string& text);

@@ -11,7 +11,7 @@ namespace tables {
 namespace {
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 LargeBlockCheck largeBlockCheck = nullptr;
-}
+}  // namespace
 
 void SetLargeBlockCheck(LargeBlockCheck check) noexcept { largeBlockCheck = check; }
 

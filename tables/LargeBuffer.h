@@ -28,7 +28,9 @@ struct LargeBufferAllocator {
     using value_type = T;
     LargeBufferAllocator() = default;
     template <class U>
-    LargeBufferAllocator(const LargeBufferAllocator<U>&) noexcept {}
+    LargeBufferAllocator(const LargeBufferAllocator<U>&) noexcept
+    {
+    }
     T* allocate(std::size_t n)
     {
         if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
@@ -36,13 +38,25 @@ struct LargeBufferAllocator {
     }
     void deallocate(T* p, std::size_t) noexcept { FreeLargeBlock(p); }
     template <class U>
-    void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
     template <class U, class... Args>
-    void construct(U* p, Args&&... args) { ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...); }
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
     template <class U>
-    bool operator==(const LargeBufferAllocator<U>&) const noexcept { return true; }
+    bool operator==(const LargeBufferAllocator<U>&) const noexcept
+    {
+        return true;
+    }
     template <class U>
-    bool operator!=(const LargeBufferAllocator<U>&) const noexcept { return false; }
+    bool operator!=(const LargeBufferAllocator<U>&) const noexcept
+    {
+        return false;
+    }
 };
 
 template <class T>

@@ -16,7 +16,9 @@ class TMemoryStream {
 public:
     TMemoryStream() = default;
     explicit TMemoryStream(const std::vector<std::uint8_t>& bytes, std::string name = {})
-        : data_(bytes.begin(), bytes.end()), name_(std::move(name)) {}
+        : data_(bytes.begin(), bytes.end()), name_(std::move(name))
+    {
+    }
     // Reads size bytes at data, which must outlive the stream.
     static TMemoryStream View(const std::uint8_t* data, std::size_t size, std::string name = {})
     {
@@ -50,7 +52,11 @@ public:
     // A copy of the owned buffer (empty for a view).
     std::vector<std::uint8_t> Bytes() const { return std::vector<std::uint8_t>(data_.begin(), data_.end()); }
     // Hands the owned buffer over, leaving the stream empty.
-    ByteVector TakeBytes() { pos_ = 0; return std::move(data_); }
+    ByteVector TakeBytes()
+    {
+        pos_ = 0;
+        return std::move(data_);
+    }
     // The file the data came from, named in error messages; empty for a buffer built in memory.
     const std::string& Name() const { return name_; }
 

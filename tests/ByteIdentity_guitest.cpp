@@ -56,7 +56,8 @@ std::vector<Bytes> AwkwardRecords()
         case tables::FieldKind::Float32: Put32(b, n % 2 ? 0x80000000u : 0x7FC00001u); break;  // -0, NaN payload
         case tables::FieldKind::WideText: Append(b, {5, 0, 0, 0, 'A', 0xE9, 'B', 0x00, 0xFF}); break;
         case tables::FieldKind::CompactText:  // ABCDE in 16-bit characters; 0x19 and high bytes
-            Append(b, n % 2 ? Bytes{0x85, 'A', 0, 'B', 0, 'C', 0, 'D', 0, 'E', 0} : Bytes{0x05, 0x19, 'A', 0xE9, 0xFF, 0});
+            Append(b,
+                   n % 2 ? Bytes{0x85, 'A', 0, 'B', 0, 'C', 0, 'D', 0, 'E', 0} : Bytes{0x05, 0x19, 'A', 0xE9, 0xFF, 0});
             break;
         }
     }));
@@ -159,7 +160,8 @@ struct ByteIdentity : PageTest {
         // One row edited: only it is written from its cells.
         grid.SetCells(1, 1, "5");
         Save(p, File("edited.dat"));
-        EXPECT_EQ(ByteDifference(DecodeFile(File("edited.dat")), PlainFile({RowFromCells<Table>(grid, 1), records[1], records[2]})),
+        EXPECT_EQ(ByteDifference(DecodeFile(File("edited.dat")),
+                                 PlainFile({RowFromCells<Table>(grid, 1), records[1], records[2]})),
                   "")
             << "row 1 edited";
 
@@ -173,7 +175,8 @@ struct ByteIdentity : PageTest {
 
 const Page kName{0, &TMainForm::LoadSkillNameDatButton, &TMainForm::SaveSkillNameDatButton, &TMainForm::StringGrid1};
 const Page kGrp{1, &TMainForm::LoadSkillGrpDatButton, &TMainForm::SaveSkillGrpDatButton, &TMainForm::StringGrid2};
-const Page kSound{2, &TMainForm::LoadSkillSoundGrpDatButton, &TMainForm::SaveSkillSoundGrpDatButton, &TMainForm::StringGrid3};
+const Page kSound{2, &TMainForm::LoadSkillSoundGrpDatButton, &TMainForm::SaveSkillSoundGrpDatButton,
+                  &TMainForm::StringGrid3};
 
 TEST_F(ByteIdentity, SkillNameRowsKeepTheirBytes) { Check<tables::TSkillName_e>(kName); }
 TEST_F(ByteIdentity, SkillGrpRowsKeepTheirBytes) { Check<tables::TSkillGrp>(kGrp); }

@@ -71,15 +71,20 @@ std::string LongText(int n)
     return text;
 }
 
-QString Q16(std::u16string_view units) { return QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size())); }
+QString Q16(std::u16string_view units)
+{
+    return QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()));
+}
 
-const QString kOnlyPrintable = QStringLiteral(" cannot be kept in a cell: a cell holds only the characters from \" \" to \"~\".");
+const QString kOnlyPrintable =
+    QStringLiteral(" cannot be kept in a cell: a cell holds only the characters from \" \" to \"~\".");
 
 // StringGrid1 (the SkillName page) with a header and one data row whose name is "xyz".
 struct NameGridForm : Form {
     NameGridForm()
     {
-        Fill(*f.StringGrid1, {{"id", "level", "name", "description", "desc_add1", "desc_add2"}, {"1", "2", "xyz", "d", "", ""}}, 1);
+        Fill(*f.StringGrid1,
+             {{"id", "level", "name", "description", "desc_add1", "desc_add2"}, {"1", "2", "xyz", "d", "", ""}}, 1);
     }
     TStringGrid& g = *f.StringGrid1;
 };
@@ -94,18 +99,22 @@ TEST(CellEditor, ACharacterACellCannotKeepIsRefusedByNameAndPosition)
         QString message;  // the start of the message, up to " cannot be kept"
     };
     const Case cases[] = {
-        {QString::fromUtf8("\xC3\xA9" "abc"), 2, QString::fromUtf8("The character \"\xC3\xA9\" (U+00E9) at position 1")},
+        {QString::fromUtf8("\xC3\xA9"
+                           "abc"),
+         2, QString::fromUtf8("The character \"\xC3\xA9\" (U+00E9) at position 1")},
         {Q16(u"ab\u4E2Dcd"), 2, QString::fromUtf8("The character \"\xE4\xB8\xAD\" (U+4E2D) at position 3")},
         {Q16(u"a\U0001F600b"), 3, QString::fromUtf8("The character \"\xF0\x9F\x98\x80\" (U+1F600) at position 2")},
         {Q16(u"ab\u00E9\t"), 2, QString::fromUtf8("The character \"\xC3\xA9\" (U+00E9) at position 3")},
         {QStringLiteral("abc\t"), 2, QStringLiteral("The character U+0009 (tab) at position 4")},
         {QStringLiteral("a\nb"), 4, QStringLiteral("The character U+000A (line feed) at position 2")},
         {QStringLiteral("\rab"), 5, QStringLiteral("The character U+000D (carriage return) at position 1")},
-        {QStringLiteral("ab") + QChar(0) + QStringLiteral("c"), 2, QStringLiteral("The character U+0000 (null) at position 3")},
+        {QStringLiteral("ab") + QChar(0) + QStringLiteral("c"), 2,
+         QStringLiteral("The character U+0000 (null) at position 3")},
         {QStringLiteral("abc") + QChar(0x7F), 2, QStringLiteral("The character U+007F at position 4")},
         {QChar(0x19) + QStringLiteral("x"), 2, QStringLiteral("The character U+0019 at position 1")},
         {QStringLiteral("1") + QChar(0xA0), 0, QString::fromUtf8("The character \"\xC2\xA0\" (U+00A0) at position 2")},
-        {QStringLiteral("12") + QChar(0xD800) + QStringLiteral("3"), 1, QStringLiteral("The character U+D800 at position 3")},
+        {QStringLiteral("12") + QChar(0xD800) + QStringLiteral("3"), 1,
+         QStringLiteral("The character U+D800 at position 3")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
@@ -144,8 +153,8 @@ TEST(CellEditor, ACompactTextLongerThanTheFileAllowsIsRefusedAndWideTextsHaveNoL
         const char* refusedColumn;  // null when the text is kept
     };
     const Case cases[] = {
-        {0, 2, 16382, nullptr},     {0, 2, 16383, "name"},         {0, 5, 40003, "desc_add2"},
-        {1, 10, 16383, nullptr},    {1, 10, 40003, nullptr},       {2, 2, 40003, nullptr},
+        {0, 2, 16382, nullptr},  {0, 2, 16383, "name"},   {0, 5, 40003, "desc_add2"},
+        {1, 10, 16383, nullptr}, {1, 10, 40003, nullptr}, {2, 2, 40003, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.page) + " " + std::to_string(c.col) + " " + std::to_string(c.length));
@@ -158,9 +167,11 @@ TEST(CellEditor, ACompactTextLongerThanTheFileAllowsIsRefusedAndWideTextsHaveNoL
         EditCell(g, c.col, 1, QString::fromLatin1(text));
         if (c.refusedColumn) {
             EXPECT_EQ(g.Cells(c.col, 1), "xyz");
-            EXPECT_EQ(Errors(form.d), ErrorEntry(QStringLiteral("This text has %1 characters; a text in column \"%2\" can hold at most 16382.")
-                                                     .arg(c.length)
-                                                     .arg(QString::fromLatin1(c.refusedColumn))));
+            EXPECT_EQ(Errors(form.d),
+                      ErrorEntry(
+                          QStringLiteral("This text has %1 characters; a text in column \"%2\" can hold at most 16382.")
+                              .arg(c.length)
+                              .arg(QString::fromLatin1(c.refusedColumn))));
         } else {
             EXPECT_TRUE(Holds(g.Cells(c.col, 1), text));
             EXPECT_EQ(Errors(form.d), "");
@@ -199,7 +210,11 @@ TEST_F(CellEditorPage, ALongWideTextTypedIntoTheEditorIsSavedWhole)
 {
     TStringGrid& g = *f.StringGrid2;
     f.PageControl1->setCurrentIndex(1);
-    Fill(g, {f.Page(1).Header(), {"7", "1", "0", "0", "0", "0", "0", "0.5", "0", "ani", "short", "icon", "icon2", "0", "0", "0", "0", "0", "0"}}, 1);
+    Fill(g,
+         {f.Page(1).Header(),
+          {"7", "1", "0", "0", "0", "0", "0", "0.5", "0", "ani", "short", "icon", "icon2", "0", "0", "0", "0", "0",
+           "0"}},
+         1);
     const std::string text = LongText(40003);
     EditCell(g, 10, 1, QString::fromLatin1(text));
     ASSERT_TRUE(Holds(g.Cells(10, 1), text));

@@ -33,7 +33,9 @@ TEST(CellTextRefusal, NamesTheFirstCharacterACellCannotKeepAndItsPosition)
         {u"a\U0010FFFFb", "The character \"\xF4\x8F\xBF\xBF\" (U+10FFFF) at position 2"},
         {u"ab\xDC00", "The character U+DC00 at position 3"},
         {u"ab\xD83D", "The character U+D83D at position 3"},
-        {u"\xD83D" "a", "The character U+D83D at position 1"},
+        {u"\xD83D"
+         "a",
+         "The character U+D83D at position 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

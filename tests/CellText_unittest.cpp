@@ -17,19 +17,22 @@ namespace {
 
 using celltext::ConversionError;
 
-std::uint32_t Bits(float value) {
+std::uint32_t Bits(float value)
+{
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
 }
 
-float FromBits(std::uint32_t bits) {
+float FromBits(std::uint32_t bits)
+{
     float value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
 }
 
-std::string WithSeparator(std::string text, char sep) {
+std::string WithSeparator(std::string text, char sep)
+{
     for (char& c : text) {
         if (c == '.') c = sep;
     }
@@ -38,7 +41,8 @@ std::string WithSeparator(std::string text, char sep) {
 
 // The message a conversion throws, or "" when it does not throw.
 template <typename Conversion>
-std::string MessageOf(Conversion conversion) {
+std::string MessageOf(Conversion conversion)
+{
     try {
         conversion();
     } catch (const ConversionError& error) {
@@ -53,17 +57,13 @@ constexpr float kDenormMin = std::numeric_limits<float>::denorm_min();
 // ---------------------------------------------------------------------------------------------
 // DecimalText
 
-TEST(DecimalTextTest, WritesShortestDecimal) {
+TEST(DecimalTextTest, WritesShortestDecimal)
+{
     const struct {
         std::int32_t value;
         const char* text;
     } cases[] = {
-        {0, "0"},
-        {7, "7"},
-        {-1, "-1"},
-        {1000, "1000"},
-        {INT32_MIN, "-2147483648"},
-        {INT32_MAX, "2147483647"},
+        {0, "0"}, {7, "7"}, {-1, "-1"}, {1000, "1000"}, {INT32_MIN, "-2147483648"}, {INT32_MAX, "2147483647"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(celltext::DecimalText(c.value), c.text) << c.value;
@@ -73,7 +73,8 @@ TEST(DecimalTextTest, WritesShortestDecimal) {
 // ---------------------------------------------------------------------------------------------
 // Integer conversion
 
-TEST(StrToIntTest, AcceptsDecimalAndHexadecimalForms) {
+TEST(StrToIntTest, AcceptsDecimalAndHexadecimalForms)
+{
     const struct {
         const char* text;
         std::int32_t value;
@@ -116,12 +117,13 @@ TEST(StrToIntTest, AcceptsDecimalAndHexadecimalForms) {
     }
 }
 
-TEST(StrToIntTest, RejectsEverythingElseWithMessage) {
+TEST(StrToIntTest, RejectsEverythingElseWithMessage)
+{
     const char* const cases[] = {
-        "", " ", "   ", "5 ", "3x", "abc", "2147483648", "-2147483649", "99999999999999999999",
-        "$100000000", "0x100000000", "0x", "0X", "$", "x", "+", "-", "- 5", "1 2", "0x 1",
-        "$ 1", "$-1", "--5", "+-5", "\t5", "5\t", "1.0", "1e3", "$1G", "0x1g", "00x1", "0$1",
-        "5-", "\xD9\xA5",
+        "",           " ",           "   ",  "5 ",   "3x",  "abc", "2147483648", "-2147483649", "99999999999999999999",
+        "$100000000", "0x100000000", "0x",   "0X",   "$",   "x",   "+",          "-",           "- 5",
+        "1 2",        "0x 1",        "$ 1",  "$-1",  "--5", "+-5", "\t5",        "5\t",         "1.0",
+        "1e3",        "$1G",         "0x1g", "00x1", "0$1", "5-",  "\xD9\xA5",
     };
     for (const char* text : cases) {
         std::int32_t value = 12345;
@@ -184,7 +186,8 @@ const FloatTextCase kFloatTextCases[] = {
     {-kDenormMin, "-1E-45"},
 };
 
-TEST(FloatCellTextTest, WritesTableWithEitherSeparator) {
+TEST(FloatCellTextTest, WritesTableWithEitherSeparator)
+{
     for (const char sep : {'.', ','}) {
         for (const auto& c : kFloatTextCases) {
             const std::string expected = WithSeparator(c.text, sep);
@@ -197,7 +200,8 @@ TEST(FloatCellTextTest, WritesTableWithEitherSeparator) {
     EXPECT_EQ(celltext::FloatCellText(0.5f, ','), "0,50000000");
 }
 
-TEST(FloatCellTextTest, NanWithAnyPayloadShowsNan) {
+TEST(FloatCellTextTest, NanWithAnyPayloadShowsNan)
+{
     for (const std::uint32_t bits : {0x7FC00000u, 0xFFC00000u, 0x7F800001u, 0x7FFFFFFFu}) {
         EXPECT_EQ(celltext::FloatCellText(FromBits(bits), '.'), "NAN") << std::hex << bits;
     }
@@ -304,7 +308,8 @@ const std::vector<StrToFloatCase> kStrToFloatCases = {
     {"1INF", '.', Outcome::Invalid, 0.0f},
 };
 
-TEST(StrToFloatTest, ConvertsTable) {
+TEST(StrToFloatTest, ConvertsTable)
+{
     for (const auto& c : kStrToFloatCases) {
         const std::string where = "\"" + c.text + "\" sep " + c.sep;
         switch (c.outcome) {
@@ -315,9 +320,7 @@ TEST(StrToFloatTest, ConvertsTable) {
             break;
         }
         case Outcome::Overflow:
-            EXPECT_EQ(MessageOf([&] { celltext::StrToFloat(c.text, c.sep); }),
-                      "Floating point overflow")
-                << where;
+            EXPECT_EQ(MessageOf([&] { celltext::StrToFloat(c.text, c.sep); }), "Floating point overflow") << where;
             break;
         case Outcome::Invalid:
             EXPECT_EQ(MessageOf([&] { celltext::StrToFloat(c.text, c.sep); }),
@@ -328,11 +331,10 @@ TEST(StrToFloatTest, ConvertsTable) {
     }
 }
 
-TEST(StrToFloatTest, MessagesQuoteTheCellText) {
-    EXPECT_EQ(MessageOf([] { celltext::StrToFloat("2,5", '.'); }),
-              "'2,5' is not a valid floating point value");
-    EXPECT_EQ(MessageOf([] { celltext::StrToFloat(" 1 000 ", '.'); }),
-              "' 1 000 ' is not a valid floating point value");
+TEST(StrToFloatTest, MessagesQuoteTheCellText)
+{
+    EXPECT_EQ(MessageOf([] { celltext::StrToFloat("2,5", '.'); }), "'2,5' is not a valid floating point value");
+    EXPECT_EQ(MessageOf([] { celltext::StrToFloat(" 1 000 ", '.'); }), "' 1 000 ' is not a valid floating point value");
     EXPECT_EQ(MessageOf([] { celltext::StrToFloat("1e39", '.'); }), "Floating point overflow");
 }
 
@@ -341,7 +343,8 @@ TEST(StrToFloatTest, MessagesQuoteTheCellText) {
 
 // An independent slow model of the rounding rule: glibc prints a double's exact decimal
 // expansion, which is rounded here as a digit string, half away from zero.
-std::string ReferenceText(float value, char sep) {
+std::string ReferenceText(float value, char sep)
+{
     char exact[512];
     std::snprintf(exact, sizeof exact, "%.170f", std::fabs(static_cast<double>(value)));
     std::string digits(exact);
@@ -385,7 +388,8 @@ std::string ReferenceText(float value, char sep) {
     return text + "E" + std::to_string(integer.size() - 1);
 }
 
-TEST(FloatRoundTripTest, ReferenceModelAgreesOnHandPickedValues) {
+TEST(FloatRoundTripTest, ReferenceModelAgreesOnHandPickedValues)
+{
     // The model itself, checked on the table's rounded cases.
     for (const auto& c : kFloatTextCases) {
         if (std::isfinite(c.value) && std::fabs(c.value) >= 0.125f) {
@@ -394,10 +398,11 @@ TEST(FloatRoundTripTest, ReferenceModelAgreesOnHandPickedValues) {
     }
 }
 
-TEST(FloatRoundTripTest, TextFromEighthUpIsTheRoundingRule) {
+TEST(FloatRoundTripTest, TextFromEighthUpIsTheRoundingRule)
+{
     std::mt19937 random(20240607);
-    std::vector<float> values = {0.125f, 0.1250000075f, 1.0f, 9.99999905f, 10.0f, 99.9999924f,
-                                 1e9f, 9999998976.0f, 1e10f, FLT_MAX};
+    std::vector<float> values = {0.125f,      0.1250000075f, 1.0f,          9.99999905f, 10.0f,
+                                 99.9999924f, 1e9f,          9999998976.0f, 1e10f,       FLT_MAX};
     // Random floats from 0.125 (binary exponent -3) to FLT_MAX, either sign.
     while (values.size() < 3000) {
         const std::uint32_t exponentField = 124 + random() % (254 - 124 + 1);
@@ -406,13 +411,13 @@ TEST(FloatRoundTripTest, TextFromEighthUpIsTheRoundingRule) {
     }
     for (const float value : values) {
         for (const char sep : {'.', ','}) {
-            EXPECT_EQ(celltext::FloatCellText(value, sep), ReferenceText(value, sep))
-                << std::hexfloat << value;
+            EXPECT_EQ(celltext::FloatCellText(value, sep), ReferenceText(value, sep)) << std::hexfloat << value;
         }
     }
 }
 
-void ExpectRoundTrip(float value, std::vector<float>* shortened) {
+void ExpectRoundTrip(float value, std::vector<float>* shortened)
+{
     const std::string dotText = celltext::FloatCellText(value, '.');
     const std::string commaText = celltext::FloatCellText(value, ',');
     EXPECT_EQ(commaText, WithSeparator(dotText, ','));
@@ -435,7 +440,8 @@ void ExpectRoundTrip(float value, std::vector<float>* shortened) {
     }
 }
 
-TEST(FloatRoundTripTest, EveryFiniteFloatComesBack) {
+TEST(FloatRoundTripTest, EveryFiniteFloatComesBack)
+{
     std::vector<float> values = {0.0f,
                                  -0.0f,
                                  kDenormMin,
@@ -473,12 +479,13 @@ TEST(FloatRoundTripTest, EveryFiniteFloatComesBack) {
     EXPECT_GT(shortened.size(), 1000u);
 }
 
-TEST(FloatRoundTripTest, NonFiniteValuesComeBack) {
+TEST(FloatRoundTripTest, NonFiniteValuesComeBack)
+{
     for (const char sep : {'.', ','}) {
         EXPECT_EQ(celltext::StrToFloat(celltext::FloatCellText(kInf, sep), sep), kInf);
         EXPECT_EQ(celltext::StrToFloat(celltext::FloatCellText(-kInf, sep), sep), -kInf);
-        EXPECT_TRUE(std::isnan(celltext::StrToFloat(
-            celltext::FloatCellText(std::numeric_limits<float>::quiet_NaN(), sep), sep)));
+        EXPECT_TRUE(std::isnan(
+            celltext::StrToFloat(celltext::FloatCellText(std::numeric_limits<float>::quiet_NaN(), sep), sep)));
     }
 }
 

@@ -22,7 +22,6 @@ std::string RealTool() { return testfiles::BuiltProgram("l2encdec.exe"); }
 // A shell word holding text as it is ('...' quoting; the test folders hold no quote).
 std::string ShellWord(const std::string& text) { return "'" + text + "'"; }
 
-
 // A line of the details that begins with prefix; empty when there is none.
 QString DetailLine(const QString& details, const QString& prefix)
 {
@@ -76,14 +75,17 @@ TEST_F(CodecRunTest, AFailingRunNamesProgramArgumentsExitCodeAndErrorOutput)
         ASSERT_EQ(w->dialogs.errors.size(), 1);
         EXPECT_EQ(Error(), QStringLiteral("Error|") + QString::fromLatin1(c.message));
         const QString details = Details();
-        EXPECT_EQ(DetailLine(details, QStringLiteral("Program:")), QStringLiteral("Program: ") + ToolPath()) << details.toStdString();
+        EXPECT_EQ(DetailLine(details, QStringLiteral("Program:")), QStringLiteral("Program: ") + ToolPath())
+            << details.toStdString();
         const QString arguments = DetailLine(details, QStringLiteral("Arguments:"));
-        EXPECT_TRUE(arguments.startsWith(QStringLiteral("Arguments: ") + QString::fromLatin1(c.firstArguments) + QLatin1Char(' ')))
+        EXPECT_TRUE(arguments.startsWith(QStringLiteral("Arguments: ") + QString::fromLatin1(c.firstArguments) +
+                                         QLatin1Char(' ')))
             << details.toStdString();
         // A load names the user's file as the source; a save names it as the target's file name.
         EXPECT_TRUE(arguments.contains(c.operation == Operation::Load ? Q(chosen) : QStringLiteral("chosen.dat")))
             << details.toStdString();
-        EXPECT_EQ(DetailLine(details, QStringLiteral("Exit code:")), QString::fromLatin1(c.exitCode)) << details.toStdString();
+        EXPECT_EQ(DetailLine(details, QStringLiteral("Exit code:")), QString::fromLatin1(c.exitCode))
+            << details.toStdString();
         EXPECT_TRUE(details.contains(QStringLiteral("Error output:\n")));
         EXPECT_TRUE(details.contains(QString::fromLatin1(c.errorOutput))) << details.toStdString();
         // Nothing else changes: the grid and the user's file stay, no temporary file is left.
@@ -124,9 +126,11 @@ TEST_F(CodecRunTest, AStartFailureNamesTheToolPathTried)
         Load(data.File("source.dat"));
 
         ASSERT_EQ(w->dialogs.errors.size(), 1);
-        EXPECT_TRUE(Error().startsWith(QStringLiteral("Error|") + QString::fromLatin1(c.message))) << Error().toStdString();
+        EXPECT_TRUE(Error().startsWith(QStringLiteral("Error|") + QString::fromLatin1(c.message)))
+            << Error().toStdString();
         const QString details = Details();
-        EXPECT_TRUE(DetailLine(details, QStringLiteral("Program:")).startsWith(QStringLiteral("Program: ") + ToolPath()))
+        EXPECT_TRUE(
+            DetailLine(details, QStringLiteral("Program:")).startsWith(QStringLiteral("Program: ") + ToolPath()))
             << details.toStdString();
         EXPECT_TRUE(details.contains(QString::fromLatin1(c.why))) << details.toStdString();
         EXPECT_EQ(GridText(), "unsaved work");
@@ -153,9 +157,11 @@ TEST_F(CodecRunTest, AToolThatWritesNoOutputIsReportedAsSuch)
         EXPECT_EQ(Error(), QStringLiteral("Error|") + codec::NoOutputMessage());
         EXPECT_EQ(codec::NoOutputMessage(), QStringLiteral("The codec tool ended without writing its output file."));
         const QString details = Details();
-        EXPECT_EQ(DetailLine(details, QStringLiteral("Program:")), QStringLiteral("Program: ") + ToolPath()) << details.toStdString();
+        EXPECT_EQ(DetailLine(details, QStringLiteral("Program:")), QStringLiteral("Program: ") + ToolPath())
+            << details.toStdString();
         EXPECT_FALSE(DetailLine(details, QStringLiteral("Arguments:")).isEmpty()) << details.toStdString();
-        EXPECT_EQ(DetailLine(details, QStringLiteral("Exit code:")), QStringLiteral("Exit code: 0")) << details.toStdString();
+        EXPECT_EQ(DetailLine(details, QStringLiteral("Exit code:")), QStringLiteral("Exit code: 0"))
+            << details.toStdString();
         EXPECT_TRUE(details.contains(QStringLiteral("l2encdec: nothing to do"))) << details.toStdString();
         EXPECT_FALSE(DetailLine(details, QStringLiteral("Output file:")).isEmpty()) << details.toStdString();
         EXPECT_EQ(testfiles::ReadAll(chosen), UserFile);
@@ -244,17 +250,20 @@ TEST_F(CodecRunTest, ClosingDuringARunAsksAndDoesWhatTheAnswerSays)
 // and not more than 64 KB of it.
 TEST_F(CodecRunTest, LongErrorOutputKeepsItsLastLines)
 {
-    Start("i=0; while [ $i -lt 2000 ]; do echo \"line $i of a long error output, sixty bytes or so\"; i=$((i+1)); "
-          "done >&2; echo 'l2encdec: the last line' >&2; exit 1");
+    Start(
+        "i=0; while [ $i -lt 2000 ]; do echo \"line $i of a long error output, sixty bytes or so\"; i=$((i+1)); "
+        "done >&2; echo 'l2encdec: the last line' >&2; exit 1");
     Load(data.File("source.dat"));
     ASSERT_EQ(w->dialogs.errors.size(), 1);
     EXPECT_EQ(Error(), QStringLiteral("Error|The codec tool failed with exit code 1."));
     const QString details = Details();
-    EXPECT_TRUE(details.endsWith(QStringLiteral("\nline 1999 of a long error output, sixty bytes or so\nl2encdec: the last line")));
+    EXPECT_TRUE(details.endsWith(
+        QStringLiteral("\nline 1999 of a long error output, sixty bytes or so\nl2encdec: the last line")));
     EXPECT_FALSE(details.contains(QStringLiteral("\nline 0 ")));
     const QString output = details.mid(details.indexOf(QStringLiteral("Error output")));
     const QString firstLine = output.section(QLatin1Char('\n'), 1, 1);
-    EXPECT_TRUE(firstLine.startsWith(QStringLiteral("line ")) && firstLine.endsWith(QStringLiteral("sixty bytes or so")))
+    EXPECT_TRUE(firstLine.startsWith(QStringLiteral("line ")) &&
+                firstLine.endsWith(QStringLiteral("sixty bytes or so")))
         << firstLine.toStdString();
     EXPECT_LE(output.toUtf8().size(), 64 * 1024 + 100);
     EXPECT_GE(output.toUtf8().size(), 60 * 1024);

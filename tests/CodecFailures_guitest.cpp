@@ -28,8 +28,12 @@ TEST_F(FailureTest, ExitCodesStopLoadAndSaveWithTheirMessages)
         const char* message;
     };
     const Case cases[] = {
-        {2, "File not found."},   {3, "Path not found."},    {5, "Access denied."},
-        {8, "Not enough memory."}, {26, "Sharing violation."}, {1, "The codec tool failed with exit code 1."},
+        {2, "File not found."},
+        {3, "Path not found."},
+        {5, "Access denied."},
+        {8, "Not enough memory."},
+        {26, "Sharing violation."},
+        {1, "The codec tool failed with exit code 1."},
         {42, "The codec tool failed with exit code 42."},
     };
     for (const Case& c : cases) {
@@ -83,7 +87,8 @@ TEST_F(FailureTest, GarbageOutputLeavesTheGridAsItWas)
     Load(data.File("source.dat"));
     ASSERT_EQ(w->dialogs.errors.size(), 1);
     EXPECT_TRUE(w->dialogs.errors[0].startsWith(QString::fromLatin1(ApplicationTitle) + QLatin1Char('|')));
-    EXPECT_TRUE(w->dialogs.errors[0].contains(QStringLiteral("is truncated or damaged"))) << w->dialogs.errors[0].toStdString();
+    EXPECT_TRUE(w->dialogs.errors[0].contains(QStringLiteral("is truncated or damaged")))
+        << w->dialogs.errors[0].toStdString();
     EXPECT_EQ(GridText(), "unsaved work");
     EXPECT_EQ(w->form->StringGrid1->RowCount(), 2);
     EXPECT_EQ(w->form->StatusText(), QStringLiteral("Reading  SkillName-e.dat data."));

@@ -21,9 +21,10 @@ struct CodecRunTest : ::testing::Test {
     {
         toolFolder = folder;
         w = std::make_unique<Windows>(folder);
-        w->form->StringGrid1->SetContent({PackedRow::Pack({"id", "level", "name", "description", "desc_add1", "desc_add2"}),
-                                          PackedRow::Pack({"9", "9", "unsaved work", "", "", ""})},
-                                         1);
+        w->form->StringGrid1->SetContent(
+            {PackedRow::Pack({"id", "level", "name", "description", "desc_add1", "desc_add2"}),
+             PackedRow::Pack({"9", "9", "unsaved work", "", "", ""})},
+            1);
     }
     // Opens the window with a fake codec tool running script, or the stand-in tool for none.
     void Start(const std::string& script)

@@ -115,11 +115,11 @@ const Bytes kMagicAndVersion = testfiles::Hex("53 4B 4C 45 4E 43 30 31  9D 01 00
 // An encoded "abc" written by hand: a zlib stream with one stored block, so the decoder is
 // checked against the documented layout rather than only against our own encoder.
 const Bytes kEncodedAbc = testfiles::Hex(
-    "53 4B 4C 45 4E 43 30 31  9D 01 00 00"  // magic, version 413
-    "03 00 00 00 00 00 00 00"               // plain size 3
-    "0E 00 00 00 00 00 00 00"               // compressed size 14
+    "53 4B 4C 45 4E 43 30 31  9D 01 00 00"         // magic, version 413
+    "03 00 00 00 00 00 00 00"                      // plain size 3
+    "0E 00 00 00 00 00 00 00"                      // compressed size 14
     "78 01  01 03 00 FC FF 61 62 63  02 4D 01 27"  // zlib: header, stored "abc", Adler-32
-    "C2 41 24 35");                         // CRC-32 of "abc"
+    "C2 41 24 35");                                // CRC-32 of "abc"
 
 TEST(CodecTool, RoundTripGivesBackTheSameBytes)
 {
@@ -247,7 +247,8 @@ TEST(CodecTool, AccessDeniedIsCodeFive)
     testfiles::WriteAll(dir.File("in.plain"), {1, 2, 3});
     std::filesystem::create_directory(dir.File("locked"));
     testfiles::WriteAll(dir.File("locked/old.dat"), {9, 9});
-    std::filesystem::permissions(dir.File("locked"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(dir.File("locked"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     testfiles::WriteAll(dir.File("readonly.dat"), {7, 7});
     std::filesystem::permissions(dir.File("readonly.dat"), std::filesystem::perms::owner_read);
 

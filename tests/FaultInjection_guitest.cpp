@@ -36,7 +36,8 @@ tables::TSkillName_e RandomNames(int n, unsigned seed)
     std::mt19937 rng(seed);
     auto text = [&] {
         std::string s;
-        for (int i = 0; i < 40; ++i) s += static_cast<char>("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"[rng() % 62]);
+        for (int i = 0; i < 40; ++i)
+            s += static_cast<char>("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"[rng() % 62]);
         return s;
     };
     tables::TSkillName_e t(n);
@@ -58,7 +59,8 @@ std::map<std::string, std::string> Tree(const std::string& folder)
 {
     std::map<std::string, std::string> entries;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
         const std::string name = it->path().lexically_relative(folder).string();
         const fs::file_status st = it->symlink_status();
         if (fs::is_symlink(st)) {
@@ -81,7 +83,8 @@ std::vector<std::string> Names(const std::map<std::string, std::string>& tree)
 }
 
 // The entries of both trees whose contents differ.
-std::vector<std::string> Changed(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after)
+std::vector<std::string> Changed(const std::map<std::string, std::string>& before,
+                                 const std::map<std::string, std::string>& after)
 {
     std::vector<std::string> names;
     for (const auto& [name, content] : after) {
@@ -110,7 +113,10 @@ public:
     SmallFileSystem& operator=(const SmallFileSystem&) = delete;
     bool Mounted() const { return mounted_; }
     const std::string& Why() const { return why_; }
-    bool MakeReadOnly() { return ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0; }
+    bool MakeReadOnly()
+    {
+        return ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+    }
     std::uint64_t Free() const
     {
         struct statvfs v {};
@@ -140,7 +146,10 @@ std::string SkipReason(const SmallFileSystem& m)
 // Makes a folder the current one for the life of the object.
 class CurrentFolder {
 public:
-    explicit CurrentFolder(const std::string& folder) : before_(QDir::currentPath()) { ok_ = QDir::setCurrent(U(folder)); }
+    explicit CurrentFolder(const std::string& folder) : before_(QDir::currentPath())
+    {
+        ok_ = QDir::setCurrent(U(folder));
+    }
     ~CurrentFolder() { QDir::setCurrent(before_); }
     CurrentFolder(const CurrentFolder&) = delete;
     CurrentFolder& operator=(const CurrentFolder&) = delete;
@@ -191,7 +200,8 @@ struct FaultTest : ::testing::Test {
     {
         Rows rows = {{"id", "level", "name", "description", "desc_add1", "desc_add2"}};
         for (const auto& r : t.Items)
-            rows.push_back({std::to_string(r.id), std::to_string(r.level), r.name, r.description, r.desc_add1, r.desc_add2});
+            rows.push_back(
+                {std::to_string(r.id), std::to_string(r.level), r.name, r.description, r.desc_add1, r.desc_add2});
         return rows;
     }
 
@@ -231,7 +241,10 @@ struct FaultTest : ::testing::Test {
 };
 
 QString CodecBox(const char* message) { return QStringLiteral("Error|") + QString::fromLatin1(message); }
-QString TableBox(const std::string& message) { return QString::fromLatin1(ApplicationTitle) + QLatin1Char('|') + QString::fromUtf8(message.c_str()); }
+QString TableBox(const std::string& message)
+{
+    return QString::fromLatin1(ApplicationTitle) + QLatin1Char('|') + QString::fromUtf8(message.c_str());
+}
 
 }  // namespace
 
@@ -259,9 +272,11 @@ TEST_F(FaultTest, AReadOnlyFolderStopsLoadAndSave)
     // The load decodes into a temporary file beside the source, which cannot be made; the save
     // makes its new version beside the target, which cannot be made either.
     ExpectFailureLosesNothing([&] { Load(Q(ro + "/source.dat")); },
-                              TableBox("Cannot create file \"" + ro + "/source.tmp\". Permission denied."), {dir.Path()});
+                              TableBox("Cannot create file \"" + ro + "/source.tmp\". Permission denied."),
+                              {dir.Path()});
     ExpectFailureLosesNothing([&] { Save(Q(ro + "/target.dat")); },
-                              TableBox("Cannot create file \"" + ro + "/target.dat\". Permission denied."), {dir.Path()});
+                              TableBox("Cannot create file \"" + ro + "/target.dat\". Permission denied."),
+                              {dir.Path()});
     ExpectFailureLosesNothing([&] { Save(Q(ro + "/new.dat")); },
                               TableBox("Cannot create file \"" + ro + "/new.dat\". Permission denied."), {dir.Path()});
 }
@@ -277,9 +292,11 @@ TEST_F(FaultTest, ReadOnlyFileSystemStopsLoadAndSave)
     ASSERT_TRUE(mount.MakeReadOnly()) << std::strerror(errno);
     LoadWork(5);
     ExpectFailureLosesNothing([&] { Load(Q(ro + "/source.dat")); },
-                              TableBox("Cannot create file \"" + ro + "/source.tmp\". Read-only file system."), {dir.Path()});
+                              TableBox("Cannot create file \"" + ro + "/source.tmp\". Read-only file system."),
+                              {dir.Path()});
     ExpectFailureLosesNothing([&] { Save(Q(ro + "/target.dat")); },
-                              TableBox("Cannot create file \"" + ro + "/target.dat\". Read-only file system."), {dir.Path()});
+                              TableBox("Cannot create file \"" + ro + "/target.dat\". Read-only file system."),
+                              {dir.Path()});
 }
 
 // ---- Missing folders, and a file where a folder should be -----------------------------------
@@ -297,9 +314,11 @@ TEST_F(FaultTest, AMissingFolderStopsLoadAndSaveAndIsNotMade)
         SCOPED_TRACE(c.folder);
         const std::string folder = File(c.folder);
         ExpectFailureLosesNothing([&] { Load(Q(folder + "/source.dat")); },
-                                  TableBox("Cannot create file \"" + folder + "/source.tmp\". " + c.reason + "."), {dir.Path()});
+                                  TableBox("Cannot create file \"" + folder + "/source.tmp\". " + c.reason + "."),
+                                  {dir.Path()});
         ExpectFailureLosesNothing([&] { Save(Q(folder + "/target.dat")); },
-                                  TableBox("Cannot create file \"" + folder + "/target.dat\". " + c.reason + "."), {dir.Path()});
+                                  TableBox("Cannot create file \"" + folder + "/target.dat\". " + c.reason + "."),
+                                  {dir.Path()});
     }
 }
 
@@ -311,7 +330,8 @@ TEST_F(FaultTest, ATargetThatIsAFolderIsNotReplaced)
     testfiles::WriteAll(File("target.dat/inside"), Bytes{'k', 'e', 'e', 'p'});
     LoadWork(5);
     ExpectFailureLosesNothing([&] { Save(Q(File("target.dat"))); },
-                              TableBox("Cannot create file \"" + File("target.dat") + "\". Is a directory."), {dir.Path()});
+                              TableBox("Cannot create file \"" + File("target.dat") + "\". Is a directory."),
+                              {dir.Path()});
     ExpectFailureLosesNothing([&] { Load(Q(File("target.dat"))); }, CodecBox("The codec tool failed with exit code 1."),
                               {dir.Path()});
 }
@@ -328,7 +348,8 @@ TEST(FullDevice, TheTableWriterRefusesADevice)
     if (::access("/dev", W_OK) == 0) {
         path = dir.File("full");
         if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
-            GTEST_SKIP() << "cannot make a device node (" << std::strerror(errno) << ") and /dev/full itself could be removed";
+            GTEST_SKIP() << "cannot make a device node (" << std::strerror(errno)
+                         << ") and /dev/full itself could be removed";
     }
     tables::TMemoryStream s;
     const Bytes bytes(17, 0x41);
@@ -337,12 +358,14 @@ TEST(FullDevice, TheTableWriterRefusesADevice)
         s.SaveToFile(path);
         ADD_FAILURE() << "a write to a device passed for saved";
     } catch (const tables::TableError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + path + "\". It is not a plain file but a device, a pipe or a socket");
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create file \"" + path + "\". It is not a plain file but a device, a pipe or a socket");
     }
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0) << "the device was removed";
     EXPECT_TRUE(S_ISCHR(st.st_mode));
-    EXPECT_EQ(fs::directory_iterator(dir.Path()) == fs::directory_iterator(), path == "/dev/full") << "something was left beside it";
+    EXPECT_EQ(fs::directory_iterator(dir.Path()) == fs::directory_iterator(), path == "/dev/full")
+        << "something was left beside it";
 }
 
 // A link at the save's temporary name leading to a full device: the name is taken, so the
@@ -375,7 +398,8 @@ TEST_F(FaultTest, AFullFileSystemStopsLoadAndSave)
     tables::TSkillName_e old = RandomNames(200, 11);
     PutEncoded(small + "/target.dat", old);
     PutEncoded(small + "/source.dat", old);
-    ASSERT_GT(testfiles::ReadAll(small + "/target.dat").size(), 3 * kPage) << "the encoded table must need several pages";
+    ASSERT_GT(testfiles::ReadAll(small + "/target.dat").size(), 3 * kPage)
+        << "the encoded table must need several pages";
 
     {
         SCOPED_TRACE("no room for the temporary file");
@@ -388,7 +412,8 @@ TEST_F(FaultTest, AFullFileSystemStopsLoadAndSave)
             s.SaveToFile(small + "/direct.ses");
             ADD_FAILURE() << "a write to a full file system passed for saved";
         } catch (const tables::TableError& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + small + "/direct.ses\". No space left on device");
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot create file \"" + small + "/direct.ses\". No space left on device");
         }
         EXPECT_FALSE(testfiles::Exists(small + "/direct.ses"));
         EXPECT_EQ(Names(Tree(small)), (std::vector<std::string>{"ballast", "source.dat", "target.dat"}));
@@ -400,15 +425,15 @@ TEST_F(FaultTest, AFullFileSystemStopsLoadAndSave)
     {
         SCOPED_TRACE("room for the temporary file, not for the encoded target");
         ASSERT_NO_FATAL_FAILURE(mount.LeaveFree(Pages(plainSize) + kPage));
-        ExpectFailureLosesNothing([&] { Save(Q(small + "/target.dat")); }, CodecBox("The codec tool failed with exit code 1."),
-                                  {dir.Path()});
+        ExpectFailureLosesNothing([&] { Save(Q(small + "/target.dat")); },
+                                  CodecBox("The codec tool failed with exit code 1."), {dir.Path()});
         QFile::remove(Q(small + "/ballast"));
     }
     {
         SCOPED_TRACE("no room for the decoded table");
         ASSERT_NO_FATAL_FAILURE(mount.LeaveFree(kPage));
-        ExpectFailureLosesNothing([&] { Load(Q(small + "/source.dat")); }, CodecBox("The codec tool failed with exit code 1."),
-                                  {dir.Path()});
+        ExpectFailureLosesNothing([&] { Load(Q(small + "/source.dat")); },
+                                  CodecBox("The codec tool failed with exit code 1."), {dir.Path()});
         QFile::remove(Q(small + "/ballast"));
     }
     // With room again, the same save replaces the target whole.
@@ -428,12 +453,17 @@ TEST_F(FaultTest, UnusualPathsLoadAndSaveEndToEnd)
     struct Case {
         const char* folder;  // UTF-8, under the test's folder
         const char* name;
-        bool relative;       // the dialog answers with the name alone, in the current folder
+        bool relative;  // the dialog answers with the name alone, in the current folder
     };
     const Case cases[] = {
         {"plain", "with blanks.dat", false},
         {"plain", "quote\"d 'name'.dat", false},
-        {"\xc3\x9cn\xc3\xaf c\xc3\xb8" "d\xc3\xa9", "\xc3\x9cn\xc3\xaf" "c\xc3\xb8" "d\xc3\xa9.dat", false},
+        {"\xc3\x9cn\xc3\xaf c\xc3\xb8"
+         "d\xc3\xa9",
+         "\xc3\x9cn\xc3\xaf"
+         "c\xc3\xb8"
+         "d\xc3\xa9.dat",
+         false},
         {"plain", "-d.dat", false},
         {"plain", "-e 413.dat", false},
         {"-d", "-e 413.dat", false},

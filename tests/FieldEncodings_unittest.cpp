@@ -29,11 +29,7 @@ TEST(CompactText, WritesLengthBytesAtTheOneAndTwoByteBoundaries)
         Bytes lengthBytes;
     };
     const Case cases[] = {
-        {0, Hex("01")},
-        {62, Hex("3F")},
-        {63, Hex("40 01")},
-        {64, Hex("41 01")},
-        {16382, Hex("7F FF")},
+        {0, Hex("01")}, {62, Hex("3F")}, {63, Hex("40 01")}, {64, Hex("41 01")}, {16382, Hex("7F FF")},
     };
     for (const Case& c : cases) {
         const std::string text(c.length, 'x');

@@ -28,7 +28,10 @@ using foldersnapshot::Entry;
 using foldersnapshot::Snapshot;
 using foldersnapshot::Take;
 
-void Put(const std::string& path, const Bytes& bytes, unsigned mode) { ASSERT_TRUE(foldersnapshot::Put(path, bytes, mode)); }
+void Put(const std::string& path, const Bytes& bytes, unsigned mode)
+{
+    ASSERT_TRUE(foldersnapshot::Put(path, bytes, mode));
+}
 
 struct ReplaceCase {
     const char* name;
@@ -189,8 +192,7 @@ TEST(TemporaryFile, TakesAFreeNameAndRemovesOnlyItsOwnFile)
 {
     const TemporaryCase cases[] = {
         {"the usual name is free", [](const TempDir&) {}, "t.ses"},
-        {"a user's own file has the name",
-         [](const TempDir& d) { Put(d.File("t.ses"), kOld, 0644); }, "t.1.ses"},
+        {"a user's own file has the name", [](const TempDir& d) { Put(d.File("t.ses"), kOld, 0644); }, "t.1.ses"},
         {"a link to a user's file has the name",
          [](const TempDir& d) {
              Put(d.File("victim"), kOld, 0644);

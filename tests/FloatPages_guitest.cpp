@@ -95,8 +95,8 @@ using SkillGrpPage = PageTest;
 TEST_F(SkillGrpPage, FloatCellsShowTheirTextAndSaveBackTheSameFloats)
 {
     const float values[] = {0.5f, 1.1f, 1234.5678f, -2.5f, 0.0f, 0.001234567f, 1.6e10f, FromBits(1)};
-    const char* texts[] = {"0.50000000", "1.10000002", "1234.56774900", "-2.50000000",
-                           "0.00000000", "1.234567E-3", "1.6E10", "1E-45"};
+    const char* texts[] = {"0.50000000", "1.10000002",  "1234.56774900", "-2.50000000",
+                           "0.00000000", "1.234567E-3", "1.6E10",        "1E-45"};
     TSkillGrp t(8);
     for (int i = 0; i < 8; ++i) {
         t.Items[static_cast<std::size_t>(i)].skill_id = i;
@@ -139,7 +139,8 @@ TEST_F(SkillGrpPage, SaveStopsAtTheFirstBadCellInRowAndColumnOrder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        f.StringGrid2->SetContent({PackedRow::Filled(19, "h"), PackedRow::Filled(19, "0"), PackedRow::Filled(19, "0")}, 1);
+        f.StringGrid2->SetContent({PackedRow::Filled(19, "h"), PackedRow::Filled(19, "0"), PackedRow::Filled(19, "0")},
+                                  1);
         for (const auto& [col, row, text] : c.edits) f.StringGrid2->SetCells(col, row, text);
         w.dialogs.errors.clear();
         Choose(File("target.dat"));

@@ -16,7 +16,10 @@ struct Entry {
     unsigned mode = 0;
     testfiles::Bytes bytes;
     std::string linkTo;
-    bool operator==(const Entry& o) const { return kind == o.kind && mode == o.mode && bytes == o.bytes && linkTo == o.linkTo; }
+    bool operator==(const Entry& o) const
+    {
+        return kind == o.kind && mode == o.mode && bytes == o.bytes && linkTo == o.linkTo;
+    }
 };
 using Snapshot = std::map<std::string, Entry>;
 

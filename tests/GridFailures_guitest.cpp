@@ -59,10 +59,10 @@ struct GridFailures : PageTest {
         std::vector<std::string> s;
         for (int r = 0; r < grid.RowCount(); ++r) s.push_back(Row(grid, r));
         const TGridRect sel = grid.Selection();
-        s.push_back("fixed " + std::to_string(grid.FixedRows()) + " view rows " + std::to_string(grid.model()->rowCount()) +
-                    " current " + std::to_string(grid.Col()) + "," + std::to_string(grid.Row()) + " selection " +
-                    std::to_string(sel.Left) + "," + std::to_string(sel.Top) + "-" + std::to_string(sel.Right) + "," +
-                    std::to_string(sel.Bottom));
+        s.push_back("fixed " + std::to_string(grid.FixedRows()) + " view rows " +
+                    std::to_string(grid.model()->rowCount()) + " current " + std::to_string(grid.Col()) + "," +
+                    std::to_string(grid.Row()) + " selection " + std::to_string(sel.Left) + "," +
+                    std::to_string(sel.Top) + "-" + std::to_string(sel.Right) + "," + std::to_string(sel.Bottom));
         return s;
     }
     void LoadGrp(const std::string& path)
@@ -102,7 +102,8 @@ TEST_F(GridFailures, ALoadThatRunsOutOfMemoryLeavesTheGridAsItWas)
         }
         if (w.dialogs.errors.isEmpty()) break;
         ++failures;
-        EXPECT_EQ(w.dialogs.errors, QStringList{QString::fromLatin1(ApplicationTitle) + QStringLiteral("|Out of memory.")});
+        EXPECT_EQ(w.dialogs.errors,
+                  QStringList{QString::fromLatin1(ApplicationTitle) + QStringLiteral("|Out of memory.")});
         EXPECT_EQ(State(), before);
         grid.viewport()->repaint();
         EXPECT_EQ(ByteDifference(SaveGrp(File("after.dat")), smallPlain), "");
@@ -141,8 +142,8 @@ TEST_F(GridFailures, TheCellThatStopsASaveBecomesCurrent)
     grid.SetCurrentCell(0, 1);
     Choose(File("out.dat"));
     f.SaveSkillGrpDatButton->click();
-    EXPECT_EQ(w.dialogs.errors,
-              QStringList{QString::fromLatin1(ApplicationTitle) + QStringLiteral("|'fast' is not a valid floating point value.")});
+    EXPECT_EQ(w.dialogs.errors, QStringList{QString::fromLatin1(ApplicationTitle) +
+                                            QStringLiteral("|'fast' is not a valid floating point value.")});
     EXPECT_EQ(grid.Col(), 7);
     EXPECT_EQ(grid.Row(), 45);
     EXPECT_TRUE(grid.viewport()->rect().intersects(grid.visualRect(grid.currentIndex())));

@@ -41,7 +41,8 @@ QString Box(const std::string& message)
 {
     std::string text = message;
     if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
-    return QStringLiteral("error:") + QString::fromLatin1(ApplicationTitle) + QLatin1Char('|') + QString::fromLatin1(text);
+    return QStringLiteral("error:") + QString::fromLatin1(ApplicationTitle) + QLatin1Char('|') +
+           QString::fromLatin1(text);
 }
 
 // ---- The reference -----------------------------------------------------------------------
@@ -88,9 +89,9 @@ bool Latin1(const QString& s)
 struct Reference {
     Rows rows;  // every row, the header included
     int fixed = 1;
-    int cur = 1;            // current row
-    int col = 0;            // current column
-    bool curValid = false;  // whether the view has a current cell at all
+    int cur = 1;                             // current row
+    int col = 0;                             // current column
+    bool curValid = false;                   // whether the view has a current cell at all
     std::optional<std::pair<int, int>> sel;  // the selected rows, when the steps determine them
     bool wholeRows = false;                  // the selection covers whole rows
     QStringList clip;
@@ -189,7 +190,8 @@ std::vector<Bytes> RecordBytes(const Bytes& file)
         const std::size_t start = s.Position();
         Info rec;
         tables::TTable<Info>::ReadRecord(s, rec);
-        records.emplace_back(file.begin() + static_cast<std::ptrdiff_t>(start), file.begin() + static_cast<std::ptrdiff_t>(s.Position()));
+        records.emplace_back(file.begin() + static_cast<std::ptrdiff_t>(start),
+                             file.begin() + static_cast<std::ptrdiff_t>(s.Position()));
     }
     return records;
 }
@@ -202,9 +204,7 @@ bool BadCell(const tables::FieldDef<Info>& f, const std::string& cell, char sep,
         switch (f.kind) {
         case tables::FieldKind::Int32: celltext::StrToInt(cell); return false;
         case tables::FieldKind::Float32: celltext::StrToFloat(cell, sep); return false;
-        case tables::FieldKind::CompactText:
-            replacement = "";
-            return cell.size() > tables::MaxCompactTextLength;
+        case tables::FieldKind::CompactText: replacement = ""; return cell.size() > tables::MaxCompactTextLength;
         case tables::FieldKind::WideText: return false;
         }
     } catch (const celltext::ConversionError&) {
@@ -233,14 +233,28 @@ Bytes AwkwardTable(std::mt19937& rng, int records)
     using Info = typename Table::InfoArray::value_type;
     auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     Table t(records);
-    const std::string awkwardTexts[] = {"",         "Pow\x01" "er Sh\x7F" "ot", "caf\xE9",  "it\x19s heal",
-                                        "a  b",     " lead",                    "trail ",   std::string("nul\0in", 6),
-                                        "\x80\xFF", "Heal"};
-    const float awkwardFloats[] = {0.001234567f,           -0.0f,
-                                   FloatOfBits(0x7FC00001u), FloatOfBits(0xFFC00000u),
-                                   FloatOfBits(0x7F800000u), FloatOfBits(0xFF800000u),
-                                   1e-30f,                  3.4028235e38f,
-                                   FloatOfBits(0x00000001u), -2.25f};
+    const std::string awkwardTexts[] = {"",
+                                        "Pow\x01"
+                                        "er Sh\x7F"
+                                        "ot",
+                                        "caf\xE9",
+                                        "it\x19s heal",
+                                        "a  b",
+                                        " lead",
+                                        "trail ",
+                                        std::string("nul\0in", 6),
+                                        "\x80\xFF",
+                                        "Heal"};
+    const float awkwardFloats[] = {0.001234567f,
+                                   -0.0f,
+                                   FloatOfBits(0x7FC00001u),
+                                   FloatOfBits(0xFFC00000u),
+                                   FloatOfBits(0x7F800000u),
+                                   FloatOfBits(0xFF800000u),
+                                   1e-30f,
+                                   3.4028235e38f,
+                                   FloatOfBits(0x00000001u),
+                                   -2.25f};
     for (Info& rec : t.Items) {
         const bool plain = below(2) == 0;
         int k = 0;
@@ -290,8 +304,14 @@ class ModelRun {
 
 public:
     ModelRun(int page, unsigned seed, char sep)
-        : page_(page), sep_(sep), rng_(seed), w_(Q(testfiles::BuiltProgram(""))), f_(*w_.form), d_(w_.dialogs),
-          grid_(*GridOf(f_, page)), cols_(grid_.ColCount())
+        : page_(page),
+          sep_(sep),
+          rng_(seed),
+          w_(Q(testfiles::BuiltProgram(""))),
+          f_(*w_.form),
+          d_(w_.dialogs),
+          grid_(*GridOf(f_, page)),
+          cols_(grid_.ColCount())
     {
         f_.DecimalSeparator = sep;
     }
@@ -367,11 +387,15 @@ private:
     }
     QPushButton* LoadButton() const
     {
-        return page_ == 0 ? f_.LoadSkillNameDatButton : page_ == 1 ? f_.LoadSkillGrpDatButton : f_.LoadSkillSoundGrpDatButton;
+        return page_ == 0   ? f_.LoadSkillNameDatButton
+               : page_ == 1 ? f_.LoadSkillGrpDatButton
+                            : f_.LoadSkillSoundGrpDatButton;
     }
     QPushButton* SaveButton() const
     {
-        return page_ == 0 ? f_.SaveSkillNameDatButton : page_ == 1 ? f_.SaveSkillGrpDatButton : f_.SaveSkillSoundGrpDatButton;
+        return page_ == 0   ? f_.SaveSkillNameDatButton
+               : page_ == 1 ? f_.SaveSkillGrpDatButton
+                            : f_.SaveSkillSoundGrpDatButton;
     }
     // Loads one of the two tables through the Load button: every row becomes a loaded row
     // again. The row buffer and the remembered search texts stay.
@@ -737,7 +761,8 @@ private:
         const QString answer = Query(2);
         if (asks) d_.inputs.push_back(answer);
         if (Chance(50) || !ref_.curValid) ChooseCurrentRow();
-        what_ = key.name + (asks ? " \"" + answer.toStdString() + '"' : std::string()) + " from row " + std::to_string(ref_.cur);
+        what_ = key.name + (asks ? " \"" + answer.toStdString() + '"' : std::string()) + " from row " +
+                std::to_string(ref_.cur);
         QTest::keyClick(&grid_, key.key, key.mods);
         // F2 then opens the cell editor, as on any grid; close it without a change.
         if (QWidget* editor = grid_.indexWidget(grid_.currentIndex())) {
@@ -771,7 +796,8 @@ private:
         switch (f.kind) {
         case tables::FieldKind::Int32: {
             if (Chance(92)) {
-                static const char* const valid[] = {"0", "-1", "2147483647", "-2147483648", "$FF", " 12", "+5", "0x1F", "-$1"};
+                static const char* const valid[] = {"0",   "-1", "2147483647", "-2147483648", "$FF",
+                                                    " 12", "+5", "0x1F",       "-$1"};
                 return Chance(50) ? std::to_string(Uniform(-100000, 100000)) : Any(valid);
             }
             static const char* const invalid[] = {"", "12a", "1 ", "2147483648", "1.5", "abc", " "};
@@ -780,19 +806,31 @@ private:
         }
         case tables::FieldKind::Float32: {
             if (Chance(92)) {
-                const std::string valid[] = {"1" + s + "5", "-0",  "NAN",  "INF", "-INF", " 2" + s + "25 ", "1e-50",
-                                             "0" + s + "001234567", "3" + s + "402823466E38", "1E10", "-1E-30", "7"};
-                return Chance(40) ? std::to_string(Uniform(-9999, 9999)) + s + std::to_string(Uniform(0, 999)) : Any(valid);
+                const std::string valid[] = {"1" + s + "5",
+                                             "-0",
+                                             "NAN",
+                                             "INF",
+                                             "-INF",
+                                             " 2" + s + "25 ",
+                                             "1e-50",
+                                             "0" + s + "001234567",
+                                             "3" + s + "402823466E38",
+                                             "1E10",
+                                             "-1E-30",
+                                             "7"};
+                return Chance(40) ? std::to_string(Uniform(-9999, 9999)) + s + std::to_string(Uniform(0, 999))
+                                  : Any(valid);
             }
             const std::string invalid[] = {"", "1" + other + "5", "1e39", "abc", "--1", "1" + s + "2" + s + "3"};
             return Any(invalid);
         }
         default: {
             if (f.kind == tables::FieldKind::CompactText && Chance(1))
-                return std::string(tables::MaxCompactTextLength + 1, 'x');  // too long to save
+                return std::string(tables::MaxCompactTextLength + 1, 'x');                        // too long to save
             if (Chance(3)) return std::string(static_cast<std::size_t>(Uniform(120, 300)), 'm');  // a longer cell
-            static const char* const texts[] = {"",           " ",        "a b",     " lead",     "trail ",       "Power Strike",
-                                                "Strike of Power", "pow", "x\ty",    "caf\xE9",   "two\r\nlines", "end\n"};
+            static const char* const texts[] = {
+                "",    " ",    "a b",     " lead",        "trail ", "Power Strike", "Strike of Power",
+                "pow", "x\ty", "caf\xE9", "two\r\nlines", "end\n"};
             if (Chance(3)) return f.name;
             if (Chance(50)) return Any(texts);
             std::string text;
@@ -811,14 +849,17 @@ private:
                                            : CellText(Info::Fields()[static_cast<std::size_t>(col)]);
         const bool header = ref_.fixed > 0 && Chance(3);
         // Half the edits go to the first rows, so that many loaded rows stay as loaded.
-        const int row = header ? 0 : Chance(50) ? Uniform(FirstData(), std::max(FirstData(), LastRow() / 5)) : AnyDataRow();
+        const int row = header       ? 0
+                        : Chance(50) ? Uniform(FirstData(), std::max(FirstData(), LastRow() / 5))
+                                     : AnyDataRow();
         const bool viaModel = !header && Chance(50);
-        what_ = std::string(viaModel ? "setData" : "SetCells") + " (" + std::to_string(col) + ", " + std::to_string(row) +
-                ") \"" + text.substr(0, 40) + '"';
+        what_ = std::string(viaModel ? "setData" : "SetCells") + " (" + std::to_string(col) + ", " +
+                std::to_string(row) + ") \"" + text.substr(0, 40) + '"';
         if (viaModel) {
             // A cell keeps only the characters from ' ' to '~': any other refuses the edit.
             const bool keepable = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
-            ASSERT_EQ(grid_.Model().setData(Index(row, col), QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())),
+            ASSERT_EQ(grid_.Model().setData(Index(row, col),
+                                            QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())),
                                             Qt::EditRole),
                       keepable);
             if (!keepable) return;
@@ -843,7 +884,8 @@ private:
         for (const char ch : CellText(field))
             if (ch >= 0x20 && ch < 0x7F) text += ch;
         const bool backspace = text.empty() || Chance(20);
-        what_ = "typing \"" + text.substr(0, 40) + "\" at (" + std::to_string(ref_.col) + ", " + std::to_string(ref_.cur) + ")";
+        what_ = "typing \"" + text.substr(0, 40) + "\" at (" + std::to_string(ref_.col) + ", " +
+                std::to_string(ref_.cur) + ")";
         if (text.size() > 40) text.resize(40);
         grid_.setFocus();
         ASSERT_EQ(QApplication::focusWidget(), &grid_);
@@ -892,7 +934,8 @@ private:
         } else {
             EXPECT_EQ(d_.log.mid(logStart), log);
             EXPECT_EQ(ByteDifference(DecodeFile(target), std::get<Bytes>(expected)), "");
-            EXPECT_EQ(Entries(), (QStringList{QStringLiteral("a.dat"), QStringLiteral("b.dat"), QStringLiteral("target.dat")}));
+            EXPECT_EQ(Entries(),
+                      (QStringList{QStringLiteral("a.dat"), QStringLiteral("b.dat"), QStringLiteral("target.dat")}));
         }
         logStart_ = d_.log.size();
         expectedLog_.clear();
@@ -910,7 +953,10 @@ private:
         ASSERT_LT(ref_.cur, ref_.Count());
     }
 
-    static std::string Shown(const std::string& text) { return '"' + text.substr(0, 60) + (text.size() > 60 ? "...\"" : "\""); }
+    static std::string Shown(const std::string& text)
+    {
+        return '"' + text.substr(0, 60) + (text.size() > 60 ? "...\"" : "\"");
+    }
 
     // Compares everything the grid shows and keeps with the reference.
     void Check(const std::string& what)
@@ -936,7 +982,8 @@ private:
             if (r < 0 || r >= ref_.Count()) continue;
             const auto& row = ref_.rows[static_cast<std::size_t>(r)];
             EXPECT_EQ(PackedRow::Unpack(m.PackedRowAt(r), cols_), row) << "row " << r;
-            for (int c = 0; c < cols_; ++c) ASSERT_EQ(grid_.Cells(c, r), row[static_cast<std::size_t>(c)]) << "row " << r << " column " << c;
+            for (int c = 0; c < cols_; ++c)
+                ASSERT_EQ(grid_.Cells(c, r), row[static_cast<std::size_t>(c)]) << "row " << r << " column " << c;
         }
         // Some cells as the view shows them, and the header.
         for (int i = 0; i < 12; ++i) {
@@ -986,8 +1033,8 @@ private:
     Reference ref_;
     struct Source {
         std::string name;
-        Rows cells;    // the rows the grid shows once it is loaded
-        Bytes encoded;  // the file, which no step may change
+        Rows cells;                  // the rows the grid shows once it is loaded
+        Bytes encoded;               // the file, which no step may change
         std::vector<Bytes> records;  // the plain file's record bytes
     };
     std::vector<Source> sources_;

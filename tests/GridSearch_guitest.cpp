@@ -11,18 +11,10 @@
 
 namespace {
 
-
-
-
 // Skill names in column 2; the header's name column reads "name".
 const Rows kSkills = {
-    {"id", "lvl", "name"},
-    {"1", "1", "Power Strike"},
-    {"2", "1", "Heal"},
-    {"3", "1", "Strike of Power"},
-    {"4", "1", "Mortal Blow"},
-    {"5", "1", "Power Shot"},
-    {"6", "1", "Heal"},
+    {"id", "lvl", "name"},     {"1", "1", "Power Strike"}, {"2", "1", "Heal"}, {"3", "1", "Strike of Power"},
+    {"4", "1", "Mortal Blow"}, {"5", "1", "Power Shot"},   {"6", "1", "Heal"},
 };
 
 }  // namespace

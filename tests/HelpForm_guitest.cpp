@@ -106,7 +106,8 @@ TEST(HelpForm, ALinkOpensItsOwnTextAndThePictureTheDonationAddressWhileTheWindow
     const Case cases[] = {
         {"Label1", [] {}, help.Label1, [&] { return THelpForm::ToolsAddress(); }},
         {"Label2", [] {}, help.Label2, [&] { return THelpForm::CodecAddress(); }},
-        {"Label1 with another text", [&] { help.Label1->setText(relabelled); }, help.Label1, [&] { return relabelled; }},
+        {"Label1 with another text", [&] { help.Label1->setText(relabelled); }, help.Label1,
+         [&] { return relabelled; }},
         {"Image1", [] {}, help.Image1, [] { return THelpForm::DonateAddress(); }},
     };
     for (const Case& c : cases) {

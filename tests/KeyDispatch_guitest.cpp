@@ -12,9 +12,6 @@
 
 namespace {
 
-
-
-
 // One key press as the control receives it. QTest would first press each modifier key, and
 // Ctrl then Alt is itself a command.
 // mods are those the press reports; for the press of a modifier key the event is made with the

@@ -19,13 +19,13 @@ TSkillName_e ThreeSkills()
     return t;
 }
 
-const QStringList LoadStatuses = {
-    QStringLiteral("Reading  SkillName-e.dat data."), QStringLiteral("Importing data into the grid."),
-    QStringLiteral("Idle."), QStringLiteral("Deleting temporary file."), QStringLiteral("Idle.")};
+const QStringList LoadStatuses = {QStringLiteral("Reading  SkillName-e.dat data."),
+                                  QStringLiteral("Importing data into the grid."), QStringLiteral("Idle."),
+                                  QStringLiteral("Deleting temporary file."), QStringLiteral("Idle.")};
 
 const QStringList SaveStatuses = {
-    QStringLiteral("Formatting data."), QStringLiteral("Exporting data."), QStringLiteral("Idle."),
-    QStringLiteral("Encoding (413)."), QStringLiteral("Deleting temporary file."), QStringLiteral("Idle.")};
+    QStringLiteral("Formatting data."), QStringLiteral("Exporting data."),          QStringLiteral("Idle."),
+    QStringLiteral("Encoding (413)."),  QStringLiteral("Deleting temporary file."), QStringLiteral("Idle.")};
 
 }  // namespace
 
@@ -128,16 +128,17 @@ TEST_F(SkillNamePage, ABadIntegerCellStopsTheSaveBeforeAnythingIsWritten)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cell);
-        f.StringGrid1->SetContent({PackedRow::Pack({"id", "level", "name", "d", "a1", "a2"}),
-                                   PackedRow::Pack({"1", "1", "ok", "", "", ""}),
-                                   PackedRow::Pack({"2", c.cell, "bad", "", "", ""})},
-                                  1);
+        f.StringGrid1->SetContent(
+            {PackedRow::Pack({"id", "level", "name", "d", "a1", "a2"}), PackedRow::Pack({"1", "1", "ok", "", "", ""}),
+             PackedRow::Pack({"2", c.cell, "bad", "", "", ""})},
+            1);
         w.dialogs.errors.clear();
         statuses.clear();
         Choose(File("target.dat"));
         f.SaveSkillNameDatButton->click();
         ASSERT_EQ(w.dialogs.errors.size(), 1);
-        EXPECT_EQ(w.dialogs.errors[0], QString::fromLatin1(ApplicationTitle) + QLatin1Char('|') + QString::fromLatin1(c.message));
+        EXPECT_EQ(w.dialogs.errors[0],
+                  QString::fromLatin1(ApplicationTitle) + QLatin1Char('|') + QString::fromLatin1(c.message));
         EXPECT_EQ(f.StatusText(), QStringLiteral("Formatting data."));
         EXPECT_TRUE(Files().isEmpty());  // no .ses, and the codec tool never ran
         EXPECT_EQ(f.StringGrid1->Cells(1, 2), c.cell);

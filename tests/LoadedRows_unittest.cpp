@@ -83,7 +83,8 @@ public:
             const std::uint32_t size = 2 + Below(12);
             for (std::uint32_t i = 0; i < size; ++i) body.push_back(Byte());
             if (body[1] == 0 && size % 2) body.push_back(0);
-            const std::uint32_t v = body[1] == 0 ? static_cast<std::uint32_t>(body.size() / 2) : static_cast<std::uint32_t>(body.size());
+            const std::uint32_t v =
+                body[1] == 0 ? static_cast<std::uint32_t>(body.size() / 2) : static_cast<std::uint32_t>(body.size());
             b.push_back(static_cast<std::uint8_t>((Below(2) ? 0xC0 : 0x40) | (v & 0x3F)));
             b.push_back(static_cast<std::uint8_t>(v >> 6));
             b.insert(b.end(), body.begin(), body.end());
@@ -257,9 +258,10 @@ TEST(LoadedRows, ReadingAndSavingFailAsTheTableDoes)
     // cell converted: a bad number further down is reported first.
     gridstore::RowStore names(6);
     gridstore::TableRows<tables::TSkillName_e> namePage;
-    names.Replace(names.MakeContent({PackedRow::Filled(6, "h"), PackedRow::Pack({"1", "1", std::string(16383, 'x'), "", "", ""}),
-                                     PackedRow::Pack({"2", "oops", "", "", "", ""})}),
-                  nullptr, 1);
+    names.Replace(
+        names.MakeContent({PackedRow::Filled(6, "h"), PackedRow::Pack({"1", "1", std::string(16383, 'x'), "", "", ""}),
+                           PackedRow::Pack({"2", "oops", "", "", "", ""})}),
+        nullptr, 1);
     EXPECT_THROW(namePage.Format(names, 2, '.'), celltext::ConversionError);
     names.SetCell(1, 2, "2");
     namePage.Format(names, 2, '.');

@@ -88,8 +88,7 @@ struct PageTest : ::testing::Test {
     QStringList Files() const
     {
         QStringList names;
-        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
-            names << Q(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path())) names << Q(e.path().filename().string());
         names.sort();
         return names;
     }

@@ -9,10 +9,6 @@
 
 namespace {
 
-
-
-
-
 Rows Content(const TStringGrid& grid)
 {
     Rows rows(static_cast<std::size_t>(grid.RowCount()));
@@ -37,10 +33,7 @@ Rows Numbered(int n)
     return rows;
 }
 
-std::string ApplicationError(const std::string& message)
-{
-    return std::string(ApplicationTitle) + "|" + message;
-}
+std::string ApplicationError(const std::string& message) { return std::string(ApplicationTitle) + "|" + message; }
 
 }  // namespace
 
@@ -59,8 +52,20 @@ TEST(RowDelete, CtrlQDeletesTheSelectedRowsAfterConfirmationButNeverTheHeader)
         int expectedFixedRows;
     };
     const Case cases[] = {
-        {"rows 3 to 5 of 9", Numbered(9), 1, 3, 5, true,
-         {{"id", "name"}, {"1", "name1"}, {"2", "name2"}, {"6", "name6"}, {"7", "name7"}, {"8", "name8"}, {"9", "name9"}}, 1},
+        {"rows 3 to 5 of 9",
+         Numbered(9),
+         1,
+         3,
+         5,
+         true,
+         {{"id", "name"},
+          {"1", "name1"},
+          {"2", "name2"},
+          {"6", "name6"},
+          {"7", "name7"},
+          {"8", "name8"},
+          {"9", "name9"}},
+         1},
         {"answered No", Numbered(9), 1, 3, 5, false, Numbered(9), 1},
         {"every record", Numbered(3), 1, 1, 3, true, {{"id", "name"}, zeros}, 1},
         {"the only record", Numbered(1), 1, 1, 1, true, {{"id", "name"}, zeros}, 1},
@@ -133,7 +138,8 @@ TEST(RowAppend, CtrlNAppendsTheNumberOfRowsEnteredAllZero)
         Rows expected = before;
         expected.insert(expected.end(), static_cast<std::size_t>(c.added), std::vector<std::string>(19, "0"));
         EXPECT_EQ(Content(g), expected);
-        EXPECT_EQ(form.d.errors, *c.error ? QStringList{QString::fromStdString(ApplicationError(c.error))} : QStringList());
+        EXPECT_EQ(form.d.errors,
+                  *c.error ? QStringList{QString::fromStdString(ApplicationError(c.error))} : QStringList());
     }
 }
 
@@ -184,8 +190,10 @@ TEST(RowCopy, CtrlSCopiesTheWholeSelectedRowsWhateverColumnsAreSelected)
     Fill(g, rows, 1);
     Select(g, 2, 4, 3, 6);
     QTest::keyClick(&g, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(form.f.Rows(*form.f.StringGrid1).Buffer(), (QStringList{RowText(rows[4]), RowText(rows[5]), RowText(rows[6])}));
-    EXPECT_EQ(form.f.Rows(*form.f.StringGrid1).Buffer().value(1), QStringLiteral("r5c0\r\nr5c1\r\nr5c2\r\n\r\nr5c4\r\nr5c5\r\n"));
+    EXPECT_EQ(form.f.Rows(*form.f.StringGrid1).Buffer(),
+              (QStringList{RowText(rows[4]), RowText(rows[5]), RowText(rows[6])}));
+    EXPECT_EQ(form.f.Rows(*form.f.StringGrid1).Buffer().value(1),
+              QStringLiteral("r5c0\r\nr5c1\r\nr5c2\r\n\r\nr5c4\r\nr5c5\r\n"));
     EXPECT_EQ(Content(g), rows);
     EXPECT_TRUE(form.f.Rows(*form.f.StringGrid2).Buffer().isEmpty());
     EXPECT_TRUE(form.f.Rows(*form.f.StringGrid3).Buffer().isEmpty());

@@ -66,7 +66,12 @@ TEST(RowStore, AChangeWithoutMemoryLeavesTheStoreAsItWas)
 TEST(RowStore, FixedRowsStayBelowTheRowCountAndAStoreKeepsARow)
 {
     RowStore s(1);
-    s.Replace(s.MakeContent({"\x01h", "\x01" "a", "\x01" "b"}), nullptr, 1);
+    s.Replace(s.MakeContent({"\x01h",
+                             "\x01"
+                             "a",
+                             "\x01"
+                             "b"}),
+              nullptr, 1);
     s.Remove(0, 1);
     EXPECT_EQ(Rows(s), (std::vector<std::string>{"a", "b", "fixed 1"}));
     s.Remove(0, 1);

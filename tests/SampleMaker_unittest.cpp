@@ -65,9 +65,8 @@ TEST(SampleMaker, TablesLoadBackDeterministically)
     const std::vector<std::pair<std::string, Check>> kinds = {
         {"name",
          [](const std::string& p, const std::string& q, int n) {
-             LoadCheckAndResave<tables::TSkillName_e>(p, q, n, [](const tables::TSkillInfo& r) {
-                 return std::make_pair(int(r.id), int(r.level));
-             });
+             LoadCheckAndResave<tables::TSkillName_e>(
+                 p, q, n, [](const tables::TSkillInfo& r) { return std::make_pair(int(r.id), int(r.level)); });
          }},
         {"grp",
          [](const std::string& p, const std::string& q, int n) {
@@ -107,12 +106,8 @@ TEST(SampleMaker, BadArgumentsWriteNothing)
     TempDir dir;
     const std::string out = dir.File("out");
     const std::vector<std::vector<std::string>> cases = {
-        {"spell", "10", out},
-        {"name", "-1", out},
-        {"name", "ten", out},
-        {"name", "10000001", out},
-        {"name", "10", out, "x"},
-        {"name", "10"},
+        {"spell", "10", out},      {"name", "-1", out},      {"name", "ten", out},
+        {"name", "10000001", out}, {"name", "10", out, "x"}, {"name", "10"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0] + " " + args[1]);

@@ -27,7 +27,10 @@ using foldersnapshot::Entry;
 using foldersnapshot::Snapshot;
 using foldersnapshot::Take;
 
-void Put(const std::string& path, const Bytes& bytes, unsigned mode) { ASSERT_TRUE(foldersnapshot::Put(path, bytes, mode)); }
+void Put(const std::string& path, const Bytes& bytes, unsigned mode)
+{
+    ASSERT_TRUE(foldersnapshot::Put(path, bytes, mode));
+}
 
 struct SaveTargets : PageTest {
     tables::TSkillName_e table = Table();
@@ -64,10 +67,10 @@ struct SaveTargets : PageTest {
 struct TargetCase {
     const char* name;
     std::function<void(const testfiles::TempDir&)> make;
-    std::string target;      // in the test's folder, or absolute
-    std::string refusal;     // the reason in "Cannot create file "<target>". <reason>.", or ""
-    std::string written;     // on success: the file that receives the table
-    unsigned mode;           // ... and the mode it must have
+    std::string target;   // in the test's folder, or absolute
+    std::string refusal;  // the reason in "Cannot create file "<target>". <reason>.", or ""
+    std::string written;  // on success: the file that receives the table
+    unsigned mode;        // ... and the mode it must have
 };
 
 TEST_F(SaveTargets, OnlyAPlainFileIsReplacedAndItKeepsWhatItIs)
@@ -76,8 +79,10 @@ TEST_F(SaveTargets, OnlyAPlainFileIsReplacedAndItKeepsWhatItIs)
     ::umask(mask);
     const TargetCase cases[] = {
         {"a new file", [](const testfiles::TempDir&) {}, "t.dat", "", "t.dat", 0666u & ~mask},
-        {"a private 0600 file", [](const testfiles::TempDir& d) { Put(d.File("t.dat"), kOld, 0600); }, "t.dat", "", "t.dat", 0600},
-        {"a 0664 file", [](const testfiles::TempDir& d) { Put(d.File("t.dat"), kOld, 0664); }, "t.dat", "", "t.dat", 0664},
+        {"a private 0600 file", [](const testfiles::TempDir& d) { Put(d.File("t.dat"), kOld, 0600); }, "t.dat", "",
+         "t.dat", 0600},
+        {"a 0664 file", [](const testfiles::TempDir& d) { Put(d.File("t.dat"), kOld, 0664); }, "t.dat", "", "t.dat",
+         0664},
         {"a read-only file", [](const testfiles::TempDir& d) { Put(d.File("t.dat"), kOld, 0444); }, "t.dat",
          "The file is read-only", "", 0},
         {"a link to a file",
@@ -86,8 +91,8 @@ TEST_F(SaveTargets, OnlyAPlainFileIsReplacedAndItKeepsWhatItIs)
              fs::create_symlink("real.dat", d.File("t.dat"));
          },
          "t.dat", "", "real.dat", 0640},
-        {"a dangling link", [](const testfiles::TempDir& d) { fs::create_symlink("made.dat", d.File("t.dat")); }, "t.dat", "",
-         "made.dat", 0666u & ~mask},
+        {"a dangling link", [](const testfiles::TempDir& d) { fs::create_symlink("made.dat", d.File("t.dat")); },
+         "t.dat", "", "made.dat", 0666u & ~mask},
         {"a FIFO", [](const testfiles::TempDir& d) { ASSERT_EQ(::mkfifo(d.File("t.dat").c_str(), 0644), 0); }, "t.dat",
          "It is not a plain file but a device, a pipe or a socket", "", 0},
         {"a folder",
@@ -96,7 +101,8 @@ TEST_F(SaveTargets, OnlyAPlainFileIsReplacedAndItKeepsWhatItIs)
              Put(d.File("t.dat/inside"), kOld, 0644);
          },
          "t.dat", "Is a directory", "", 0},
-        {"a device", [](const testfiles::TempDir&) {}, "/dev/null", "It is not a plain file but a device, a pipe or a socket", "", 0},
+        {"a device", [](const testfiles::TempDir&) {}, "/dev/null",
+         "It is not a plain file but a device, a pipe or a socket", "", 0},
     };
     for (const TargetCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,8 +124,8 @@ TEST_F(SaveTargets, OnlyAPlainFileIsReplacedAndItKeepsWhatItIs)
             expected[c.written] = after.at(c.written);
         } else {
             EXPECT_EQ(w.dialogs.errors,
-                      QStringList{QString::fromLatin1(ApplicationTitle) + QStringLiteral("|Cannot create file \"") + Q(target) +
-                                  QStringLiteral("\". ") + Q(c.refusal) + QLatin1Char('.')});
+                      QStringList{QString::fromLatin1(ApplicationTitle) + QStringLiteral("|Cannot create file \"") +
+                                  Q(target) + QStringLiteral("\". ") + Q(c.refusal) + QLatin1Char('.')});
         }
         EXPECT_EQ(Take(folder.Path()), expected);
         EXPECT_EQ(f.StatusText(), QStringLiteral("Idle."));

@@ -27,11 +27,17 @@ public:
     // What was shown, one line each: "open:<title>", "save:<title>", "input:<caption>|<label>|<initial>",
     // "confirm:<message>", "error:<caption>|<message>", "modal:<window title>".
     QStringList log;
-    QStringList errors;  // "<caption>|<message>" of each error box
+    QStringList errors;   // "<caption>|<message>" of each error box
     QStringList details;  // the details of each error box, in the order of errors (empty when none)
 
-    bool OpenFile(QWidget*, const QString& title, QString& fileName) override { return File(QStringLiteral("open:"), title, fileName); }
-    bool SaveFile(QWidget*, const QString& title, QString& fileName) override { return File(QStringLiteral("save:"), title, fileName); }
+    bool OpenFile(QWidget*, const QString& title, QString& fileName) override
+    {
+        return File(QStringLiteral("open:"), title, fileName);
+    }
+    bool SaveFile(QWidget*, const QString& title, QString& fileName) override
+    {
+        return File(QStringLiteral("save:"), title, fileName);
+    }
     bool InputQuery(QWidget*, const QString& caption, const QString& label, QString& value) override
     {
         log << QStringLiteral("input:%1|%2|%3").arg(caption, label, value);
@@ -50,7 +56,8 @@ public:
         confirms.pop_front();
         return yes;
     }
-    void ErrorBox(QWidget*, const QString& caption, const QString& message, const QString& detailText = QString()) override
+    void ErrorBox(QWidget*, const QString& caption, const QString& message,
+                  const QString& detailText = QString()) override
     {
         log << QStringLiteral("error:%1|%2").arg(caption, message);
         errors << caption + QLatin1Char('|') + message;

@@ -90,7 +90,8 @@ std::string ErrorOf(const std::function<void()>& f)
 }  // namespace
 
 template <class T>
-class AnyTable : public ::testing::Test {};
+class AnyTable : public ::testing::Test {
+};
 using TableTypes = ::testing::Types<TSkillName_e, TSkillGrp, TSkillSoundGrp>;
 TYPED_TEST_SUITE(AnyTable, TableTypes);
 
@@ -196,8 +197,9 @@ TEST(SkillNameTable, OneRecordIs35Bytes)
     t.Items[0].id = 3;
     t.Items[0].level = 1;
     t.Items[0].name = "Ab";
-    const Bytes expected = Hex("01 00 00 00 03 00 00 00 01 00 00 00 03 41 62 00 01 00 01 00 01 00"
-                               "0C 53 61 66 65 50 61 63 6B 61 67 65 00");
+    const Bytes expected =
+        Hex("01 00 00 00 03 00 00 00 01 00 00 00 03 41 62 00 01 00 01 00 01 00"
+            "0C 53 61 66 65 50 61 63 6B 61 67 65 00");
     EXPECT_EQ(Saved(t), expected);
     TSkillName_e back = Loaded<TSkillName_e>(expected);
     EXPECT_EQ(back.Items[0].name, "Ab");

@@ -88,9 +88,8 @@ TEST(Settings, ValuesGoThroughTheIntegerConversionAndFallBackToTheDefault)
         int width;
     };
     const Case cases[] = {
-        {"abc", 200},   {"", 200},     {"12abc", 200},     {"7 5", 200},   {"1.5", 200},
-        {"99999999999", 200},          {"$1F", 31},        {"0x20", 32},   {"  75", 75},
-        {"+80\r", 80},  {"90  ", 90},  {"-", 200},
+        {"abc", 200}, {"", 200},    {"12abc", 200}, {"7 5", 200},  {"1.5", 200}, {"99999999999", 200},
+        {"$1F", 31},  {"0x20", 32}, {"  75", 75},   {"+80\r", 80}, {"90  ", 90}, {"-", 200},
     };
     testfiles::TempDir dir;
     std::string text = "[MainForm]\nwidth=abc\n[StringGrid3]\n";
@@ -107,7 +106,8 @@ TEST(Settings, ValuesGoThroughTheIntegerConversionAndFallBackToTheDefault)
 TEST(Settings, SectionsAndKeysAreFoundRegardlessOfCaseAndTheFirstOfTwoKeysCounts)
 {
     testfiles::TempDir dir;
-    WriteSettingsFile(dir, "; a comment\r\n[ mainform ]\r\nHEIGHT=600\r\n[StringGrid1]\r\nWidth2 = 60\r\nwidth2=70\r\n");
+    WriteSettingsFile(dir,
+                      "; a comment\r\n[ mainform ]\r\nHEIGHT=600\r\n[StringGrid1]\r\nWidth2 = 60\r\nwidth2=70\r\n");
     Windows w(DirOf(dir));
     TMainForm& f = *w.form;
     EXPECT_EQ(f.size(), QSize(857, 600));
@@ -182,14 +182,16 @@ TEST(Settings, OnlyAPlainFileIsReadOrReplaced)
     };
     const std::string settings = "[StringGrid1]\nwidth1=77\n";
     const Case cases[] = {
-        {"a FIFO", [](const testfiles::TempDir& d) { ASSERT_EQ(::mkfifo(d.File("Options.ini").c_str(), 0644), 0); }, false},
+        {"a FIFO", [](const testfiles::TempDir& d) { ASSERT_EQ(::mkfifo(d.File("Options.ini").c_str(), 0644), 0); },
+         false},
         {"a folder",
          [](const testfiles::TempDir& d) {
              fs::create_directory(d.File("Options.ini"));
              std::ofstream(d.File("Options.ini/keep")) << "keep";
          },
          false},
-        {"a link to a device", [](const testfiles::TempDir& d) { fs::create_symlink("/dev/null", d.File("Options.ini")); }, false},
+        {"a link to a device",
+         [](const testfiles::TempDir& d) { fs::create_symlink("/dev/null", d.File("Options.ini")); }, false},
         {"a link to a file",
          [&](const testfiles::TempDir& d) {
              std::ofstream(d.File("real.ini")) << settings;

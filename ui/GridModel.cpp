@@ -6,16 +6,14 @@
 
 QString RefusedCellCharacters(const QString& text)
 {
-    const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()),
+                                    static_cast<std::size_t>(text.size()));
     return QString::fromUtf8(celltext::RefusedCharacterMessage(units));
 }
 
 GridModel::GridModel(int colCount, QObject* parent) : QAbstractTableModel(parent), store_(colCount) {}
 
-int GridModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : GridRowCount() - FixedRows();
-}
+int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : GridRowCount() - FixedRows(); }
 
 int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColCount(); }
 
@@ -147,7 +145,8 @@ void GridModel::SetRowCells(int row, const std::vector<std::string>& cells)
 {
     std::string packed;
     for (int c = 0; c < ColCount(); ++c) {
-        const std::string* cell = static_cast<std::size_t>(c) < cells.size() ? &cells[static_cast<std::size_t>(c)] : nullptr;
+        const std::string* cell =
+            static_cast<std::size_t>(c) < cells.size() ? &cells[static_cast<std::size_t>(c)] : nullptr;
         PackedRow::Append(packed, cell ? cell->data() : "", cell ? cell->size() : 0);
     }
     SetPackedRow(row, std::move(packed));

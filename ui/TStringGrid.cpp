@@ -82,7 +82,11 @@ void TStringGrid::CommitEdit(const QModelIndex& index, const QString& text)
         return;
     }
     QMetaObject::invokeMethod(
-        this, [this, refused] { if (onEditRefused) onEditRefused(refused); }, Qt::QueuedConnection);
+        this,
+        [this, refused] {
+            if (onEditRefused) onEditRefused(refused);
+        },
+        Qt::QueuedConnection);
 }
 
 void TStringGrid::UpdateHeader() { horizontalHeader()->setVisible(FixedRows() > 0); }
@@ -187,7 +191,8 @@ QItemSelectionModel::SelectionFlags TStringGrid::selectionCommand(const QModelIn
     // The selection is one rectangle, so Ctrl held with the mouse (as in row-selection mode,
     // Ctrl+Alt) does not toggle cells: a click or drag selects as it does without Ctrl.
     if (collapsing_)
-        return QItemSelectionModel::ClearAndSelect | (RowSelect() ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
+        return QItemSelectionModel::ClearAndSelect |
+               (RowSelect() ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
     switch (event ? event->type() : QEvent::None) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -199,8 +204,7 @@ QItemSelectionModel::SelectionFlags TStringGrid::selectionCommand(const QModelIn
                                 m->buttons(), m->modifiers() & ~Qt::ControlModifier, m->pointingDevice());
         return QTableView::selectionCommand(index, &plain);
     }
-    default:
-        break;
+    default: break;
     }
     return QTableView::selectionCommand(index, event);
 }

@@ -123,9 +123,11 @@ TMainForm::TMainForm(const MainFormOptions& options)
     TStringGrid* const grids[] = {StringGrid1, StringGrid2, StringGrid3};
     for (std::size_t i = 0; i < rows_.size(); ++i) rows_[i] = std::make_unique<RowCommands>(*dialogs_, *grids[i], this);
     search_ = std::make_unique<GridSearch>(*dialogs_, this);
-    pages_[0] = std::make_unique<TypedTablePage<tables::TSkillName_e>>(StringGrid1, QStringLiteral("SkillName-e.dat"), true);
+    pages_[0] =
+        std::make_unique<TypedTablePage<tables::TSkillName_e>>(StringGrid1, QStringLiteral("SkillName-e.dat"), true);
     pages_[1] = std::make_unique<TypedTablePage<tables::TSkillGrp>>(StringGrid2, QStringLiteral("SkillGrp.dat"), true);
-    pages_[2] = std::make_unique<TypedTablePage<tables::TSkillSoundGrp>>(StringGrid3, QStringLiteral("SkillSoundGrp.dat"), false);
+    pages_[2] = std::make_unique<TypedTablePage<tables::TSkillSoundGrp>>(StringGrid3,
+                                                                         QStringLiteral("SkillSoundGrp.dat"), false);
     // A cell edit is checked against its page's columns; a refused one is reported in the error box.
     for (const auto& page : pages_) {
         const TablePage* p = page.get();
@@ -269,7 +271,8 @@ void TMainForm::closeEvent(QCloseEvent* e)
     // Yes ends the tool, and the waiting operation then removes its temporary file and returns
     // without writing anything.
     if (codec::Running()) {
-        if (!dialogs_->Confirm(this, QStringLiteral("The codec tool is still running. Stop it and close the window?"))) {
+        if (!dialogs_->Confirm(this,
+                               QStringLiteral("The codec tool is still running. Stop it and close the window?"))) {
             e->ignore();
             return;
         }
@@ -337,18 +340,18 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 
 void TMainForm::SetBusy(bool busy)
 {
-    for (QPushButton* b : {LoadSkillNameDatButton, SaveSkillNameDatButton, LoadSkillGrpDatButton,
-                           SaveSkillGrpDatButton, LoadSkillSoundGrpDatButton, SaveSkillSoundGrpDatButton})
+    for (QPushButton* b : {LoadSkillNameDatButton, SaveSkillNameDatButton, LoadSkillGrpDatButton, SaveSkillGrpDatButton,
+                           LoadSkillSoundGrpDatButton, SaveSkillSoundGrpDatButton})
         b->setEnabled(!busy);
 }
 
 bool TMainForm::RunCodec(const QStringList& arguments)
 {
     SetBusy(true);
-    const codec::ExecResult r = codec::ExecAndWait(AppDir + codec::CodecToolName(), arguments,
-                                                   [this](const QString& message, const QString& details) {
-                                                       dialogs_->ErrorBox(this, QStringLiteral("Error"), message, details);
-                                                   });
+    const codec::ExecResult r = codec::ExecAndWait(
+        AppDir + codec::CodecToolName(), arguments, [this](const QString& message, const QString& details) {
+            dialogs_->ErrorBox(this, QStringLiteral("Error"), message, details);
+        });
     SetBusy(false);
     lastCodecRunDetails_ = r.details;
     return r.Ok() && !closing_;

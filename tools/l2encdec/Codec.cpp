@@ -80,12 +80,12 @@ Header ReadHeader(InputFile& in)
     Header h;
     if (!UnpackHeader(bytes, h)) ThrowCorrupt(path, "not an encoded table (wrong magic)");
     if (h.version != kVersion)
-        ThrowCorrupt(path, "unsupported version " + std::to_string(h.version) + ", only " +
-                               std::to_string(kVersion) + " is known");
+        ThrowCorrupt(path, "unsupported version " + std::to_string(h.version) + ", only " + std::to_string(kVersion) +
+                               " is known");
     const std::uint64_t present = in.Size() - kHeaderSize - kTrailerSize;
     if (h.compressedSize > present)
-        ThrowCorrupt(path, "file is truncated: " + std::to_string(h.compressedSize) +
-                               " compressed bytes declared, " + std::to_string(present) + " present");
+        ThrowCorrupt(path, "file is truncated: " + std::to_string(h.compressedSize) + " compressed bytes declared, " +
+                               std::to_string(present) + " present");
     if (h.compressedSize < present)
         ThrowCorrupt(path, "unexpected bytes after the data: " + std::to_string(h.compressedSize) +
                                " compressed bytes declared, " + std::to_string(present) + " present");

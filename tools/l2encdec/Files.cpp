@@ -107,7 +107,8 @@ ReplacingOutput::ReplacingOutput(const std::string& target) : target_(target)
         if (::access(target.c_str(), W_OK) != 0) {
             const int err = errno;
             if (IsAccessError(err))
-                throw ToolError(ExitAccessDenied, ShownPath(target) + ": output file may not be replaced: " + Reason(err));
+                throw ToolError(ExitAccessDenied,
+                                ShownPath(target) + ": output file may not be replaced: " + Reason(err));
         }
         mode_ = st.st_mode & 07777;
     } else {

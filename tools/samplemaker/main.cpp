@@ -37,7 +37,10 @@ public:
     int Between(int lo, int hi) { return lo + Below(hi - lo + 1); }
     bool Percent(int p) { return Below(100) < p; }
     template <class T, std::size_t N>
-    const T& Pick(const T (&items)[N]) { return items[Below(static_cast<int>(N))]; }
+    const T& Pick(const T (&items)[N])
+    {
+        return items[Below(static_cast<int>(N))];
+    }
 
 private:
     std::uint64_t state_;
@@ -74,12 +77,12 @@ private:
     std::int32_t level_ = 0;
 };
 
-const char* const kFirstWords[] = {"Power", "Mortal", "Sonic", "Shield", "Iron", "Holy", "Dark", "Wind",
-                                   "Frost", "Flame", "Vicious", "Deadly", "Lightning", "Arcane", "Silent",
-                                   "Rapid", "Stun", "Triple", "Soul", "Vampiric"};
-const char* const kSecondWords[] = {"Strike", "Blow", "Shot", "Stance", "Will", "Aura", "Bolt", "Wave",
-                                    "Heal", "Guard", "Focus", "Rush", "Step", "Blessing", "Barrier", "Storm",
-                                    "Slash", "Cry", "Mastery", "Touch"};
+const char* const kFirstWords[] = {"Power",  "Mortal", "Sonic", "Shield",  "Iron",   "Holy",      "Dark",
+                                   "Wind",   "Frost",  "Flame", "Vicious", "Deadly", "Lightning", "Arcane",
+                                   "Silent", "Rapid",  "Stun",  "Triple",  "Soul",   "Vampiric"};
+const char* const kSecondWords[] = {"Strike",  "Blow",  "Shot",  "Stance", "Will",    "Aura", "Bolt",
+                                    "Wave",    "Heal",  "Guard", "Focus",  "Rush",    "Step", "Blessing",
+                                    "Barrier", "Storm", "Slash", "Cry",    "Mastery", "Touch"};
 
 // Sentences of descriptions; %d takes a number that grows with the level.
 const char* const kSentences[] = {
@@ -197,8 +200,8 @@ void MakeGrpTable(std::int32_t rows, std::uint64_t seed, const std::string& path
 void MakeSoundTable(std::int32_t rows, std::uint64_t seed, const std::string& path)
 {
     static const char* const kSoundPackages[] = {"SkillSound", "SkillSound3", "SkillSound5", "ItemSound"};
-    static const char* const kSoundWords[] = {"spell", "fire_shot", "heal", "ice_bolt", "wind_cast",
-                                              "dark_explosion", "shield", "stun", "buff", "swing"};
+    static const char* const kSoundWords[] = {"spell",          "fire_shot", "heal", "ice_bolt", "wind_cast",
+                                              "dark_explosion", "shield",    "stun", "buff",     "swing"};
     static const float kVolumes[] = {0.5f, 0.7f, 1.0f, 1.1f, 1.5f, 0.65f};
     static const float kRadii[] = {1500.0f, 2000.0f, 1250.5f, 3000.0f, 1100.25f};
     using R = tables::TSkillSoundInfo;
