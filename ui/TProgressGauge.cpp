@@ -44,7 +44,6 @@ void TProgressGauge::Changed()
 
 void TProgressGauge::paintEvent(QPaintEvent*)
 {
-    ++paints_;
     QPainter p(this);
     const QRect all = rect();
     const int bar = BarWidth();

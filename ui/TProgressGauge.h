@@ -11,15 +11,12 @@ class TProgressGauge : public QWidget, public tables::TGauge {
 public:
     explicit TProgressGauge(QWidget* parent = nullptr);
 
-    int MinValue() const { return 0; }
     int MaxValue() const override { return max_; }
     void SetMaxValue(int value) override;
     int Progress() const override { return progress_; }
     void SetProgress(int value) override;
     // The percentage shown: progress over the range, 0 when the range is empty.
     int PercentDone() const;
-    // How many times the gauge has been drawn (for tests of the repaint rule).
-    int PaintCount() const { return paints_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -31,5 +28,4 @@ private:
     int progress_ = 0;
     int shownPercent_ = 0;
     int shownBar_ = 0;
-    int paints_ = 0;
 };
