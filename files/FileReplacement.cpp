@@ -6,9 +6,13 @@
 #include <system_error>
 
 #ifdef _WIN32
+#include <direct.h>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#ifndef NOMINMAX
+#define NOMINMAX  // std::min and std::max, not the macros of windows.h
+#endif
 #include <windows.h>
 #else
 #include <fcntl.h>
