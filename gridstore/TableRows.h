@@ -109,13 +109,6 @@ public:
         return count;
     }
 
-    // The record as the table reads it.
-    void Decode(std::uint64_t record, Info& r) const
-    {
-        tables::TMemoryStream s = At(record);
-        tables::TTable<Info>::ReadRecord(s, r);
-    }
-
     // The bytes of records first..last (in file order) as they are in the file.
     std::pair<const std::uint8_t*, std::size_t> BytesOf(std::uint64_t first, std::uint64_t last) const
     {
@@ -123,8 +116,6 @@ public:
         const std::uint64_t to = last + 1 < offsets_.size() ? offsets_[last + 1] : end_;
         return {bytes_.data() + from, static_cast<std::size_t>(to - from)};
     }
-
-    std::size_t Size() const { return bytes_.size(); }
 
 private:
     tables::TMemoryStream At(std::uint64_t record) const
