@@ -1,10 +1,14 @@
 #include "RowStore.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace gridstore {
 
-RowStore::RowStore(int colCount) : cols_(colCount) { KeepOneRow(); }
+RowStore::RowStore(int colCount) : cols_(colCount)
+{
+    rows_.push_back(RowHandle::Own(PackedRow::Filled(cols_, std::string())));
+}
 
 const std::string* RowStore::TextOf(const RowHandle& r) const
 {
@@ -75,21 +79,6 @@ int RowStore::FindEqual(int col, int first, int last, std::string_view text) con
     return flush();
 }
 
-std::string& RowStore::Materialize(int row)
-{
-    RowHandle& r = rows_[static_cast<std::size_t>(row)];
-    if (r.IsOwn()) return r.OwnText();
-    if (const std::string* shared = TextOf(r)) {
-        r = RowHandle::Own(*shared);
-    } else {
-        source_->RowTexts(r.Record(), scratch_);
-        r = RowHandle::Own(PackedRow::Pack(scratch_));
-    }
-    return r.OwnText();
-}
-
-void RowStore::SetCell(int col, int row, const std::string& text) { PackedRow::SetCell(Materialize(row), col, text); }
-
 RowStore::Rows RowStore::MakeContent(std::vector<std::string> packedRows) const
 {
     Rows rows;
@@ -113,53 +102,132 @@ RowStore::Rows RowStore::MakeLoaded(const std::vector<std::string>& header,
 
 void RowStore::Replace(Rows rows, std::shared_ptr<const RecordSource> source, int fixedRows) noexcept
 {
+    // The steps refer to the rows and texts being replaced: they go first.
+    steps_.clear();
+    done_ = 0;
+    savedStep_ = 0;
     rows_.swap(rows);
     shared_.clear();
     source_ = std::move(source);
     fixedRows_ = std::clamp(fixedRows, 0, RowCount());
 }
 
-void RowStore::SetFixedRows(int fixedRows) noexcept { fixedRows_ = std::clamp(fixedRows, 0, RowCount()); }
-
-std::vector<RowHandle> RowStore::MakeOwnRows(std::vector<std::string> packedRows) const
+void RowStore::Reserve(int count, std::size_t rows)
 {
-    std::vector<RowHandle> made;
-    made.reserve(packedRows.size());
-    for (std::string& p : packedRows) made.push_back(RowHandle::Own(std::move(p)));
-    return made;
-}
-
-void RowStore::SwapRows(int first, std::vector<RowHandle>& rows) noexcept
-{
-    for (std::size_t k = 0; k < rows.size(); ++k) std::swap(rows_[static_cast<std::size_t>(first) + k], rows[k]);
-}
-
-void RowStore::PrepareAppend(int count, const std::string& packedRow)
-{
-    const std::size_t needed = rows_.size() + static_cast<std::size_t>(count);
+    if (rows == static_cast<std::size_t>(count)) return;  // swapped in place
+    const std::size_t needed = rows_.size() - static_cast<std::size_t>(count) + rows;
     if (needed > rows_.capacity()) rows_.reserve(std::max(needed, rows_.capacity() + rows_.capacity() / 2));
-    shared_.push_back(std::make_unique<std::string>(packedRow));
-    pendingShared_ = shared_.size() - 1;
+    spare_.reserve(static_cast<std::size_t>(count));
 }
 
-void RowStore::AppendPrepared(int count) noexcept
-{
-    for (int i = 0; i < count; ++i) rows_.push_back(RowHandle::Shared(pendingShared_));
-}
-
-void RowStore::Remove(int first, int count) noexcept
+void RowStore::Swap(int first, int& count, Rows& rows) noexcept
 {
     const auto from = rows_.begin() + first;
+    if (rows.size() == static_cast<std::size_t>(count)) {
+        std::swap_ranges(from, from + count, rows.begin());
+        return;
+    }
+    // Room for all of this was reserved: nothing below allocates.
+    std::move(from, from + count, std::back_inserter(spare_));
     rows_.erase(from, from + count);
-    if (first < fixedRows_) fixedRows_ = std::max(0, std::min(fixedRows_, RowCount() - 1));
+    rows_.insert(rows_.begin() + first, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    count = static_cast<int>(rows.size());
+    rows.swap(spare_);
+    Rows().swap(spare_);  // the emptied handles' room goes back
 }
 
-void RowStore::KeepOneRow()
+RowStore::Change RowStore::MakeCellChange(int col, int row, const std::string& text)
 {
-    if (rows_.empty()) {
-        rows_.push_back(RowHandle::Own(PackedRow::Filled(cols_, std::string())));
-        fixedRows_ = 0;
-    }
+    std::string packed = PackedRowAt(row);
+    PackedRow::SetCell(packed, col, text);
+    std::vector<std::string> rows;
+    rows.push_back(std::move(packed));
+    return MakeRowsChange(row, 1, std::move(rows), fixedRows_);
+}
+
+RowStore::Change RowStore::MakeRowsChange(int first, int count, std::vector<std::string> packedRows, int fixedRows)
+{
+    Change c;
+    c.rows_.reserve(packedRows.size());
+    for (std::string& p : packedRows) c.rows_.push_back(RowHandle::Own(std::move(p)));
+    const int after = RowCount() - count + static_cast<int>(packedRows.size());
+    c.shape_ = {first, count, static_cast<int>(packedRows.size()), fixedRows_, std::clamp(fixedRows, 0, after)};
+    Reserve(count, c.rows_.size());
+    steps_.reserve(done_ + 1);
+    return c;
+}
+
+RowStore::Change RowStore::MakeAppend(int count, const std::string& packedRow)
+{
+    Change c;
+    const std::size_t text = shared_.size();
+    c.rows_.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) c.rows_.push_back(RowHandle::Shared(text));
+    c.shape_ = {RowCount(), 0, count, fixedRows_, fixedRows_};
+    Reserve(0, c.rows_.size());
+    steps_.reserve(done_ + 1);
+    shared_.push_back(std::make_unique<std::string>(packedRow));
+    return c;
+}
+
+void RowStore::Commit(Change change, const GridPlace& before) noexcept
+{
+    // A new step forgets the steps undone before it; the room for it was reserved.
+    steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(done_), steps_.end());
+    Step s{nextStep_++,
+           change.shape_.first,
+           change.shape_.removed,
+           std::move(change.rows_),
+           change.shape_.fixedAfter,
+           before,
+           before};
+    Toggle(s);
+    steps_.push_back(std::move(s));
+    ++done_;
+}
+
+void RowStore::Toggle(Step& s) noexcept
+{
+    Swap(s.first, s.count, s.held);
+    std::swap(fixedRows_, s.otherFixed);
+}
+
+RowChange RowStore::ShapeOf(const Step& s) const
+{
+    return {s.first, s.count, static_cast<int>(s.held.size()), fixedRows_, s.otherFixed};
+}
+
+RowChange RowStore::PrepareUndo()
+{
+    const Step& s = steps_[done_ - 1];
+    Reserve(s.count, s.held.size());
+    return ShapeOf(s);
+}
+
+GridPlace RowStore::UndoPrepared() noexcept
+{
+    Step& s = steps_[--done_];
+    Toggle(s);
+    return s.before;
+}
+
+RowChange RowStore::PrepareRedo()
+{
+    const Step& s = steps_[done_];
+    Reserve(s.count, s.held.size());
+    return ShapeOf(s);
+}
+
+GridPlace RowStore::RedoPrepared() noexcept
+{
+    Step& s = steps_[done_++];
+    Toggle(s);
+    return s.after;
+}
+
+void RowStore::SetPlaceAfter(std::uint64_t step, const GridPlace& after) noexcept
+{
+    if (step != 0 && step == LastStep()) steps_[done_ - 1].after = after;
 }
 
 }  // namespace gridstore

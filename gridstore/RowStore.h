@@ -5,10 +5,16 @@
 // cell texts (PackedRow). Rows move as whole handles, so deleting, appending and pasting never
 // copy the cells of the rows around them.
 //
-// Every change that makes rows comes in two steps: a Make... or Prepare... step that allocates
-// everything the change needs (and may run out of memory, changing nothing), and a step that
-// puts it in place without allocating. A view over the store (GridModel) tells its view of the
-// change around the second step only, so a failure never leaves a view out of step.
+// Every change of the rows is one RowChange: rows first .. first + removed - 1 are replaced by
+// `inserted` new rows, and the fixed rows may change with them. A change comes in two steps: a
+// Make... step that allocates everything the change needs (and may run out of memory, changing
+// nothing), and Commit, which puts it in place without allocating. A view over the store
+// (GridModel) tells its view of the change around the second step only, so a failure never
+// leaves a view out of step.
+//
+// Every committed change is a step of the store's history, which undoes and redoes steps in the
+// same two steps. A step keeps the handles of the rows it replaced (16 bytes a row, the texts they
+// own included), never copies of their cells. A load (Replace) starts a new history.
 #include "PackedRow.h"
 #include "RecordSource.h"
 #include "RowHandle.h"
@@ -22,9 +28,39 @@
 
 namespace gridstore {
 
+// Where the user was in a grid when a change was made: the current cell and the selected
+// rectangle, in grid rows (the header row counts). The store only keeps it with the change.
+struct GridPlace {
+    int col = 0, row = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const GridPlace& o) const
+    {
+        return col == o.col && row == o.row && left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+    }
+};
+
+// The shape of a change, as a view tells it: rows first .. first + removed - 1 became `inserted`
+// rows, and the fixed rows went from fixedBefore to fixedAfter.
+struct RowChange {
+    int first = 0, removed = 0, inserted = 0;
+    int fixedBefore = 0, fixedAfter = 0;
+};
+
 class RowStore {
 public:
     using Rows = std::vector<RowHandle, tables::LargeBufferAllocator<RowHandle>>;
+
+    // A change made and ready to be committed: the new rows, and the room the store needs to
+    // put them in place and keep the rows they replace. Commit it before any other change.
+    class Change {
+    public:
+        const RowChange& Shape() const { return shape_; }
+
+    private:
+        friend class RowStore;
+        RowChange shape_;
+        Rows rows_;
+    };
 
     // One empty row, not fixed.
     explicit RowStore(int colCount);
@@ -45,44 +81,76 @@ public:
     const RecordSource* Source() const { return source_.get(); }
     bool LoadedRow(int row, std::uint64_t& record) const;
 
-    // Sets one cell; the row becomes its own packed texts.
-    void SetCell(int col, int row, const std::string& text);
-
-    // Whole content: rows of packed texts (one empty row when none), or a header row and one
-    // loaded row per record number, with room for an eighth more rows.
+    // Whole content, for a load: rows of packed texts (one empty row when none), or a header row
+    // and one loaded row per record number, with room for an eighth more rows.
     Rows MakeContent(std::vector<std::string> packedRows) const;
     Rows MakeLoaded(const std::vector<std::string>& header, const tables::LargeVector<std::uint64_t>& records) const;
-    // Puts content made above in place; fixedRows is clamped to the row count.
+    // Puts content made above in place; fixedRows is clamped to the row count. The history
+    // starts anew and the content counts as saved.
     void Replace(Rows rows, std::shared_ptr<const RecordSource> source, int fixedRows) noexcept;
-    void SetFixedRows(int fixedRows) noexcept;
 
-    // Rows of packed texts, to put in place of rows first, first + 1, ... with SwapRows.
-    std::vector<RowHandle> MakeOwnRows(std::vector<std::string> packedRows) const;
-    void SwapRows(int first, std::vector<RowHandle>& rows) noexcept;
+    // The changes. Each allocates what it needs, or throws and changes nothing.
+    // One cell's text; the row becomes its own packed texts.
+    Change MakeCellChange(int col, int row, const std::string& text);
+    // Rows first .. first + count - 1 (within the rows) replaced by rows of the packed texts
+    // given, with fixedRows fixed rows after (clamped to the new row count).
+    Change MakeRowsChange(int first, int count, std::vector<std::string> packedRows, int fixedRows);
+    // count rows appended that share one packed text until one of them is edited.
+    Change MakeAppend(int count, const std::string& packedRow);
+    // Puts a change in place as one step of the history, which forgets the steps undone before
+    // it. before is where the user was; it is also the place after until SetPlaceAfter.
+    void Commit(Change change, const GridPlace& before) noexcept;
 
-    // Appending count rows that share one packed text: PrepareAppend takes the memory,
-    // AppendPrepared adds the rows.
-    void PrepareAppend(int count, const std::string& packedRow);
-    void AppendPrepared(int count) noexcept;
-
-    // Removes count rows from first (both already within the rows). The fixed rows shrink with
-    // them when a fixed row goes. May leave no rows at all; see KeepOneRow.
-    void Remove(int first, int count) noexcept;
-    // A store always has a row: an empty store gets one empty, non-fixed row.
-    void KeepOneRow();
+    // The history. Undo and redo come in the same two steps as a change: Prepare... allocates
+    // (and may throw, changing nothing) and returns the shape of the change to come; ...Prepared
+    // puts it in place and returns where the user was before the step (undo) or after it (redo).
+    bool CanUndo() const { return done_ > 0; }
+    bool CanRedo() const { return done_ < steps_.size(); }
+    RowChange PrepareUndo();
+    GridPlace UndoPrepared() noexcept;
+    RowChange PrepareRedo();
+    GridPlace RedoPrepared() noexcept;
+    // The last step done (0 when none): a number no other step of this store has had.
+    std::uint64_t LastStep() const { return done_ ? steps_[done_ - 1].id : 0; }
+    // Where the user was once the last step's command was over, when step is still the last one.
+    void SetPlaceAfter(std::uint64_t step, const GridPlace& after) noexcept;
+    // Whether the rows differ from the content last loaded or saved: the last step done is not
+    // the one that was last when the saved content was taken (MarkSaved's step).
+    bool Modified() const { return LastStep() != savedStep_; }
+    void MarkSaved(std::uint64_t step) noexcept { savedStep_ = step; }
 
 private:
+    struct Step {
+        std::uint64_t id;
+        int first;
+        int count;       // rows of this step now in the grid, from first
+        Rows held;       // the rows this step put out of the grid (or, once undone, the rows it put in)
+        int otherFixed;  // the fixed rows of the other side of the step
+        GridPlace before, after;
+    };
+
     // The packed texts of a row that has them, its own or shared; null for a loaded record.
     const std::string* TextOf(const RowHandle& r) const;
-    // Turns a row into its own packed texts, so it can be edited.
-    std::string& Materialize(int row);
+    // Takes the memory a swap of count rows for `rows` rows needs: the handles' room and the
+    // room for the rows taken out.
+    void Reserve(int count, std::size_t rows);
+    // Swaps rows first .. first + count - 1 with the rows given (room reserved), and leaves the
+    // rows taken out in rows; count becomes the number of rows put in.
+    void Swap(int first, int& count, Rows& rows) noexcept;
+    RowChange ShapeOf(const Step& s) const;
+    void Toggle(Step& s) noexcept;
 
     int cols_;
     int fixedRows_ = 0;
     Rows rows_;
     std::shared_ptr<const RecordSource> source_;
+    // The texts of appended rows; kept until the next load, as steps may still refer to them.
     std::vector<std::unique_ptr<std::string>> shared_;
-    std::size_t pendingShared_ = 0;  // the shared text PrepareAppend made
+    std::vector<Step> steps_;
+    std::size_t done_ = 0;  // steps_[0 .. done_ - 1] are done, the rest undone
+    std::uint64_t nextStep_ = 1;
+    std::uint64_t savedStep_ = 0;
+    Rows spare_;  // room for the rows a swap takes out, reserved beforehand
     mutable std::vector<std::string> scratch_;
 };
 

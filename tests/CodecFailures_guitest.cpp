@@ -65,6 +65,7 @@ TEST_F(FailureTest, AMissingToolCannotStart)
     w = std::make_unique<Windows>(Q(empty.Path()));
     w->form->StringGrid1->SetCells(2, 0, "unsaved work");
     testfiles::WriteAll(data.File("source.dat"), UserFile);
+    w->dialogs.confirms.push_back(true);  // the load may discard it
     Load(data.File("source.dat"));
     ASSERT_EQ(w->dialogs.errors, QStringList{QStringLiteral("Error|Unable to open file.")});
     EXPECT_EQ(w->form->StringGrid1->Cells(2, 0), "unsaved work");

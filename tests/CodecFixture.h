@@ -40,8 +40,10 @@ struct CodecRunTest : ::testing::Test {
         return folder + QStringLiteral("l2encdec.exe");
     }
     std::string GridText() const { return w->form->StringGrid1->Cells(2, 1); }
+    // Loads through the Load button; unsaved work in the grid is discarded when the load asks.
     void Load(const std::string& path)
     {
+        if (w->form->StringGrid1->Model().Modified()) w->dialogs.confirms.push_back(true);
         w->dialogs.files.push_back(Q(path));
         w->form->LoadSkillNameDatButton->click();
     }

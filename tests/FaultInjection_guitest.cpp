@@ -179,8 +179,10 @@ struct FaultTest : ::testing::Test {
         EncodeTo(path, plain);
         return plain;
     }
+    // Loads through the Load button; unsaved work in the grid is discarded when the load asks.
     void Load(const QString& path)
     {
+        if (grid.Model().Modified()) w.dialogs.confirms.push_back(true);
         w.dialogs.files.push_back(path);
         f.LoadSkillNameDatButton->click();
     }

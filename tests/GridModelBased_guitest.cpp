@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QTest>
 
 #include <algorithm>
@@ -342,6 +343,7 @@ public:
         for (int i = 1; i <= steps && !HasFailure(); ++i) {
             step_ = i;
             Step();
+            if (!HasFailure() && Chance(30)) UndoAndRedo();
             if (HasFailure() || i % saveEvery != 0) continue;
             // Half the saves are of a grid without bad cells, so that most compare bytes.
             if (!SaveSucceeds() && Chance(50)) ReplaceBadCells();
@@ -354,6 +356,7 @@ public:
             ref_.rows[1][0] = "not a number";
             ref_.Changed(1);
             grid_.SetCells(0, 1, "not a number");
+            Record();
         }
         Save();
         ReplaceBadCells();
@@ -372,6 +375,7 @@ public:
                 ref_.rows[r][k] = replacement;
                 ref_.Changed(static_cast<int>(r));
                 grid_.SetCells(static_cast<int>(k), static_cast<int>(r), replacement);
+                Record();
                 touched_.push_back(static_cast<int>(r));
             }
     }
@@ -399,11 +403,23 @@ private:
     }
     // Loads one of the two tables through the Load button: every row becomes a loaded row
     // again. The row buffer and the remembered search texts stay.
+    // A load over unsaved changes asks first; No leaves everything as it was.
     void Load()
     {
         const Source& source = sources_[static_cast<std::size_t>(Uniform(0, 1))];
         what_ = "load " + source.name;
         const QStringList entries = Entries();
+        if (Modified()) {
+            const bool discard = Chance(80);
+            d_.confirms.push_back(discard);
+            expectedLog_ << QStringLiteral("confirm:Discard unsaved changes in %1 and load another file?")
+                                .arg(f_.Page(page_).DialogTitle);
+            if (!discard) {
+                LoadButton()->click();
+                what_ += " (not discarding)";
+                return;
+            }
+        }
         d_.files.push_back(Q(dir_.File(source.name)));
         LoadButton()->click();
         expectedLog_ << QStringLiteral("open:") + f_.Page(page_).DialogTitle;
@@ -415,6 +431,73 @@ private:
         ref_.fixed = 1;
         ref_.sel.reset();
         AdoptCurrent();
+        // A load starts a new history, with nothing unsaved.
+        history_ = {{ref_.rows, ref_.fixed, ref_.loaded}};
+        done_ = 0;
+        savedAt_ = 0;
+        lastStep_ = grid_.Model().Store().LastStep();
+    }
+
+    // ---- History ----
+
+    // Whether the grid differs from what was last loaded or saved, by the reference's history.
+    bool Modified() const { return !savedAt_ || *savedAt_ != done_; }
+
+    // When the grid made a step of its history, the reference's state after it becomes the next
+    // state of the reference's history; the states undone before it are forgotten.
+    void Record()
+    {
+        const std::uint64_t step = grid_.Model().Store().LastStep();
+        if (step == lastStep_) return;
+        lastStep_ = step;
+        history_.resize(done_ + 1);
+        if (savedAt_ && *savedAt_ > done_) savedAt_.reset();
+        history_.push_back({ref_.rows, ref_.fixed, ref_.loaded});
+        ++done_;
+    }
+
+    // Undoes some steps with Ctrl+Z and redoes some of them with Ctrl+Y or Ctrl+Shift+Z, checking
+    // the grid against the reference's history after each.
+    void UndoAndRedo()
+    {
+        if (done_ == 0 || ref_.rowSelecting || CellEditorOpen()) return;
+        const int undo = Uniform(1, static_cast<int>(std::min<std::size_t>(done_, 4)));
+        for (int i = 0; i < undo && !HasFailure(); ++i) {
+            QTest::keyClick(&grid_, Qt::Key_Z, Qt::ControlModifier);
+            --done_;
+            Restore("undo");
+        }
+        const int redo = Uniform(0, undo);
+        for (int i = 0; i < redo && !HasFailure(); ++i) {
+            if (Chance(50))
+                QTest::keyClick(&grid_, Qt::Key_Y, Qt::ControlModifier);
+            else
+                QTest::keyClick(&grid_, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            ++done_;
+            Restore("redo");
+        }
+        lastStep_ = grid_.Model().Store().LastStep();
+    }
+
+    bool CellEditorOpen() const
+    {
+        for (const QLineEdit* editor : grid_.viewport()->findChildren<QLineEdit*>())
+            if (editor->isVisible()) return true;
+        return false;
+    }
+
+    // The reference takes the state of its history the grid is now in; the current cell is
+    // where the undo or redo put it (the grid's own tests check where that is).
+    void Restore(const char* what)
+    {
+        const State& state = history_[done_];
+        ref_.rows = state.rows;
+        ref_.fixed = state.fixed;
+        ref_.loaded = state.loaded;
+        ref_.sel.reset();
+        touched_.clear();
+        AdoptCurrent();
+        Check(what);
     }
 
     QStringList Entries() const
@@ -465,6 +548,7 @@ private:
             Edit();
         else
             Type();
+        Record();
         Check(what_);
     }
 
@@ -932,6 +1016,7 @@ private:
                 EXPECT_EQ(testfiles::ReadAll(target), before);
             }
         } else {
+            savedAt_ = done_;
             EXPECT_EQ(d_.log.mid(logStart), log);
             EXPECT_EQ(ByteDifference(DecodeFile(target), std::get<Bytes>(expected)), "");
             EXPECT_EQ(Entries(),
@@ -1018,6 +1103,9 @@ private:
         EXPECT_EQ(f_.Search().Id(), ref_.searchId);
         EXPECT_EQ(f_.Search().Name(), ref_.searchName);
         EXPECT_EQ(d_.log.mid(logStart_), expectedLog_);
+        EXPECT_EQ(grid_.Model().Modified(), Modified());
+        EXPECT_EQ(f_.PageControl1->tabText(page_).endsWith(QLatin1Char('*')), Modified());
+        EXPECT_EQ(f_.isWindowModified(), Modified());
         EXPECT_TRUE(d_.inputs.empty() && d_.confirms.empty() && d_.files.empty()) << "a question was not asked";
     }
 
@@ -1045,6 +1133,15 @@ private:
     qsizetype logStart_ = 0;
     QStringList expectedLog_;
     std::vector<int> touched_;
+    struct State {
+        Rows rows;
+        int fixed;
+        std::vector<int> loaded;
+    };
+    std::vector<State> history_;          // the states of the grid's history, as loaded first
+    std::size_t done_ = 0;                // the state the grid is in
+    std::optional<std::size_t> savedAt_ = 0;  // the state last loaded or saved, while still reachable
+    std::uint64_t lastStep_ = 0;          // the grid's last step the reference knows of
     int saves_ = 0;
     int failedSaves_ = 0;
 };

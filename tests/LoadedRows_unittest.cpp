@@ -197,7 +197,7 @@ void CheckAgainstTheTextPipeline(unsigned seed, char sep)
     std::vector<bool> edited(60, false);
     for (int r = 1; r <= 60; r += 7) {
         edited[static_cast<std::size_t>(r - 1)] = true;
-        grid.SetCell(cols - 1, r, grid.Cell(cols - 1, r));
+        grid.Commit(grid.MakeCellChange(cols - 1, r, grid.Cell(cols - 1, r)), {});
         std::vector<std::string> again;
         for (int c = 0; c < cols; ++c) again.push_back(grid.Cell(c, r));
         EXPECT_EQ(again, expectedCells[static_cast<std::size_t>(r - 1)]);
@@ -263,7 +263,7 @@ TEST(LoadedRows, ReadingAndSavingFailAsTheTableDoes)
                            PackedRow::Pack({"2", "oops", "", "", "", ""})}),
         nullptr, 1);
     EXPECT_THROW(namePage.Format(names, 2, '.'), celltext::ConversionError);
-    names.SetCell(1, 2, "2");
+    names.Commit(names.MakeCellChange(1, 2, "2"), {});
     namePage.Format(names, 2, '.');
     Gauge gauge;
     {
@@ -303,7 +303,9 @@ void CheckFindEqual(const std::vector<int>& columnsSearched)
     // run longer than the search's batch of 1024.
     for (int r : {5, 316, 627, 938, 2600})
         for (int c = 0; c < cols; ++c)
-            grid.SetCell(c, r, r % 2 ? grid.Cell(c, r + 200 <= records ? r + 200 : 1) : "0" + grid.Cell(c, r));
+            grid.Commit(grid.MakeCellChange(
+                            c, r, r % 2 ? grid.Cell(c, r + 200 <= records ? r + 200 : 1) : "0" + grid.Cell(c, r)),
+                        {});
 
     for (const int c : columnsSearched) {
         std::vector<std::string> column(static_cast<std::size_t>(records) + 1);

@@ -14,7 +14,8 @@ TEST(MainForm, StartsOnTheFirstPageIdleWithEmptyGrids)
     Windows w(QString::fromLocal8Bit(dir.Path().c_str()));
     TMainForm& f = *w.form;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-    EXPECT_EQ(f.windowTitle(), QString::fromLatin1(ApplicationTitle));
+    EXPECT_EQ(f.windowTitle(), QString::fromLatin1(ApplicationTitle) + QStringLiteral("[*]"));
+    EXPECT_FALSE(f.isWindowModified());
     EXPECT_TRUE(f.windowTitle().startsWith(QStringLiteral("Skill editor")));
     EXPECT_EQ(f.PageControl1->currentWidget(), f.TabSheet1);
     EXPECT_EQ(f.PageControl1->tabText(0), QStringLiteral("SkillName-e.dat"));

@@ -1,9 +1,10 @@
 // A model-based test of the grid's store below the window: random sequences of the changes the
-// row commands make (append, delete, paste over rows, edit a cell, set the fixed rows) run on a
-// store loaded from a plain file, and after every step its cells are compared with a plain
-// reference of rows of strings. Every few steps the rows are saved, and the file compared with
-// what a save must write: each row still as loaded with its record's bytes, every other row as
-// the table writes its cells.
+// row commands make (append, delete, paste over rows, edit a cell) run on a store loaded from a
+// plain file, and after every step its cells are compared with a plain reference of rows of
+// strings. After every step a random number of steps is undone and some of them redone, and the
+// store compared with the reference's own history of states. Every few steps the rows are saved,
+// and the file compared with what a save must write: each row still as loaded with its record's
+// bytes, every other row as the table writes its cells.
 #include "CellReference.h"
 #include "RowStore.h"
 #include "SkillGrpUnit.h"
@@ -37,6 +38,7 @@ public:
             SCOPED_TRACE("step " + std::to_string(step) + ": " + what_);
             Step();
             Check();
+            UndoAndRedo();
             if (step % 25 == 0) Save();
         }
         Save();
@@ -70,6 +72,8 @@ private:
         for (auto& cells : cellreference::RecordCellTexts(t, '.')) rows_.push_back(cells);
         loaded_.assign(1, -1);
         for (int i = 0; i < records; ++i) loaded_.push_back(i);
+        history_ = {{rows_, loaded_}};
+        done_ = 0;
 
         table_.Read(dir_.File("in.tmp"), nullptr);
         store_.Replace(store_.MakeLoaded(table_.Header(), table_.RecordNumbers()), table_.TakeRecords('.'), 1);
@@ -89,8 +93,7 @@ private:
         case 0: {  // append rows that share one text
             const int n = Uniform(1, 30);
             what_ = "append " + std::to_string(n);
-            store_.PrepareAppend(n, PackedRow::Filled(cols_, "0"));
-            store_.AppendPrepared(n);
+            store_.Commit(store_.MakeAppend(n, PackedRow::Filled(cols_, "0")), {});
             for (int i = 0; i < n; ++i) {
                 rows_.push_back(Filled("0"));
                 loaded_.push_back(-1);
@@ -103,7 +106,7 @@ private:
             const int count = std::min(Uniform(1, 10), rows - first);
             if (count >= rows - 1) return;
             what_ = "remove " + std::to_string(count) + " at " + std::to_string(first);
-            store_.Remove(first, count);
+            store_.Commit(store_.MakeRowsChange(first, count, {}, 1), {});
             rows_.erase(rows_.begin() + first, rows_.begin() + first + count);
             loaded_.erase(loaded_.begin() + first, loaded_.begin() + first + count);
             break;
@@ -118,8 +121,7 @@ private:
                 cells.push_back(rows_[static_cast<std::size_t>(DataRow())]);
                 packed.push_back(PackedRow::Pack(cells.back()));
             }
-            auto made = store_.MakeOwnRows(std::move(packed));
-            store_.SwapRows(first, made);
+            store_.Commit(store_.MakeRowsChange(first, count, std::move(packed), 1), {});
             for (int k = 0; k < count; ++k) {
                 rows_[static_cast<std::size_t>(first + k)] = cells[static_cast<std::size_t>(k)];
                 loaded_[static_cast<std::size_t>(first + k)] = -1;
@@ -132,12 +134,48 @@ private:
             const bool isText = Info::Fields()[static_cast<std::size_t>(col)].IsText();
             const std::string cell = (isText ? "e" : "") + std::to_string(Uniform(0, 99));
             what_ = "edit (" + std::to_string(col) + ", " + std::to_string(row) + ") \"" + cell + '"';
-            store_.SetCell(col, row, cell);
+            store_.Commit(store_.MakeCellChange(col, row, cell), {});
             rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = cell;
             loaded_[static_cast<std::size_t>(row)] = -1;
             break;
         }
         }
+        // The reference's history: the state after each step done, the undone ones forgotten.
+        history_.resize(done_ + 1);
+        history_.push_back({rows_, loaded_});
+        ++done_;
+    }
+
+    // Undoes up to a few steps and redoes some of them, checking each state on the way against
+    // the reference's history; the reference then takes the state the store is left in.
+    void UndoAndRedo()
+    {
+        const int undo = Uniform(0, std::min<int>(static_cast<int>(done_), 4));
+        for (int i = 0; i < undo; ++i) {
+            ASSERT_TRUE(store_.CanUndo());
+            store_.PrepareUndo();
+            store_.UndoPrepared();
+            --done_;
+            Restore();
+            Check();
+        }
+        const int redo = Uniform(0, undo);
+        for (int i = 0; i < redo; ++i) {
+            ASSERT_TRUE(store_.CanRedo());
+            store_.PrepareRedo();
+            store_.RedoPrepared();
+            ++done_;
+            Restore();
+            Check();
+        }
+        ASSERT_EQ(store_.CanUndo(), done_ > 0);
+        ASSERT_EQ(store_.CanRedo(), done_ + 1 < history_.size());
+    }
+
+    void Restore()
+    {
+        rows_ = history_[done_].rows;
+        loaded_ = history_[done_].loaded;
     }
 
     void Check()
@@ -195,9 +233,15 @@ private:
     gridstore::TableRows<Table> table_;
     testfiles::TempDir dir_;
     std::vector<std::vector<std::string>> rows_;  // the reference: every row's cells
-    std::vector<int> loaded_;                      // each row's loaded record, or -1
-    std::vector<Bytes> records_;                   // the loaded file's record bytes
+    std::vector<int> loaded_;                     // each row's loaded record, or -1
+    std::vector<Bytes> records_;                  // the loaded file's record bytes
     std::string what_;
+    struct State {
+        std::vector<std::vector<std::string>> rows;
+        std::vector<int> loaded;
+    };
+    std::vector<State> history_;  // the reference's states: as loaded, then after each step
+    std::size_t done_ = 0;        // the state the store is in
 };
 
 TEST(RowStoreModel, SkillNameRows)

@@ -1,10 +1,13 @@
 // The grid's store without a window: rows appended together share one text until one is
-// edited, and a change whose memory cannot be had leaves the store exactly as it was.
+// edited, a change whose memory cannot be had leaves the store exactly as it was, and every
+// change is one step of a history that undoes and redoes it, loaded rows staying loaded rows.
 #include "RowStore.h"
 #include "TMemoryStream.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,13 +36,55 @@ struct NoLargeBlocks {
     ~NoLargeBlocks() { tables::SetLargeBlockCheck(nullptr); }
 };
 
+// Puts a change in place with no place of the user's.
+void Apply(RowStore& s, RowStore::Change c) { s.Commit(std::move(c), {}); }
+
+// Which rows are still loaded records, by record number (-1: not loaded).
+std::vector<long> LoadedRows(const RowStore& s)
+{
+    std::vector<long> loaded;
+    for (int r = 0; r < s.RowCount(); ++r) {
+        std::uint64_t record = 0;
+        loaded.push_back(s.LoadedRow(r, record) ? static_cast<long>(record) : -1);
+    }
+    return loaded;
+}
+
+// A store whose rows 1.. are loaded records of a source that shows record n as "r<n>" in every
+// cell.
+class NumberedRecords : public gridstore::RecordSource {
+public:
+    explicit NumberedRecords(int cols) : cols_(cols) {}
+    std::string CellText(std::uint64_t record, int) const override { return "r" + std::to_string(record); }
+    void RowTexts(std::uint64_t record, std::vector<std::string>& texts) const override
+    {
+        texts.assign(static_cast<std::size_t>(cols_), "r" + std::to_string(record));
+    }
+    std::size_t FindEqual(const std::uint64_t* records, std::size_t n, int, std::string_view text) const override
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            if (text == "r" + std::to_string(records[i])) return i;
+        return n;
+    }
+
+private:
+    int cols_;
+};
+
+void LoadNumbered(RowStore& s, int records)
+{
+    tables::LargeVector<std::uint64_t> numbers;
+    for (int i = 0; i < records; ++i) numbers.push_back(static_cast<std::uint64_t>(i));
+    s.Replace(s.MakeLoaded(std::vector<std::string>(static_cast<std::size_t>(s.ColCount()), "h"), numbers),
+              std::make_shared<NumberedRecords>(s.ColCount()), 1);
+}
+
 TEST(RowStore, RowsAppendedTogetherShareATextUntilOneIsEdited)
 {
     RowStore s(3);
     s.Replace(s.MakeContent({PackedRow::Pack({"a", "b", "c"})}), nullptr, 1);
-    s.PrepareAppend(3, PackedRow::Filled(3, "0"));
-    s.AppendPrepared(3);
-    s.SetCell(1, 2, "x");
+    Apply(s, s.MakeAppend(3, PackedRow::Filled(3, "0")));
+    Apply(s, s.MakeCellChange(1, 2, "x"));
     EXPECT_EQ(Rows(s), (std::vector<std::string>{"a|b|c", "0|0|0", "0|x|0", "0|0|0", "fixed 1"}));
     std::uint64_t record = 0;
     EXPECT_FALSE(s.LoadedRow(1, record));
@@ -48,22 +93,111 @@ TEST(RowStore, RowsAppendedTogetherShareATextUntilOneIsEdited)
 TEST(RowStore, AChangeWithoutMemoryLeavesTheStoreAsItWas)
 {
     RowStore s(2);
-    s.Replace(s.MakeContent({PackedRow::Pack({"id", "name"}), PackedRow::Pack({"1", "one"})}), nullptr, 1);
+    LoadNumbered(s, 3);
+    Apply(s, s.MakeAppend(2, PackedRow::Filled(2, "0")));
     const auto before = Rows(s);
     {
         const NoLargeBlocks none;
         tables::LargeVector<std::uint64_t> records;
         EXPECT_THROW(s.MakeLoaded({"id", "name"}, records), std::bad_alloc);
         EXPECT_THROW(s.MakeContent({PackedRow::Pack({"x", "y"})}), std::bad_alloc);
-        EXPECT_THROW(s.PrepareAppend(10, PackedRow::Filled(2, "0")), std::bad_alloc);
+        EXPECT_THROW(s.MakeAppend(10, PackedRow::Filled(2, "0")), std::bad_alloc);
+        EXPECT_THROW(s.MakeRowsChange(1, 1, {PackedRow::Filled(2, "a"), PackedRow::Filled(2, "b")}, 1), std::bad_alloc);
+        // Undoing the append needs room for the rows it takes out.
+        EXPECT_THROW(s.PrepareUndo(), std::bad_alloc);
     }
     EXPECT_EQ(Rows(s), before);
-    EXPECT_EQ(s.RowCount(), 2);
+    EXPECT_TRUE(s.CanUndo());
+    EXPECT_FALSE(s.CanRedo());
 }
 
-// The fixed rows stay below the row count: removing the header makes the next row the header
-// while another row is left, and none is fixed when one row is left.
-TEST(RowStore, FixedRowsStayBelowTheRowCountAndAStoreKeepsARow)
+// Every kind of change, undone and redone in turn: the rows, the fixed rows and which rows are
+// loaded records come back exactly, since a step keeps the handles of the rows it replaced.
+TEST(RowStore, EveryChangeIsUndoneAndRedoneExactly)
+{
+    struct Case {
+        const char* what;
+        std::function<RowStore::Change(RowStore&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"edit a loaded row", [](RowStore& s) { return s.MakeCellChange(1, 2, "x"); }},
+        {"edit the header", [](RowStore& s) { return s.MakeCellChange(0, 0, "id"); }},
+        {"append", [](RowStore& s) { return s.MakeAppend(4, PackedRow::Filled(2, "0")); }},
+        {"remove the middle", [](RowStore& s) { return s.MakeRowsChange(2, 3, {}, 1); }},
+        {"remove every data row for zeros",
+         [](RowStore& s) { return s.MakeRowsChange(1, s.RowCount() - 1, {PackedRow::Filled(2, "0")}, 1); }},
+        {"paste over rows",
+         [](RowStore& s) {
+             return s.MakeRowsChange(3, 2, {PackedRow::Pack({"p", "q"}), PackedRow::Pack({"", " "})}, 1);
+         }},
+        {"more rows in place of fewer",
+         [](RowStore& s) {
+             return s.MakeRowsChange(1, 1, {PackedRow::Filled(2, "a"), PackedRow::Filled(2, "b")}, 1);
+         }},
+        {"the header becomes a data row", [](RowStore& s) { return s.MakeRowsChange(0, 0, {}, 0); }},
+        {"everything replaced, no header",
+         [](RowStore& s) { return s.MakeRowsChange(0, s.RowCount(), {PackedRow::Filled(2, "")}, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RowStore s(2);
+        LoadNumbered(s, 6);
+        Apply(s, s.MakeCellChange(0, 1, "edited"));  // a step before, which stays done
+        const auto rowsBefore = Rows(s);
+        const auto loadedBefore = LoadedRows(s);
+        s.Commit(c.make(s), {1, 3, 0, 3, 1, 4});
+        s.SetPlaceAfter(s.LastStep(), {0, 2, 0, 2, 0, 2});
+        const auto rowsAfter = Rows(s);
+        const auto loadedAfter = LoadedRows(s);
+        ASSERT_NE(rowsAfter, rowsBefore);
+        for (int round = 0; round < 2; ++round) {
+            s.PrepareUndo();
+            EXPECT_EQ(s.UndoPrepared(), (gridstore::GridPlace{1, 3, 0, 3, 1, 4}));
+            EXPECT_EQ(Rows(s), rowsBefore);
+            EXPECT_EQ(LoadedRows(s), loadedBefore);
+            ASSERT_TRUE(s.CanRedo());
+            s.PrepareRedo();
+            EXPECT_EQ(s.RedoPrepared(), (gridstore::GridPlace{0, 2, 0, 2, 0, 2}));
+            EXPECT_EQ(Rows(s), rowsAfter);
+            EXPECT_EQ(LoadedRows(s), loadedAfter);
+            EXPECT_FALSE(s.CanRedo());
+        }
+    }
+}
+
+// The store tells whether it differs from what was last loaded or saved: undoing back to the
+// saved step clears it, and a new step after an undo makes the saved state unreachable.
+TEST(RowStore, ModifiedFollowsTheStepLastSaved)
+{
+    RowStore s(2);
+    LoadNumbered(s, 3);
+    EXPECT_FALSE(s.Modified());
+    Apply(s, s.MakeCellChange(0, 1, "a"));
+    EXPECT_TRUE(s.Modified());
+    s.PrepareUndo();
+    s.UndoPrepared();
+    EXPECT_FALSE(s.Modified());
+    s.PrepareRedo();
+    s.RedoPrepared();
+    s.MarkSaved(s.LastStep());
+    EXPECT_FALSE(s.Modified());
+    s.PrepareUndo();
+    s.UndoPrepared();
+    EXPECT_TRUE(s.Modified());
+    Apply(s, s.MakeCellChange(0, 2, "b"));  // the saved step is forgotten
+    EXPECT_FALSE(s.CanRedo());
+    s.PrepareUndo();
+    s.UndoPrepared();
+    EXPECT_TRUE(s.Modified());
+    // A load starts anew: nothing to undo, nothing modified.
+    LoadNumbered(s, 2);
+    EXPECT_FALSE(s.Modified());
+    EXPECT_FALSE(s.CanUndo());
+}
+
+// The fixed rows a change leaves stay within its row count: removing the header makes the next
+// row the header.
+TEST(RowStore, FixedRowsStayWithinTheRowCount)
 {
     RowStore s(1);
     s.Replace(s.MakeContent({"\x01h",
@@ -72,14 +206,12 @@ TEST(RowStore, FixedRowsStayBelowTheRowCountAndAStoreKeepsARow)
                              "\x01"
                              "b"}),
               nullptr, 1);
-    s.Remove(0, 1);
+    Apply(s, s.MakeRowsChange(0, 1, {}, 1));
     EXPECT_EQ(Rows(s), (std::vector<std::string>{"a", "b", "fixed 1"}));
-    s.Remove(0, 1);
-    EXPECT_EQ(Rows(s), (std::vector<std::string>{"b", "fixed 0"}));
-    s.Remove(0, 1);
-    EXPECT_EQ(s.RowCount(), 0);
-    s.KeepOneRow();
-    EXPECT_EQ(Rows(s), (std::vector<std::string>{"", "fixed 0"}));
+    Apply(s, s.MakeRowsChange(0, 1, {}, 1));
+    EXPECT_EQ(Rows(s), (std::vector<std::string>{"b", "fixed 1"}));
+    Apply(s, s.MakeRowsChange(0, 0, {}, 5));
+    EXPECT_EQ(Rows(s), (std::vector<std::string>{"b", "fixed 1"}));
 }
 
 }  // namespace

@@ -52,21 +52,85 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
     return f;
 }
 
-void GridModel::CellsChanged(int row, int firstCol, int lastCol)
+void GridModel::Tell(const gridstore::RowChange& c, const std::function<void()>& putInPlace)
 {
-    if (row < FixedRows())
-        emit headerDataChanged(Qt::Horizontal, firstCol, lastCol);
-    else
-        emit dataChanged(index(row - FixedRows(), firstCol), index(row - FixedRows(), lastCol));
+    const int fixed = c.fixedBefore;
+    if (c.fixedBefore == c.fixedAfter && c.removed == c.inserted) {
+        // Rows replaced in place: the header row, when among them, is told as the header.
+        putInPlace();
+        if (c.first < fixed) emit headerDataChanged(Qt::Horizontal, 0, ColCount() - 1);
+        const int from = std::max(c.first, fixed), last = c.first + c.removed - 1;
+        if (from <= last) emit dataChanged(index(from - fixed, 0), index(last - fixed, ColCount() - 1));
+        return;
+    }
+    if (c.first < fixed || c.fixedBefore != c.fixedAfter) {
+        // What the header shows changes: the view starts anew.
+        beginResetModel();
+        putInPlace();
+        endResetModel();
+        emit headerDataChanged(Qt::Horizontal, 0, ColCount() - 1);
+        return;
+    }
+    // Rows replaced in place, then the rest removed or inserted after them.
+    const int kept = std::min(c.removed, c.inserted);
+    const int at = c.first - fixed;
+    if (c.removed > c.inserted) {
+        beginRemoveRows(QModelIndex(), at + kept, at + c.removed - 1);
+        putInPlace();
+        endRemoveRows();
+    } else {
+        beginInsertRows(QModelIndex(), at + kept, at + c.inserted - 1);
+        putInPlace();
+        endInsertRows();
+    }
+    if (kept > 0) emit dataChanged(index(at, 0), index(at + kept - 1, ColCount() - 1));
 }
 
-void GridModel::SetCell(int col, int row, const std::string& text)
+void GridModel::Commit(gridstore::RowStore::Change change)
 {
-    store_.SetCell(col, row, text);
-    CellsChanged(row, col, col);
+    const GridPlace before = currentPlace ? currentPlace() : GridPlace{};
+    const gridstore::RowChange shape = change.Shape();
+    Tell(shape, [&] { store_.Commit(std::move(change), before); });
+    emit historyChanged();
 }
 
-void GridModel::SetPackedRow(int row, std::string packed) { SetPackedRows(row, {std::move(packed)}); }
+std::optional<GridPlace> GridModel::Undo()
+{
+    if (!store_.CanUndo()) return std::nullopt;
+    GridPlace place;
+    Tell(store_.PrepareUndo(), [&] { place = store_.UndoPrepared(); });
+    emit historyChanged();
+    return place;
+}
+
+std::optional<GridPlace> GridModel::Redo()
+{
+    if (!store_.CanRedo()) return std::nullopt;
+    GridPlace place;
+    Tell(store_.PrepareRedo(), [&] { place = store_.RedoPrepared(); });
+    emit historyChanged();
+    return place;
+}
+
+void GridModel::MarkSaved(std::uint64_t step)
+{
+    store_.MarkSaved(step);
+    emit historyChanged();
+}
+
+void GridModel::SetCell(int col, int row, const std::string& text) { Commit(store_.MakeCellChange(col, row, text)); }
+
+void GridModel::SetPackedRow(int row, std::string packed)
+{
+    std::vector<std::string> rows;
+    rows.push_back(std::move(packed));
+    SetPackedRows(row, std::move(rows));
+}
+
+void GridModel::ChangeRows(int first, int count, std::vector<std::string> packedRows, int fixedRows)
+{
+    Commit(store_.MakeRowsChange(first, count, std::move(packedRows), fixedRows));
+}
 
 void GridModel::SetContent(std::vector<std::string> packedRows, int fixedRows)
 {
@@ -76,6 +140,7 @@ void GridModel::SetContent(std::vector<std::string> packedRows, int fixedRows)
     store_.Replace(std::move(rows), nullptr, fixedRows);
     endResetModel();
     emit headerDataChanged(Qt::Horizontal, 0, ColCount() - 1);
+    emit historyChanged();
 }
 
 void GridModel::SetLoaded(const std::vector<std::string>& header, std::shared_ptr<const RecordSource> source,
@@ -88,15 +153,13 @@ void GridModel::SetLoaded(const std::vector<std::string>& header, std::shared_pt
     store_.Replace(std::move(rows), std::move(source), 1);
     endResetModel();
     emit headerDataChanged(Qt::Horizontal, 0, ColCount() - 1);
+    emit historyChanged();
 }
 
 void GridModel::SetFixedRows(int fixedRows)
 {
     if (fixedRows == FixedRows()) return;
-    beginResetModel();
-    store_.SetFixedRows(fixedRows);
-    endResetModel();
-    emit headerDataChanged(Qt::Horizontal, 0, ColCount() - 1);
+    ChangeRows(0, 0, {}, fixedRows);
 }
 
 void GridModel::SetRowCount(int count)
@@ -114,31 +177,22 @@ void GridModel::RemoveRows(int first, int count)
     first = std::max(first, 0);
     count = std::min(count, GridRowCount() - first);
     if (count <= 0) return;
-    // Removing a fixed row changes what the header shows; reset the view in that case.
-    if (first < FixedRows()) {
-        beginResetModel();
-        store_.Remove(first, count);
-        store_.KeepOneRow();
-        endResetModel();
-        emit headerDataChanged(Qt::Horizontal, 0, ColCount() - 1);
+    // A grid always has a row: one that loses every row keeps one empty row, not fixed.
+    if (count == GridRowCount()) {
+        ChangeRows(0, count, {PackedRow::Filled(ColCount(), std::string())}, 0);
         return;
     }
-    beginRemoveRows(QModelIndex(), first - FixedRows(), first + count - 1 - FixedRows());
-    store_.Remove(first, count);
-    endRemoveRows();
-    if (GridRowCount() == 0) SetContent({}, 0);
+    // Removing a fixed row makes the next row the header, while rows remain for it.
+    const int left = GridRowCount() - count;
+    const int fixed = first < FixedRows() ? std::max(0, std::min(FixedRows(), left - 1)) : FixedRows();
+    ChangeRows(first, count, {}, fixed);
 }
 
 void GridModel::AppendRows(int count, const std::string& packedRow)
 {
     if (count <= 0) return;
-    // The new rows share one text until one of them is edited. Memory is taken before the view
-    // hears of the change, so running out of it leaves the grid as it was.
-    store_.PrepareAppend(count, packedRow);
-    const int first = GridRowCount() - FixedRows();
-    beginInsertRows(QModelIndex(), first, first + count - 1);
-    store_.AppendPrepared(count);
-    endInsertRows();
+    // The new rows share one text until one of them is edited.
+    Commit(store_.MakeAppend(count, packedRow));
 }
 
 void GridModel::SetRowCells(int row, const std::vector<std::string>& cells)
@@ -156,12 +210,8 @@ void GridModel::SetPackedRows(int first, std::vector<std::string> packedRows)
 {
     if (packedRows.empty()) return;
     // The new rows are made before any is replaced: running out of memory changes nothing.
-    std::vector<gridstore::RowHandle> made = store_.MakeOwnRows(std::move(packedRows));
-    store_.SwapRows(first, made);
-    const int last = first + static_cast<int>(made.size()) - 1;
-    if (first < FixedRows()) CellsChanged(0, 0, ColCount() - 1);
-    const int from = std::max(first, FixedRows());
-    if (from <= last) emit dataChanged(index(from - FixedRows(), 0), index(last - FixedRows(), ColCount() - 1));
+    const int count = static_cast<int>(packedRows.size());
+    ChangeRows(first, count, std::move(packedRows), FixedRows());
 }
 
 void GridModel::AppendFilledRows(int count, const std::string& text)

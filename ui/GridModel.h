@@ -7,11 +7,14 @@
 #include <QAbstractTableModel>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+using gridstore::GridPlace;
 using gridstore::PackedRow;
 using gridstore::RecordSource;
 
@@ -35,19 +38,42 @@ public:
     // The row's cells packed.
     std::string PackedRowAt(int row) const { return store_.PackedRowAt(row); }
 
+    // The changes. Each is one step of the grid's history (see RowStore); nothing changes when
+    // an allocation fails.
     void SetCell(int col, int row, const std::string& text);
     void SetPackedRow(int row, std::string packed);
-    // Replaces the whole content; fixedRows is 0 or 1 and may equal the row count (a header
-    // with no data rows). Nothing changes when an allocation fails.
-    void SetContent(std::vector<std::string> packedRows, int fixedRows);
-    // Replaces the whole content with a fixed header row and one loaded row per record number.
-    // Nothing changes when an allocation fails.
-    void SetLoaded(const std::vector<std::string>& header, std::shared_ptr<const RecordSource> source,
-                   const tables::LargeVector<std::uint64_t>& records);
+    // Replaces rows first .. first + count - 1 with the packed rows given, and leaves fixedRows
+    // fixed rows.
+    void ChangeRows(int first, int count, std::vector<std::string> packedRows, int fixedRows);
     void SetFixedRows(int fixedRows);
     void SetRowCount(int count);
     void RemoveRows(int first, int count);
     void AppendRows(int count, const std::string& packedRow);
+
+    // Replaces the whole content and starts a new history, as a load does; fixedRows is 0 or 1
+    // and may equal the row count (a header with no data rows). Nothing changes when an
+    // allocation fails.
+    void SetContent(std::vector<std::string> packedRows, int fixedRows);
+    // Replaces the whole content with a fixed header row and one loaded row per record number,
+    // and starts a new history. Nothing changes when an allocation fails.
+    void SetLoaded(const std::vector<std::string>& header, std::shared_ptr<const RecordSource> source,
+                   const tables::LargeVector<std::uint64_t>& records);
+
+    // Undoes or redoes one step; the place the user was at before it (undo) or after it (redo),
+    // or nothing when there is no step to undo or redo. Nothing changes when an allocation fails.
+    std::optional<GridPlace> Undo();
+    std::optional<GridPlace> Redo();
+    bool CanUndo() const { return store_.CanUndo(); }
+    bool CanRedo() const { return store_.CanRedo(); }
+    // Whether the rows differ from what was last loaded or saved, and the mark of a save.
+    bool Modified() const { return store_.Modified(); }
+    // The content as it was after step (see RowStore::LastStep) was saved.
+    void MarkSaved(std::uint64_t step);
+    // Where the user was once the command of step (still the last step) was over.
+    void SetPlaceAfter(std::uint64_t step, const GridPlace& after) { store_.SetPlaceAfter(step, after); }
+
+    // Asked at every change for where the user is (the view's current cell and selection).
+    std::function<GridPlace()> currentPlace;
 
     // Whole-row access for the row commands and the search, in one change of the model each.
     // The first row of first..last whose cell in column col holds exactly text, or -1.
@@ -81,8 +107,16 @@ public:
 
     bool editable = true;
 
+signals:
+    // A step was done, undone or redone, the history started anew, or the content was saved.
+    void historyChanged();
+
 private:
-    void CellsChanged(int row, int firstCol, int lastCol);
+    // Commits a change made by the store, telling the view around the step that allocates
+    // nothing.
+    void Commit(gridstore::RowStore::Change change);
+    // Tells the view of a change of this shape around putInPlace.
+    void Tell(const gridstore::RowChange& change, const std::function<void()>& putInPlace);
 
     gridstore::RowStore store_;
 };

@@ -1,4 +1,5 @@
-// The key commands of the grids and the Load and Save buttons. Each key press is matched
+// The key commands of the grids and the Load and Save buttons (and, through the same keys, of
+// the grids' context menus). Each key press is matched
 // against the rules from the top; the first that applies runs, and the key then goes on to the
 // control's own handling. The commands themselves are the grid's RowCommands, the window's
 // GridSearch and the help window.
@@ -21,6 +22,11 @@ void TMainForm::StringGrid1KeyDown(QObject* sender, int key, Qt::KeyboardModifie
             Rows(*grid).DeleteSelected();
         } else if (key == Qt::Key_N && ctrlOnly) {
             Rows(*grid).Append();
+        } else if (key == Qt::Key_Z && ctrlOnly) {
+            grid->Undo();
+        } else if ((key == Qt::Key_Y && ctrlOnly) ||
+                   (key == Qt::Key_Z && shift == (Qt::ControlModifier | Qt::ShiftModifier))) {
+            grid->Redo();
         } else if (ctrlAltOnly) {
             // Row-selection mode, until the next key release on the grid.
             grid->SetEditing(false);

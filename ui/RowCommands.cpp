@@ -37,6 +37,13 @@ RowCommands::RowCommands(Dialogs& dialogs, TStringGrid& grid, QWidget* dialogPar
 {
 }
 
+bool RowCommands::HasSelectedRows() const
+{
+    int first, last;
+    DataRows(grid_, first, last);
+    return first <= last;
+}
+
 void RowCommands::DeleteSelected()
 {
     if (!dialogs_.Confirm(dialogParent_, QStringLiteral("Delete selected row/s ?"))) return;
@@ -46,19 +53,21 @@ void RowCommands::DeleteSelected()
     DataRows(grid_, first, last);
     if (first > last) return;
     // The grid keeps at least one data row: when every one goes, a header row and one row of
-    // zeros remain. The row of zeros takes the first row's place before the others go, so the
-    // one step that allocates comes first and a failure there changes nothing.
-    const std::string zeros = PackedRow::Filled(grid_.ColCount(), "0");
-    if (grid_.FixedRows() > 0 && first == grid_.FixedRows() && last == grid_.RowCount() - 1) {
-        grid_.Model().SetPackedRows(first, {zeros});
-        ++first;
-    }
-    grid_.Model().RemoveRows(first, last - first + 1);
-    // A grid without a header row that lost every row: its one empty row becomes the header.
-    if (grid_.RowCount() == 1 && grid_.FixedRows() == 0) {
-        grid_.SetRowCount(2);
-        grid_.SetFixedRows(1);
-        grid_.Model().SetPackedRows(1, {zeros});
+    // zeros remain. Whatever the case, the deletion is one change of the grid (one undo step).
+    const int count = last - first + 1;
+    const int fixed = grid_.FixedRows();
+    std::string zeros = PackedRow::Filled(grid_.ColCount(), "0");
+    if (fixed > 0 && first == fixed && last == grid_.RowCount() - 1) {
+        grid_.Model().ChangeRows(first, count, {std::move(zeros)}, fixed);
+    } else if (fixed == 0 && grid_.RowCount() - count <= 1) {
+        // A grid without a header row that keeps one row or none: that row (or an empty one)
+        // becomes the header, with a row of zeros below it.
+        const int kept = count == grid_.RowCount() ? -1 : (first == 0 ? grid_.RowCount() - 1 : 0);
+        std::string header =
+            kept < 0 ? PackedRow::Filled(grid_.ColCount(), std::string()) : grid_.Model().PackedRowAt(kept);
+        grid_.Model().ChangeRows(0, grid_.RowCount(), {std::move(header), std::move(zeros)}, 1);
+    } else {
+        grid_.Model().RemoveRows(first, count);
     }
 }
 

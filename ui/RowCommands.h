@@ -28,6 +28,9 @@ public:
     // Writes the buffer's rows over the rows from the current one down, as far as the grid goes.
     void Paste();
 
+    // Whether the selection spans a data row, so that DeleteSelected and Copy would act.
+    bool HasSelectedRows() const;
+
     // The copied rows, as Copy makes them.
     const QStringList& Buffer() const { return buffer_; }
     void SetBuffer(QStringList rows) { buffer_ = std::move(rows); }

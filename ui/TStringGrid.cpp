@@ -1,5 +1,6 @@
 #include "TStringGrid.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -37,6 +38,24 @@ private:
     TStringGrid* grid_;
 };
 
+// ---- StepPlaceAfter ----------------------------------------------------------------------
+
+// Keeps, with a step of the history done while it lives (a key's command, a cell edit), where the
+// user is once that command is over: the place a redo returns to.
+class StepPlaceAfter {
+public:
+    explicit StepPlaceAfter(TStringGrid& grid) : grid_(grid), before_(grid.Model().Store().LastStep()) {}
+    ~StepPlaceAfter()
+    {
+        const std::uint64_t step = grid_.Model().Store().LastStep();
+        if (step != before_) grid_.Model().SetPlaceAfter(step, grid_.Place());
+    }
+
+private:
+    TStringGrid& grid_;
+    std::uint64_t before_;
+};
+
 // ---- TStringGrid -----------------------------------------------------------------------
 
 TStringGrid::TStringGrid(int colCount, QWidget* parent) : QTableView(parent), model_(new GridModel(colCount, this))
@@ -70,10 +89,12 @@ TStringGrid::TStringGrid(int colCount, QWidget* parent) : QTableView(parent), mo
     });
     for (int c = 0; c < colCount; ++c) setColumnWidth(c, 200);
     UpdateHeader();
+    model_->currentPlace = [this] { return Place(); };
 }
 
 void TStringGrid::CommitEdit(const QModelIndex& index, const QString& text)
 {
+    const StepPlaceAfter after(*this);  // a redo of the edit comes back to the edited cell
     // The cell's own text changes nothing (a loaded row stays a loaded row).
     if (text == model_->data(index, Qt::EditRole).toString()) return;
     const QString refused = refusedEdit ? refusedEdit(index.column(), text) : RefusedCellCharacters(text);
@@ -144,6 +165,48 @@ TGridRect TStringGrid::Selection() const
     return {left, top + FixedRows(), right, bottom + FixedRows()};
 }
 
+GridPlace TStringGrid::Place() const
+{
+    const TGridRect s = Selection();
+    return {Col(), Row(), s.Left, s.Top, s.Right, s.Bottom};
+}
+
+void TStringGrid::SetPlace(const GridPlace& p)
+{
+    const int rows = model_->rowCount();
+    if (rows == 0) return;
+    const auto row = [&](int r) { return std::clamp(r - FixedRows(), 0, rows - 1); };
+    const auto col = [&](int c) { return std::clamp(c, 0, ColCount() - 1); };
+    SetCurrentCell(col(p.col), row(p.row) + FixedRows());
+    const QItemSelection range(model_->index(row(p.top), col(p.left)), model_->index(row(p.bottom), col(p.right)));
+    selectionModel()->select(range, QItemSelectionModel::ClearAndSelect);
+}
+
+bool TStringGrid::Undo()
+{
+    const std::optional<GridPlace> place = model_->Undo();
+    if (place) SetPlace(*place);
+    return place.has_value();
+}
+
+bool TStringGrid::Redo()
+{
+    const std::optional<GridPlace> place = model_->Redo();
+    if (place) SetPlace(*place);
+    return place.has_value();
+}
+
+void TStringGrid::contextMenuEvent(QContextMenuEvent* e)
+{
+    if (!onContextMenu) return QTableView::contextMenuEvent(e);
+    // From the keyboard the menu opens at the current cell, as it would under the mouse there.
+    QPoint at = e->globalPos();
+    if (e->reason() == QContextMenuEvent::Keyboard && currentIndex().isValid())
+        at = viewport()->mapToGlobal(visualRect(currentIndex()).center());
+    onContextMenu(at);
+    e->accept();
+}
+
 void TStringGrid::SetRowSelect(bool on)
 {
     setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
@@ -170,6 +233,7 @@ bool TypesIntoCell(const QKeyEvent* e)
 
 void TStringGrid::keyPressEvent(QKeyEvent* e)
 {
+    const StepPlaceAfter after(*this);  // a redo comes back to where the key's command left the user
     if (onKeyDown) onKeyDown(e);
     if (state() != QAbstractItemView::EditingState) {
         // Enter opens the cell editor with the whole text selected (Enter in the editor closes

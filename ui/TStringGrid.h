@@ -51,6 +51,15 @@ public:
     // The selected rectangle in grid rows; the current cell when nothing is selected.
     TGridRect Selection() const;
 
+    // Where the user is: the current cell and the selected rectangle, in grid rows.
+    GridPlace Place() const;
+    // Makes the place's cell current and selects its rectangle, both kept within the data rows.
+    void SetPlace(const GridPlace& place);
+    // Undoes or redoes one step of the grid's history and returns to where the user was before
+    // it (undo) or after it (redo). False when there was no step.
+    bool Undo();
+    bool Redo();
+
     bool Editing() const { return model_->editable; }
     void SetEditing(bool on) { model_->editable = on; }
     bool RowSelect() const { return selectionBehavior() == QAbstractItemView::SelectRows; }
@@ -71,10 +80,14 @@ public:
     // Told why an edit was refused, from the event loop once the commit is over (never inside
     // it: a box taking the focus from the editor would make it commit again).
     std::function<void(const QString& message)> onEditRefused;
+    // Asked for the grid's context menu (right mouse button or the Menu key), at a point on the
+    // screen.
+    std::function<void(const QPoint& globalPos)> onContextMenu;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
 

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
@@ -137,6 +138,15 @@ TMainForm::TMainForm(const MainFormOptions& options)
     // Every page starts as an empty table, as a loaded empty one looks: the header row of its
     // field names, fixed, and no data rows. Rows added to it are then saved like any others.
     for (const auto& page : pages_) page->Grid->SetContent({PackedRow::Pack(page->Header())}, 1);
+    // Every change, undo, load and save may change which pages have unsaved changes.
+    for (const auto& page : pages_) {
+        connect(&page->Grid->Model(), &GridModel::historyChanged, this, [this] { ShowModifiedMarks(); });
+        TStringGrid* grid = page->Grid;
+        grid->onContextMenu = [this, grid](const QPoint& at) {
+            const std::unique_ptr<QMenu> menu = GridMenu(*grid);
+            menu->exec(at);
+        };
+    }
     const QString point = QLocale::system().decimalPoint();
     if (point.size() == 1 && point.at(0).unicode() < 0x80) DecimalSeparator = point.at(0).toLatin1();
     FormCreate();
@@ -146,7 +156,8 @@ TMainForm::~TMainForm() = default;
 
 void TMainForm::BuildLayout()
 {
-    setWindowTitle(QString::fromLatin1(ApplicationTitle));
+    // "[*]" is where the window shows its unsaved-changes mark (nothing when there are none).
+    setWindowTitle(QString::fromLatin1(ApplicationTitle) + QStringLiteral("[*]"));
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
     setFont(font);
@@ -265,8 +276,38 @@ void TMainForm::ApplySizes(const WindowSizes& sizes)
     }
 }
 
+QStringList TMainForm::ModifiedPages() const
+{
+    QStringList names;
+    for (const auto& page : pages_)
+        if (page->Grid->Model().Modified()) names.append(page->DialogTitle);
+    return names;
+}
+
+void TMainForm::ShowModifiedMarks()
+{
+    for (int i = 0; i < PageControl1->count(); ++i) {
+        const TablePage& page = *pages_[static_cast<std::size_t>(i)];
+        PageControl1->setTabText(i,
+                                 page.DialogTitle + (page.Grid->Model().Modified() ? QStringLiteral("*") : QString()));
+    }
+    setWindowModified(!ModifiedPages().isEmpty());
+}
+
+bool TMainForm::MayDiscard(const QStringList& pages, const QString& then)
+{
+    if (pages.isEmpty()) return true;
+    return dialogs_->Confirm(
+        this, QStringLiteral("Discard unsaved changes in %1 and %2?").arg(pages.join(QStringLiteral(", ")), then));
+}
+
 void TMainForm::closeEvent(QCloseEvent* e)
 {
+    // Unsaved changes are lost only when the user says so.
+    if (!MayDiscard(ModifiedPages(), QStringLiteral("close"))) {
+        e->ignore();
+        return;
+    }
     // Closing while the codec tool runs asks first. No leaves the window open and the run going;
     // Yes ends the tool, and the waiting operation then removes its temporary file and returns
     // without writing anything.
@@ -367,6 +408,8 @@ void TMainForm::LoadPage(TablePage& page)
 {
     Guard([&] {
         if (codec::Running()) return;  // one codec run at a time
+        if (page.Grid->Model().Modified() && !MayDiscard({page.DialogTitle}, QStringLiteral("load another file")))
+            return;
         QString chosen = OpenDialog1FileName;
         if (!dialogs_->OpenFile(this, page.DialogTitle, chosen)) return;
         OpenDialog1FileName = chosen;
@@ -434,6 +477,8 @@ void TMainForm::SavePage(TablePage& page)
         files::FileReplacement replacement(LocalPath(target), files::FileReplacement::Staging::EmptyFolder);
         SetStatus(QStringLiteral("Formatting data."));
         const FailedCellShown showFailedCell(page);
+        // The grid can change while the tool runs: what is saved is the step last done now.
+        const std::uint64_t savedStep = page.Grid->Model().Store().LastStep();
         page.FormatTable(*page.Grid, page.Grid->RowCount() - 1, DecimalSeparator);
         SetStatus(QStringLiteral("Exporting data."));
         // The plain table goes to a file of our own, made exclusively beside the target (never
@@ -448,6 +493,7 @@ void TMainForm::SavePage(TablePage& page)
             return;
         if (!replacement.Written()) return ReportNoOutput(FromLocalPath(replacement.NewPath()));
         replacement.Commit();
+        page.Grid->Model().MarkSaved(savedStep);
         SetStatus(QStringLiteral("Deleting temporary file."));
         temporary.Remove();
         SetStatus(QStringLiteral("Idle."));

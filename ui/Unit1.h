@@ -18,6 +18,7 @@
 #include <memory>
 
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTabWidget;
 class THelpForm;
@@ -123,6 +124,12 @@ public:
     // Shows the help window modally.
     void ShowHelp();
 
+    // The context menu of a grid: undo, redo, the row commands and the searches of that grid,
+    // each with its key; choosing one presses that key on the grid.
+    std::unique_ptr<QMenu> GridMenu(TStringGrid& grid);
+    // The pages whose grid differs from what was last loaded or saved, by their file names.
+    QStringList ModifiedPages() const;
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -140,6 +147,11 @@ private:
     // A codec run that ended well but left its output file (path) empty or missing.
     void ReportNoOutput(const QString& path);
     bool RunCodec(const QStringList& arguments);
+    // Marks each page with unsaved changes on its tab ("*" after its name) and the window.
+    void ShowModifiedMarks();
+    // Asks whether the unsaved changes of the pages named may be lost, ending the question with
+    // what follows ("close", ...); true when there are none or the answer is Yes.
+    bool MayDiscard(const QStringList& pages, const QString& then);
 
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_;
