@@ -205,3 +205,44 @@ TEST(HelpForm, TheCloseButtonAndTheTitleBarEndARealModalRun)
         EXPECT_FALSE(help.isVisible());
     }
 }
+
+// The Close button is neither the default nor the cancel button: Escape and Enter leave the
+// window open wherever the focus is, in a real modal run. Space on the focused button presses it.
+TEST(HelpForm, EscapeAndEnterDoNotCloseTheWindow)
+{
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool onButton;  // the Close button has the focus, else the keys memo
+        bool closes;
+    };
+    const Case cases[] = {
+        {"Escape on the memo", Qt::Key_Escape, Qt::NoModifier, false, false},
+        {"Escape on the button", Qt::Key_Escape, Qt::NoModifier, true, false},
+        {"Shift+Escape on the memo", Qt::Key_Escape, Qt::ShiftModifier, false, false},
+        {"Enter on the memo", Qt::Key_Return, Qt::NoModifier, false, false},
+        {"keypad Enter on the memo", Qt::Key_Enter, Qt::KeypadModifier, false, false},
+        {"Enter on the button", Qt::Key_Return, Qt::NoModifier, true, false},
+        {"Space on the button", Qt::Key_Space, Qt::NoModifier, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        THelpForm help;
+        bool open = false;
+        bool stillOpen = false;
+        QTimer::singleShot(0, &help, [&] {
+            help.activateWindow();
+            if (!QTest::qWaitForWindowActive(&help)) ADD_FAILURE() << "the help window did not become active";
+            if (c.onButton) help.BitBtn1->setFocus();
+            open = help.isVisible();
+            QTest::keyClick(QApplication::focusWidget(), c.key, c.mods);
+            QCoreApplication::processEvents();
+            stillOpen = help.isVisible();
+            if (stillOpen) help.reject();  // ends the run
+        });
+        QtDialogs().ShowModal(help);
+        EXPECT_TRUE(open);
+        EXPECT_EQ(stillOpen, !c.closes);
+    }
+}

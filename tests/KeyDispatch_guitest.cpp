@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -269,4 +270,43 @@ TEST(GridEditing, TabMovesTheFocusToTheNextControl)
     form.Press(Qt::Key_Tab);
     EXPECT_NE(QApplication::focusWidget(), form.f.StringGrid1);
     EXPECT_EQ(form.f.StringGrid1->Cells(1, 1), "xyz");
+}
+
+// The grid's own F2 opens the cell editor only without Ctrl; on StringGrid1 the name search runs
+// first whatever the modifiers (nothing is remembered, so it asks and the answer is Cancel).
+TEST(GridEditing, F2OpensTheEditorOnlyWithoutCtrl)
+{
+    struct Case {
+        Qt::KeyboardModifiers mods;
+        bool grid1;
+        bool opens;
+    };
+    const auto ctrl = Qt::ControlModifier;
+    const Case cases[] = {
+        {Qt::NoModifier, true, true},  {Qt::ShiftModifier, true, true},  {Qt::AltModifier, true, true},
+        {ctrl, true, false},           {ctrl | Qt::ShiftModifier, true, false},
+        {Qt::NoModifier, false, true}, {ctrl, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "modifiers " << c.mods << (c.grid1 ? " on StringGrid1" : " on StringGrid2"));
+        EditingForm form;
+        TStringGrid* grid = form.f.StringGrid1;
+        if (!c.grid1) {
+            grid = form.f.StringGrid2;
+            Fill(*grid, {{"id", "name"}, {"1", "xyz"}}, 1);
+            form.f.PageControl1->setCurrentWidget(form.f.TabSheet2);
+            grid->setFocus();
+            grid->SetCurrentCell(1, 1);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), grid);
+        PressOnly(grid, Qt::Key_F2, c.mods);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.d.log.filter(QStringLiteral("input:")).size(), c.grid1 ? 1 : 0);
+        QLineEdit* editor = form.Editor();
+        EXPECT_EQ(editor != nullptr, c.opens);
+        if (editor) {
+            EXPECT_EQ(editor->text(), QStringLiteral("xyz"));
+        }
+        EXPECT_EQ(grid->Cells(1, 1), "xyz");
+    }
 }

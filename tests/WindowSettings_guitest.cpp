@@ -54,13 +54,19 @@ TEST(Settings, FirstStartWithoutAFileUsesTheDefaultsAndWritesEveryKeyOnClose)
     Windows w(DirOf(dir));
     TMainForm& f = *w.form;
     EXPECT_EQ(f.size(), QSize(857, 693));
+    // The window is placed by the system, not at a position of the program's.
+    EXPECT_FALSE(f.testAttribute(Qt::WA_Moved));
     ExpectDefaultColumnsExcept(f);
     const QPoint place = f.pos();
+    // The file keeps the outer size: the offscreen platform gives windows a frame.
+    const QSize outer = f.frameGeometry().size();
+    ASSERT_NE(outer, f.size());
 
     EXPECT_TRUE(f.close());
 
-    QStringList expected = {QStringLiteral("[MainForm]"), QStringLiteral("width=857"), QStringLiteral("height=693"),
-                            QStringLiteral("top=%1").arg(place.y()), QStringLiteral("left=%1").arg(place.x())};
+    QStringList expected = {QStringLiteral("[MainForm]"), QStringLiteral("width=%1").arg(outer.width()),
+                            QStringLiteral("height=%1").arg(outer.height()), QStringLiteral("top=%1").arg(place.y()),
+                            QStringLiteral("left=%1").arg(place.x())};
     const std::pair<const char*, int> grids[] = {{"StringGrid1", 6}, {"StringGrid2", 19}, {"StringGrid3", 65}};
     for (const auto& [section, cols] : grids) {
         expected << QStringLiteral("[%1]").arg(QLatin1String(section));
@@ -110,7 +116,8 @@ TEST(Settings, SectionsAndKeysAreFoundRegardlessOfCaseAndTheFirstOfTwoKeysCounts
                       "; a comment\r\n[ mainform ]\r\nHEIGHT=600\r\n[StringGrid1]\r\nWidth2 = 60\r\nwidth2=70\r\n");
     Windows w(DirOf(dir));
     TMainForm& f = *w.form;
-    EXPECT_EQ(f.size(), QSize(857, 600));
+    EXPECT_EQ(f.width(), 857);
+    EXPECT_EQ(f.frameGeometry().height(), 600);
     EXPECT_EQ(f.StringGrid1->ColWidth(2), 60);
     ExpectDefaultColumnsExcept(f, f.StringGrid1, 2);
 }
@@ -118,6 +125,7 @@ TEST(Settings, SectionsAndKeysAreFoundRegardlessOfCaseAndTheFirstOfTwoKeysCounts
 TEST(Settings, TheWindowAndAWidenedColumnComeBackAfterARestart)
 {
     testfiles::TempDir dir;
+    QSize outer;
     {
         Windows first(DirOf(dir));
         TMainForm& f = *first.form;
@@ -125,15 +133,69 @@ TEST(Settings, TheWindowAndAWidenedColumnComeBackAfterARestart)
         f.StringGrid1->SetColWidth(0, 45);
         f.resize(1000, 750);
         f.move(40, 30);
+        outer = f.frameGeometry().size();
         EXPECT_TRUE(f.close());
     }
-    Windows second(DirOf(dir));
-    TMainForm& f = *second.form;
-    EXPECT_EQ(f.StringGrid3->ColWidth(64), 333);
-    EXPECT_EQ(f.StringGrid1->ColWidth(0), 45);
-    EXPECT_EQ(f.StringGrid2->ColWidth(0), 200);
-    EXPECT_EQ(f.size(), QSize(1000, 750));
-    EXPECT_EQ(f.pos(), QPoint(40, 30));
+    const QStringList written = SettingsLines(dir);
+    EXPECT_TRUE(written.contains(QStringLiteral("width=%1").arg(outer.width())));
+    EXPECT_TRUE(written.contains(QStringLiteral("height=%1").arg(outer.height())));
+    {
+        Windows second(DirOf(dir));
+        TMainForm& f = *second.form;
+        EXPECT_EQ(f.StringGrid3->ColWidth(64), 333);
+        EXPECT_EQ(f.StringGrid1->ColWidth(0), 45);
+        EXPECT_EQ(f.StringGrid2->ColWidth(0), 200);
+        EXPECT_EQ(f.size(), QSize(1000, 750));
+        EXPECT_EQ(f.frameGeometry().size(), outer);
+        EXPECT_EQ(f.pos(), QPoint(40, 30));
+        EXPECT_TRUE(f.close());
+    }
+    // A file written by one run comes back from the next one as it was.
+    EXPECT_EQ(SettingsLines(dir), written);
+}
+
+// "width" and "height" are the window's outer size; "top" and "left" place its frame, each only
+// when the file holds it: otherwise the window stays where the system places a new window.
+TEST(Settings, TheFileGivesTheOuterSizeAndOnlyThePositionItHolds)
+{
+    // Where the offscreen platform places a window of its own accord.
+    QPoint systemPlace;
+    {
+        testfiles::TempDir dir;
+        Windows w(DirOf(dir));
+        systemPlace = w.form->pos();
+    }
+    struct Case {
+        const char* file;
+        QSize outer;  // empty: the layout's client size 857 x 693 stays
+        QPoint place;
+        bool placedByProgram;  // the position is the file's (Qt's WA_Moved)
+    };
+    const Case cases[] = {
+        {"", QSize(), systemPlace, false},
+        {"[MainForm]\nwidth=1000\nheight=750\n", QSize(1000, 750), systemPlace, false},
+        {"[MainForm]\nwidth=1000\n", QSize(1000, 0), systemPlace, false},
+        {"[MainForm]\ntop=30\nleft=40\n", QSize(), QPoint(40, 30), true},
+        {"[MainForm]\ntop=abc\nleft=xyz\n", QSize(), systemPlace, false},
+        {"[MainForm]\nleft=40\n", QSize(), QPoint(40, systemPlace.y()), true},
+        {"[MainForm]\ntop=30\n", QSize(), QPoint(systemPlace.x(), 30), true},
+        {"[MainForm]\nwidth=900\nheight=640\ntop=5\nleft=7\n", QSize(900, 640), QPoint(7, 5), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        testfiles::TempDir dir;
+        WriteSettingsFile(dir, c.file);
+        Windows w(DirOf(dir));
+        TMainForm& f = *w.form;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        const QSize frame = f.frameGeometry().size() - f.size();
+        ASSERT_FALSE(frame.isNull());
+        const QSize expectedOuter(c.outer.width() > 0 ? c.outer.width() : 857 + frame.width(),
+                                  c.outer.height() > 0 ? c.outer.height() : 693 + frame.height());
+        EXPECT_EQ(f.frameGeometry().size(), expectedOuter);
+        EXPECT_EQ(f.pos(), c.place);
+        EXPECT_EQ(f.testAttribute(Qt::WA_Moved), c.placedByProgram);
+    }
 }
 
 TEST(Settings, AbsurdValuesAreAppliedAsQtAllowsAndWrittenBackOnClose)

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -162,6 +163,8 @@ THelpForm::THelpForm(QWidget* parent) : QDialog(parent)
 
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("&Close"), this);
     BitBtn1->setGeometry(360, 381, 65, 31);
+    // Neither the default nor the cancel button: Enter does not press it (a push button in a
+    // dialog would be auto-default), and Escape does not close the window (keyPressEvent).
     BitBtn1->setDefault(false);
     BitBtn1->setAutoDefault(false);
     connect(BitBtn1, &QPushButton::clicked, this, &QWidget::close);
@@ -186,6 +189,17 @@ bool THelpForm::eventFilter(QObject* watched, QEvent* event)
         if (e->button() == Qt::LeftButton && label->rect().contains(e->position().toPoint())) Click(watched);
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void THelpForm::keyPressEvent(QKeyEvent* event)
+{
+    // QDialog rejects on Escape, whatever the modifiers; here the key does nothing. Every other
+    // key is the dialog's (Enter finds no default button, so it does nothing either).
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void THelpForm::showEvent(QShowEvent* event)

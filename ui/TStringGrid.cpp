@@ -246,6 +246,11 @@ void TStringGrid::keyPressEvent(QKeyEvent* e)
             e->accept();
             return;
         }
+        // F2 opens the editor only without Ctrl (Qt's view would open it with any modifiers).
+        if (e->key() == Qt::Key_F2 && (e->modifiers() & Qt::ControlModifier)) {
+            e->ignore();
+            return;
+        }
     }
     QTableView::keyPressEvent(e);
 }

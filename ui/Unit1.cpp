@@ -249,25 +249,17 @@ void TMainForm::FormClose()
 WindowSizes TMainForm::Sizes() const
 {
     WindowSizes sizes;
-    sizes.width = width();
-    sizes.height = height();
-    sizes.top = y();
-    sizes.left = x();
+    CollectWindowPlace(*this, sizes);
     const TStringGrid* const grids[] = {StringGrid1, StringGrid2, StringGrid3};
     for (std::size_t g = 0; g < sizes.columnWidths.size(); ++g)
         for (int col = 0; col < grids[g]->ColCount(); ++col) sizes.columnWidths[g].push_back(grids[g]->ColWidth(col));
     return sizes;
 }
 
-// Each value is applied on its own, in the order the settings file lists them: the size is the
-// window's geometry and the place the position of its frame, the pair Qt sets with resize() and
-// move() and reads back with size() and pos(), so a written window comes back exactly as it was.
+// The window's outer size and place (only the values the file holds), then the column widths.
 void TMainForm::ApplySizes(const WindowSizes& sizes)
 {
-    resize(sizes.width, height());
-    resize(width(), sizes.height);
-    move(x(), sizes.top);
-    move(sizes.left, y());
+    ApplyWindowPlace(*this, sizes);
     TStringGrid* const grids[] = {StringGrid1, StringGrid2, StringGrid3};
     for (std::size_t g = 0; g < sizes.columnWidths.size(); ++g) {
         const std::vector<int>& widths = sizes.columnWidths[g];

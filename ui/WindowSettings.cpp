@@ -5,9 +5,15 @@
 #include "TempNames.h"
 
 #include <QByteArray>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMargins>
+#include <QWidget>
+#include <QWindow>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <iostream>
 #include <map>
@@ -72,13 +78,13 @@ public:
         }
     }
 
-    // The key's value converted by the integer conversion, or fallback when the key is missing
-    // or its value does not convert.
-    int Integer(const char* section, const std::string& key, int fallback) const
+    // The key's value converted by the integer conversion, or none when the key is missing or
+    // its value does not convert.
+    std::optional<int> Integer(const char* section, const std::string& key) const
     {
         const auto it = values_.find(std::make_pair(AsciiLower(section), AsciiLower(key)));
         std::int32_t value = 0;
-        if (it == values_.end() || !celltext::TryStrToInt(it->second, value)) return fallback;
+        if (it == values_.end() || !celltext::TryStrToInt(it->second, value)) return std::nullopt;
         return value;
     }
 
@@ -104,14 +110,14 @@ void ReadWindowSettings(const QString& folder, WindowSizes& sizes)
     if (QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly)) text = file.readAll();
     const IniValues ini(text);
 
-    sizes.width = ini.Integer("MainForm", "width", sizes.width);
-    sizes.height = ini.Integer("MainForm", "height", sizes.height);
-    sizes.top = ini.Integer("MainForm", "top", sizes.top);
-    sizes.left = ini.Integer("MainForm", "left", sizes.left);
+    sizes.width = ini.Integer("MainForm", "width");
+    sizes.height = ini.Integer("MainForm", "height");
+    sizes.top = ini.Integer("MainForm", "top");
+    sizes.left = ini.Integer("MainForm", "left");
     for (std::size_t g = 0; g < sizes.columnWidths.size(); ++g) {
         std::vector<int>& widths = sizes.columnWidths[g];
         for (std::size_t col = 0; col < widths.size(); ++col)
-            widths[col] = ini.Integer(kGridSections[g], WidthKey(static_cast<int>(col)), kDefaultColWidth);
+            widths[col] = ini.Integer(kGridSections[g], WidthKey(static_cast<int>(col))).value_or(kDefaultColWidth);
     }
 }
 
@@ -120,10 +126,11 @@ void WriteWindowSettings(const QString& folder, const WindowSizes& sizes)
     std::string text;
     auto key = [&text](const std::string& name, int value) { text += name + '=' + std::to_string(value) + '\n'; };
     text += "[MainForm]\n";
-    key("width", sizes.width);
-    key("height", sizes.height);
-    key("top", sizes.top);
-    key("left", sizes.left);
+    // A window collected by CollectWindowPlace has all four.
+    key("width", sizes.width.value_or(0));
+    key("height", sizes.height.value_or(0));
+    key("top", sizes.top.value_or(0));
+    key("left", sizes.left.value_or(0));
     for (std::size_t g = 0; g < sizes.columnWidths.size(); ++g) {
         text += '[' + std::string(kGridSections[g]) + "]\n";
         const std::vector<int>& widths = sizes.columnWidths[g];
@@ -140,4 +147,100 @@ void WriteWindowSettings(const QString& folder, const WindowSizes& sizes)
         std::cerr << "Cannot write the window settings file " << path.toLocal8Bit().constData() << ": " << e.what()
                   << std::endl;
     }
+}
+
+// ---- The window's place ------------------------------------------------------------------
+
+namespace {
+
+// The window's frame as its native window reports it; none before that exists. Windows and
+// Qt's offscreen platform know it once the native window is made; an X11 window manager tells
+// it only after the window is mapped.
+QMargins FrameOf(const QWidget& window)
+{
+    const QWindow* handle = window.windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+// An outer length less the frame's two sides, within what a window size can be.
+int Inner(int outer, int frame)
+{
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(outer) - frame, 0, INT_MAX));
+}
+
+// What ApplyWindowPlace could not do before the window was shown: the outer size from the file
+// once the frame is known (again when an X11 window manager adds its frame later), and an edge
+// given alone, moved when the window is first shown. It ends itself once it has applied a frame
+// that is not empty, or at once when only the edge was its job.
+class PlaceKeeper : public QObject {
+public:
+    PlaceKeeper(QWidget& window, const WindowSizes& sizes, QMargins applied)
+        : QObject(&window), window_(window), sizes_(sizes), applied_(applied)
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != &window_) return false;
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show && !shown_) {
+            shown_ = true;
+            if (sizes_.top.has_value() != sizes_.left.has_value())
+                window_.move(sizes_.left.value_or(window_.x()), sizes_.top.value_or(window_.y()));
+        }
+        if (shown_ && (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize)) KeepSize();
+        return false;
+    }
+
+private:
+    void KeepSize()
+    {
+        if (!sizes_.width && !sizes_.height) return Done();
+        if (window_.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+        const QMargins frame = FrameOf(window_);
+        if (frame != applied_) {
+            applied_ = frame;
+            window_.resize(sizes_.width ? Inner(*sizes_.width, frame.left() + frame.right()) : window_.width(),
+                           sizes_.height ? Inner(*sizes_.height, frame.top() + frame.bottom()) : window_.height());
+        }
+        if (!frame.isNull()) Done();
+    }
+    void Done()
+    {
+        if (done_) return;
+        done_ = true;
+        window_.removeEventFilter(this);
+        deleteLater();
+    }
+
+    QWidget& window_;
+    const WindowSizes sizes_;
+    QMargins applied_;
+    bool shown_ = false;
+    bool done_ = false;
+};
+
+}  // namespace
+
+void CollectWindowPlace(const QWidget& window, WindowSizes& sizes)
+{
+    const QMargins frame = FrameOf(window);
+    sizes.width = window.width() + frame.left() + frame.right();
+    sizes.height = window.height() + frame.top() + frame.bottom();
+    sizes.top = window.y();
+    sizes.left = window.x();
+}
+
+void ApplyWindowPlace(QWidget& window, const WindowSizes& sizes)
+{
+    const QMargins frame = FrameOf(window);
+    if (sizes.width) window.resize(Inner(*sizes.width, frame.left() + frame.right()), window.height());
+    if (sizes.height) window.resize(window.width(), Inner(*sizes.height, frame.top() + frame.bottom()));
+    // A position set before the window is shown is the one the window appears at; without it
+    // the system places the window as it places any new one.
+    if (sizes.top && sizes.left) window.move(*sizes.left, *sizes.top);
+    if (sizes.width || sizes.height || sizes.top.has_value() != sizes.left.has_value())
+        new PlaceKeeper(window, sizes, frame);
 }

@@ -1,28 +1,43 @@
 #pragma once
-// The window settings file Options.ini in the program's folder: the main window's size and
-// place and the width of every grid column.
+// The window settings file Options.ini: the main window's size and place and the width of
+// every grid column. The folder it lies in is the caller's (see AppFolders).
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <vector>
+
+class QWidget;
 
 // What the settings file keeps of the window.
 struct WindowSizes {
-    // The window's size (its geometry) and the position of its frame, as Qt's resize() and
-    // move() set them and size() and pos() read them back.
-    int width = 0;
-    int height = 0;
-    int top = 0;
-    int left = 0;
+    // The window's outer size (its frame, title bar included) and the position of its frame's
+    // top left corner on the screen. Collected from a window, all four are set; read from a
+    // file, only those the file holds.
+    std::optional<int> width;
+    std::optional<int> height;
+    std::optional<int> top;
+    std::optional<int> left;
     // The width of every column of StringGrid1, StringGrid2 and StringGrid3, in column order.
     std::array<std::vector<int>, 3> columnWidths;
 };
 
 // Reads Options.ini in folder (ending in a separator) into sizes. A window value the file does
-// not hold, or holds as something the integer conversion refuses, stays as sizes has it; such a
-// column width becomes 200. sizes gives the number of columns of each grid. Only a plain file
+// not hold, or holds as something the integer conversion refuses, is left unset (the window
+// keeps its own); such a column width becomes 200. sizes gives the number of columns of each grid. Only a plain file
 // (or a link to one) is read; anything else gives those defaults.
 void ReadWindowSettings(const QString& folder, WindowSizes& sizes);
 // Writes every value of sizes to Options.ini in folder, replacing the file in one step. A
 // failure is reported on standard error only.
 void WriteWindowSettings(const QString& folder, const WindowSizes& sizes);
+
+// The window's outer size and frame position, as the settings file keeps them. The frame is the
+// one the platform reports for the window's native window (none before it exists).
+void CollectWindowPlace(const QWidget& window, WindowSizes& sizes);
+// Applies to a window not shown yet the values sizes holds, each on its own; a value it does not
+// hold leaves the window as it is: without "top" and "left" the window is placed where the
+// system places a new window. The outer size becomes the window's size less its frame; where
+// the frame is known only once the window is shown (an X11 window manager adds it after the
+// window is mapped), the size is corrected then. With only one of "top" and "left", that edge
+// is moved when the window is first shown and the other stays where the window is then.
+void ApplyWindowPlace(QWidget& window, const WindowSizes& sizes);
