@@ -213,4 +213,22 @@ ExecResult ExecAndWait(const QString& program, const QStringList& arguments, con
     return result;
 }
 
+ExecResult ExecCodecTool(const QStringList& toolPaths, const QStringList& arguments, const ErrorCallback& onError)
+{
+    for (const QString& path : toolPaths)
+        if (QFileInfo(path).isFile()) return ExecAndWait(path, arguments, onError);
+    if (toolPaths.size() == 1) return ExecAndWait(toolPaths.front(), arguments, onError);
+    QStringList details;
+    details << QStringLiteral("Program: %1").arg(CodecToolName());
+    for (const QString& path : toolPaths) details << QStringLiteral("Looked at: %1").arg(path);
+    details << QStringLiteral("Arguments: %1").arg(ShownArguments(arguments))
+            << QStringLiteral("Not started: there is no file at any of these paths.");
+    ExecResult result;
+    result.status = ExecResult::CannotStart;
+    result.message = QStringLiteral("Unable to open file.");
+    result.details = details.join(QLatin1Char('\n'));
+    if (onError) onError(result.message, result.details);
+    return result;
+}
+
 }  // namespace codec

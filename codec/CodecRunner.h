@@ -13,7 +13,7 @@ namespace codec {
 // "Access denied.", "Sharing violation.", "Not enough memory.", "This is not a number.".
 extern const QStringList ErrorTexts;
 
-// The codec tool's file name, looked for in the program's own folder only.
+// The codec tool's file name; the folders it is looked for in are the caller's (ExecCodecTool).
 QString CodecToolName();
 
 // Arguments for decoding source into target and for encoding (version 413) source into target.
@@ -46,6 +46,12 @@ QString ExitCodeMessage(int exitCode);
 // details. onError is called with the message and details of a run that did not succeed (not
 // for an abort).
 ExecResult ExecAndWait(const QString& program, const QStringList& arguments, const ErrorCallback& onError);
+
+// Runs the first of toolPaths that is a file, as ExecAndWait runs a program; toolPaths are
+// looked at in order and no other place is (never PATH). A single path is run as ExecAndWait
+// runs it. When none of several paths is a file nothing starts: the message is "Unable to open
+// file." and the details name the tool and every path looked at ("Looked at:" lines).
+ExecResult ExecCodecTool(const QStringList& toolPaths, const QStringList& arguments, const ErrorCallback& onError);
 
 // The message for a run that ended with exit code 0 but did not write its output file.
 QString NoOutputMessage();

@@ -119,6 +119,7 @@ TMainForm::TMainForm(const MainFormOptions& options)
         dialogs_ = ownDialogs_.get();
     }
     AppDir = options.appDir;
+    appDirWritable_ = options.appDirWritable;
     BuildLayout();
     // Each grid has its own row commands and row buffer; the three share one search.
     TStringGrid* const grids[] = {StringGrid1, StringGrid2, StringGrid3};
@@ -229,8 +230,9 @@ void TMainForm::FormCreate()
     Guard([&] {
         if (AppDir.isEmpty()) AppDir = QCoreApplication::applicationDirPath();
         if (!AppDir.endsWith(QLatin1Char('/')) && !AppDir.endsWith(QLatin1Char('\\'))) AppDir += QLatin1Char('/');
+        folders_ = DecideAppFolders(AppDir, appDirWritable_);
         WindowSizes sizes = Sizes();
-        ReadWindowSettings(AppDir, sizes);
+        ReadWindowSettings(folders_.SettingsFolder(), sizes);
         ApplySizes(sizes);
         PageControl1->setCurrentWidget(TabSheet1);
         ProgressGauge = new TProgressGauge(StatusBar1);
@@ -243,7 +245,7 @@ void TMainForm::FormCreate()
 
 void TMainForm::FormClose()
 {
-    Guard([&] { WriteWindowSettings(AppDir, Sizes()); });
+    Guard([&] { WriteWindowSettings(folders_.SettingsFolder(), Sizes()); });
 }
 
 WindowSizes TMainForm::Sizes() const
@@ -381,8 +383,8 @@ void TMainForm::SetBusy(bool busy)
 bool TMainForm::RunCodec(const QStringList& arguments)
 {
     SetBusy(true);
-    const codec::ExecResult r = codec::ExecAndWait(
-        AppDir + codec::CodecToolName(), arguments, [this](const QString& message, const QString& details) {
+    const codec::ExecResult r = codec::ExecCodecTool(
+        folders_.CodecToolPaths(), arguments, [this](const QString& message, const QString& details) {
             dialogs_->ErrorBox(this, QStringLiteral("Error"), message, details);
         });
     SetBusy(false);

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: three table pages (grid, Load and Save buttons each), a Help button and a
 // status bar whose text reports what the editor is doing, with the progress gauge at its right.
+#include "AppFolders.h"
 #include "ApplicationTitle.h"
 #include "Dialogs.h"
 #include "ErrorGuard.h"
@@ -15,6 +16,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -49,6 +51,8 @@ struct MainFormOptions {
     QString appDir;
     // Answers the window's questions; the desktop's real dialogs when null.
     Dialogs* dialogs = nullptr;
+    // Whether the program's folder is writable (see AppFolders); FolderIsWritable when empty.
+    std::function<bool(const QString& folder)> appDirWritable;
 };
 
 class TMainForm : public QMainWindow {
@@ -78,6 +82,8 @@ public:
 
     // The folder of the program, ending in a separator.
     QString AppDir;
+    // Where Options.ini lies and the codec tool is looked for, decided from AppDir at start.
+    const AppFolders& Folders() const { return folders_; }
     // The file each dialog offers first: the one chosen in its previous use.
     QString OpenDialog1FileName;
     QString SaveDialog1FileName;
@@ -153,6 +159,8 @@ private:
     // what follows ("close", ...); true when there are none or the answer is Yes.
     bool MayDiscard(const QStringList& pages, const QString& then);
 
+    std::function<bool(const QString&)> appDirWritable_;
+    AppFolders folders_;
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_;
     std::array<std::unique_ptr<TablePage>, 3> pages_;

@@ -5,6 +5,7 @@
 #include "TempNames.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -140,6 +141,8 @@ void WriteWindowSettings(const QString& folder, const WindowSizes& sizes)
     // Written beside and then moved over the old file (a link is followed to its file; a pipe,
     // folder or device is left alone), so a failed write leaves the old settings whole.
     const QString path = SettingsPath(folder);
+    // The folder is made when missing (the user's configuration folder of an installed program).
+    QDir().mkpath(folder);
     try {
         files::ReplaceFileContents(LocalPath(path), text.data(), text.size());
     } catch (const std::exception& e) {

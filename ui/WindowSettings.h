@@ -27,8 +27,8 @@ struct WindowSizes {
 // keeps its own); such a column width becomes 200. sizes gives the number of columns of each grid. Only a plain file
 // (or a link to one) is read; anything else gives those defaults.
 void ReadWindowSettings(const QString& folder, WindowSizes& sizes);
-// Writes every value of sizes to Options.ini in folder, replacing the file in one step. A
-// failure is reported on standard error only.
+// Writes every value of sizes to Options.ini in folder, replacing the file in one step; the
+// folder is made when it does not exist. A failure is reported on standard error only.
 void WriteWindowSettings(const QString& folder, const WindowSizes& sizes);
 
 // The window's outer size and frame position, as the settings file keeps them. The frame is the

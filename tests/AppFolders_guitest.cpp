@@ -1,0 +1,210 @@
+// Installed versus portable: where Options.ini lies and where the codec tool is looked for,
+// decided by whether the program's folder (AppDir) is writable.
+#include "PageFixture.h"
+
+#include "AppFolders.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Points the user's configuration and data folders (XDG_CONFIG_HOME, XDG_DATA_HOME) at fresh
+// temporary folders for one test, and back after it.
+class UserFolders {
+public:
+    UserFolders() : config_(qgetenv("XDG_CONFIG_HOME")), data_(qgetenv("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_CONFIG_HOME", Q(home.File("config")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", Q(home.File("data")).toLocal8Bit());
+    }
+    ~UserFolders()
+    {
+        qputenv("XDG_CONFIG_HOME", config_);
+        qputenv("XDG_DATA_HOME", data_);
+    }
+    testfiles::TempDir home;
+    // The program's folders in them, as the application name "skilleditor" gives them.
+    std::string Config() const { return home.File("config/skilleditor"); }
+    std::string Data() const { return home.File("data/skilleditor"); }
+
+private:
+    QByteArray config_;
+    QByteArray data_;
+};
+
+QString Folder(const std::string& path) { return Q(path) + QLatin1Char('/'); }
+
+// The window with AppDir in appDir, told whether that folder is writable.
+std::unique_ptr<TMainForm> Open(ScriptedDialogs& dialogs, const std::string& appDir, bool writable)
+{
+    MainFormOptions o;
+    o.appDir = Q(appDir);
+    o.dialogs = &dialogs;
+    o.appDirWritable = [writable](const QString&) { return writable; };
+    auto form = std::make_unique<TMainForm>(o);
+    form->show();
+    return form;
+}
+
+// A codec tool that fails with its own exit code, so the details tell which one ran.
+void PutTool(const std::string& folder, int exitCode)
+{
+    std::filesystem::create_directories(folder);
+    const std::string text = "#!/bin/sh\nexit " + std::to_string(exitCode) + "\n";
+    const std::string path = folder + "/l2encdec.exe";
+    testfiles::WriteAll(path, testfiles::Bytes(text.begin(), text.end()));
+    QFile::setPermissions(Q(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+}  // namespace
+
+TEST(AppFolders, PortableKeepsEverythingInAppDirAndInstalledUsesTheUsersFolders)
+{
+    UserFolders user;
+    testfiles::TempDir app;
+    const AppFolders portable = DecideAppFolders(Folder(app.Path()), [](const QString&) { return true; });
+    EXPECT_TRUE(portable.portable);
+    EXPECT_EQ(portable.SettingsFolder(), Folder(app.Path()));
+    EXPECT_EQ(portable.CodecToolPaths(), QStringList{Q(app.File("l2encdec.exe"))});
+
+    const AppFolders installed = DecideAppFolders(Folder(app.Path()), [](const QString&) { return false; });
+    EXPECT_FALSE(installed.portable);
+    EXPECT_EQ(installed.SettingsFolder(), Folder(user.Config()));
+    EXPECT_EQ(installed.CodecToolPaths(),
+              (QStringList{Q(user.Data() + "/l2encdec.exe"), Q(app.File("l2encdec.exe"))}));
+}
+
+// Options.ini is read from and written to AppDir when it is writable, otherwise the user's
+// configuration folder (made when the file is written); the other place is never looked at.
+TEST(AppFolders, OptionsIniLiesInAppDirOrInTheUsersConfigurationFolder)
+{
+    for (const bool writable : {true, false}) {
+        SCOPED_TRACE(writable ? "AppDir writable" : "AppDir not writable");
+        UserFolders user;
+        testfiles::TempDir app;
+        const std::string used = writable ? app.File("Options.ini") : user.Config() + "/Options.ini";
+        const std::string other = writable ? user.Config() + "/Options.ini" : app.File("Options.ini");
+        ScriptedDialogs dialogs;
+        {
+            auto f = Open(dialogs, app.Path(), writable);
+            EXPECT_EQ(f->Folders().portable, writable);
+            f->StringGrid2->SetColWidth(3, 50);
+            EXPECT_TRUE(f->close());
+        }
+        EXPECT_TRUE(testfiles::Exists(used));
+        EXPECT_FALSE(testfiles::Exists(other));
+        EXPECT_EQ(writable, !testfiles::Exists(user.Config())) << "the configuration folder is made only when used";
+
+        // The other place's file is not read.
+        std::filesystem::create_directories(std::filesystem::path(other).parent_path());
+        const std::string otherText = "[StringGrid2]\nwidth3=77\nwidth4=88\n";
+        testfiles::WriteAll(other, testfiles::Bytes(otherText.begin(), otherText.end()));
+        {
+            auto f = Open(dialogs, app.Path(), writable);
+            EXPECT_EQ(f->StringGrid2->ColWidth(3), 50);
+            EXPECT_EQ(f->StringGrid2->ColWidth(4), 200);
+        }
+        EXPECT_TRUE(dialogs.log.isEmpty()) << dialogs.log.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// The codec tool: AppDir only when it is writable; otherwise the user's data folder, then AppDir,
+// and never PATH. A missing tool's details name every place looked.
+TEST(AppFolders, TheCodecToolIsLookedForInTheUsersDataFolderThenAppDir)
+{
+    struct Case {
+        const char* name;
+        bool writable;
+        bool inData;
+        bool inAppDir;
+        std::optional<int> ran;  // the exit code of the tool that ran (7 data folder, 9 AppDir)
+    };
+    const Case cases[] = {
+        {"portable, tools in both", true, true, true, 9},
+        {"portable, tool in the data folder only", true, true, false, std::nullopt},
+        {"installed, tools in both", false, true, true, 7},
+        {"installed, tool in the data folder only", false, true, false, 7},
+        {"installed, tool in AppDir only", false, false, true, 9},
+        {"installed, no tool but one on PATH", false, false, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserFolders user;
+        testfiles::TempDir app;
+        testfiles::TempDir onPath;
+        testfiles::TempDir files;
+        if (c.inData) PutTool(user.Data(), 7);
+        if (c.inAppDir) PutTool(app.Path(), 9);
+        PutTool(onPath.Path(), 11);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", Q(onPath.Path()).toLocal8Bit() + ':' + path);
+
+        ScriptedDialogs dialogs;
+        auto f = Open(dialogs, app.Path(), c.writable);
+        const std::string source = files.File("SkillName-e.dat");
+        testfiles::WriteAll(source, testfiles::Bytes{1, 2, 3});
+        dialogs.files.push_back(Q(source));
+        f->LoadSkillNameDatButton->click();
+        qputenv("PATH", path);
+
+        ASSERT_EQ(dialogs.errors.size(), 1);
+        const QStringList details = dialogs.details.value(0).split(QLatin1Char('\n'));
+        if (c.ran) {
+            EXPECT_EQ(dialogs.errors[0], QStringLiteral("Error|The codec tool failed with exit code %1.").arg(*c.ran));
+            const std::string folder = *c.ran == 7 ? user.Data() : app.Path();
+            EXPECT_EQ(details.value(0), QStringLiteral("Program: ") + Q(folder + "/l2encdec.exe"));
+            continue;
+        }
+        EXPECT_EQ(dialogs.errors[0], QStringLiteral("Error|Unable to open file."));
+        QStringList expected;
+        if (c.writable) {
+            // As before: the one place, AppDir.
+            expected << QStringLiteral("Program: ") + Q(app.File("l2encdec.exe"));
+        } else {
+            expected << QStringLiteral("Program: l2encdec.exe")
+                     << QStringLiteral("Looked at: ") + Q(user.Data() + "/l2encdec.exe")
+                     << QStringLiteral("Looked at: ") + Q(app.File("l2encdec.exe"));
+        }
+        ASSERT_GE(details.size(), expected.size() + 2);
+        EXPECT_EQ(details.mid(0, expected.size()), expected);
+        EXPECT_TRUE(details[expected.size()].startsWith(QStringLiteral("Arguments: -d "))) << details.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(details.back().startsWith(QStringLiteral("Not started: there is no file at "))) << details.back().toStdString();
+    }
+}
+
+// The real check: a folder is writable when a file can be made in it. As root every folder is,
+// so the read-only case runs only for another user.
+TEST(AppFolders, AReadOnlyAppDirMakesTheProgramAnInstalledOne)
+{
+    UserFolders user;
+    testfiles::TempDir app;
+    EXPECT_TRUE(FolderIsWritable(Q(app.Path())));
+    EXPECT_TRUE(DecideAppFolders(Folder(app.Path())).portable);
+    EXPECT_TRUE(QDir(Q(app.Path())).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        << "the check leaves nothing behind";
+    if (::geteuid() == 0) GTEST_SKIP() << "as root every folder is writable";
+    ASSERT_EQ(::chmod(app.Path().c_str(), 0555), 0);
+    EXPECT_FALSE(FolderIsWritable(Q(app.Path())));
+    MainFormOptions o;
+    o.appDir = Q(app.Path());
+    ScriptedDialogs dialogs;
+    o.dialogs = &dialogs;
+    {
+        TMainForm f(o);
+        EXPECT_FALSE(f.Folders().portable);
+        f.show();
+        EXPECT_TRUE(f.close());
+    }
+    ::chmod(app.Path().c_str(), 0755);
+    EXPECT_TRUE(testfiles::Exists(user.Config() + "/Options.ini"));
+    EXPECT_FALSE(testfiles::Exists(app.File("Options.ini")));
+}
