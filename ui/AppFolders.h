@@ -2,8 +2,8 @@
 // Where the editor keeps Options.ini and looks for the codec tool, decided in one place.
 //
 // A program whose folder (AppDir) is writable is portable (a portable folder, a build folder, a
-// Windows zip): Options.ini lies in AppDir and the codec tool is looked for in AppDir only, as
-// the specification says. An installed program cannot write its folder: Options.ini then lies in
+// Windows zip): Options.ini lies in AppDir and the codec tool is looked for in AppDir only. An
+// installed program cannot write its folder: Options.ini then lies in
 // the user's configuration folder (QStandardPaths::AppConfigLocation), and the codec tool is
 // looked for in the user's data folder for the program (QStandardPaths::AppLocalDataLocation),
 // then in AppDir, in that order and nowhere else (never on PATH). With the application name
