@@ -253,6 +253,66 @@ int Child(const Kind& kind, int rows, int runs)
             grid.SetCurrentCell(0, grid.RowCount() / 2);
             form.Rows(grid).Paste();
         });
+    // Undo and redo of three commands on the loaded grid: deleting every data row, appending
+    // 100,000 rows and pasting 1,000 rows over the middle. Each is timed after a fresh load and
+    // the command (and, for redo, its undo), untimed.
+    const auto deleteAll = [&] {
+        grid.SetCurrentCell(0, 1);
+        grid.selectionModel()->select(
+            QItemSelection(grid.model()->index(0, 0), grid.model()->index(grid.model()->rowCount() - 1, 0)),
+            QItemSelectionModel::ClearAndSelect);
+        form.Rows(grid).DeleteSelected();
+    };
+    const auto append = [&] {
+        dialogs.input = QStringLiteral("100000");
+        form.Rows(grid).Append();
+    };
+    const auto paste = [&] {
+        grid.SetCurrentCell(0, 1);
+        grid.selectionModel()->select(QItemSelection(grid.model()->index(0, 0), grid.model()->index(999, 0)),
+                                      QItemSelectionModel::ClearAndSelect);
+        form.Rows(grid).Copy();
+        grid.SetCurrentCell(0, grid.RowCount() / 2);
+        form.Rows(grid).Paste();
+    };
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"delete_all", deleteAll}, {"append_100k", append}, {"paste_1k", paste}};
+    for (const auto& [name, command] : commands) {
+        r[std::string("undo_") + name] = Measure(
+            runs,
+            [&] {
+                reload();
+                command();
+            },
+            [&] { grid.Undo(); });
+        r[std::string("redo_") + name] = Measure(
+            runs,
+            [&] {
+                reload();
+                command();
+                grid.Undo();
+            },
+            [&] { grid.Redo(); });
+    }
+    // What the history costs beyond the rows, per row it holds: the memory a deletion of every
+    // data row adds (its rows' handles move into the history), and what an undone append adds to
+    // the grid with the rows appended.
+    const auto residentBytes = [] {
+        malloc_trim(0);
+        return static_cast<double>(StatusKb("VmRSS:")) * 1024.0;
+    };
+    reload();
+    const int dataRows = grid.RowCount() - 1;
+    double start = residentBytes();
+    deleteAll();
+    single["history_delete_all_b_per_row"] = (residentBytes() - start) / dataRows;
+    reload();
+    append();
+    start = residentBytes();
+    grid.Undo();
+    single["history_append_100k_b_per_row"] = (residentBytes() - start) / 100000.0;
+    reload();
+
     r["scroll_repaint"] = Measure(runs, reload, [&] {
         grid.scrollTo(grid.model()->index(grid.model()->rowCount() / 2, 0), QAbstractItemView::PositionAtCenter);
         grid.viewport()->repaint();
@@ -330,6 +390,9 @@ int main(int argc, char** argv)
     const char* columns[] = {"parse",        "fill",          "to_table",      "write",        "load",
                              "save",         "load_codec",    "save_codec",    "delete_first", "append_100k",
                              "find_last_id", "copy_paste_1k", "scroll_repaint"};
+    // The undo figures go into a table of their own.
+    const char* undoColumns[] = {"undo_delete_all",  "redo_delete_all", "undo_append_100k",
+                                 "redo_append_100k", "undo_paste_1k",   "redo_paste_1k"};
     std::printf("| rows | table |");
     for (const char* c : columns) std::printf(" %s ms |", c);
     std::printf(" file MB | peak MB | settled MB | save peak MB | save peak +100k MB |\n|---|---|");
@@ -344,6 +407,20 @@ int main(int argc, char** argv)
         auto f = r.f;
         std::printf(" %.0f | %.0f | %.0f | %.0f | %.0f |\n", f["file_mb"], f["peak_mb"], f["settled_mb"],
                     f["save_peak_mb"], f["save_peak_appended_mb"]);
+    }
+    std::printf("\n");
+
+    // Undo and redo: their times, and what the history holds beyond the rows, per row.
+    std::printf("| rows | table |");
+    for (const char* c : undoColumns) std::printf(" %s ms |", c);
+    std::printf(" history of delete all B/row | history of undone append B/row |\n|---|---|");
+    for (std::size_t i = 0; i < std::size(undoColumns) + 2; ++i) std::printf("---|");
+    std::printf("\n");
+    for (const Result& r : results) {
+        auto f = r.f;
+        std::printf("| %d | %s |", r.rows, r.kind->file);
+        for (const char* c : undoColumns) std::printf(" %.1f ±%.1f |", f[c], f[std::string(c) + "_spread"]);
+        std::printf(" %.1f | %.1f |\n", f["history_delete_all_b_per_row"], f["history_append_100k_b_per_row"]);
     }
     std::printf("\n");
 
