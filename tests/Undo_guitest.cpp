@@ -5,6 +5,8 @@
 #include "SkillNameUnit.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -292,6 +294,7 @@ void Prepare(Form& form, TStringGrid& g)
     Select(g, 1, 2, 1, 3);
     form.d.confirms = {true};
     form.d.inputs = {QStringLiteral("2"), QStringLiteral("name4")};
+    QGuiApplication::clipboard()->setText(QStringLiteral("7\tpasted\n"));
 }
 
 }  // namespace
@@ -305,6 +308,8 @@ TEST(GridMenu, ListsEveryCommandOfTheGridEnabledWhereItActs)
     const std::unique_ptr<QMenu> fresh = form.f.GridMenu(g1);
     const char* const expected[] = {"Undo\tCtrl+Z (off)",
                                     "Redo\tCtrl+Y (off)",
+                                    "Copy cells\tCtrl+C (off)",
+                                    "Paste cells\tCtrl+V (off)",
                                     "Copy selected rows\tCtrl+S (off)",
                                     "Paste copied rows\tCtrl+D (off)",
                                     "Delete selected rows...\tCtrl+Q (off)",
@@ -321,12 +326,13 @@ TEST(GridMenu, ListsEveryCommandOfTheGridEnabledWhereItActs)
     Prepare(form, g1);
     g1.SetCells(0, 5, "again");
     g1.Undo();  // one step to undo, one to redo
+    QGuiApplication::clipboard()->setText(QStringLiteral("7\tpasted\n"));
     const std::unique_ptr<QMenu> ready = form.f.GridMenu(g1);
     for (const QString& entry : Entries(*ready))
         EXPECT_FALSE(entry.endsWith(QStringLiteral("(off)"))) << entry.toStdString();
     // The name searches are the first page's only.
     const std::unique_ptr<QMenu> other = form.f.GridMenu(*form.f.StringGrid2);
-    EXPECT_EQ(Entries(*other).size(), 8);
+    EXPECT_EQ(Entries(*other).size(), 10);
     EXPECT_FALSE(Entries(*other).join(QLatin1Char(' ')).contains(QStringLiteral("name")));
 }
 

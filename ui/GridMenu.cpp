@@ -4,6 +4,8 @@
 #include "Unit1.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -41,6 +43,9 @@ std::unique_ptr<QMenu> TMainForm::GridMenu(TStringGrid& grid)
     add(QStringLiteral("Undo"), Qt::Key_Z, ctrl, grid.Model().CanUndo());
     add(QStringLiteral("Redo"), Qt::Key_Y, ctrl, grid.Model().CanRedo());
     menu->addSeparator();
+    add(QStringLiteral("Copy cells"), Qt::Key_C, ctrl, grid.Model().rowCount() > 0);
+    add(QStringLiteral("Paste cells"), Qt::Key_V, ctrl,
+        grid.Model().rowCount() > 0 && !QGuiApplication::clipboard()->text().isEmpty());
     add(QStringLiteral("Copy selected rows"), Qt::Key_S, ctrl, rows.HasSelectedRows());
     add(QStringLiteral("Paste copied rows"), Qt::Key_D, ctrl, !rows.Buffer().isEmpty());
     add(QStringLiteral("Delete selected rows..."), Qt::Key_Q, ctrl, rows.HasSelectedRows());

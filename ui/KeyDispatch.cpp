@@ -22,6 +22,11 @@ void TMainForm::StringGrid1KeyDown(QObject* sender, int key, Qt::KeyboardModifie
             Rows(*grid).DeleteSelected();
         } else if (key == Qt::Key_N && ctrlOnly) {
             Rows(*grid).Append();
+        } else if (key == Qt::Key_C && ctrlOnly) {
+            Rows(*grid).CopyCells();
+        } else if (key == Qt::Key_V && ctrlOnly) {
+            const QString status = Rows(*grid).PasteCells();
+            if (!status.isEmpty()) SetStatus(status);
         } else if (key == Qt::Key_Z && ctrlOnly) {
             grid->Undo();
         } else if ((key == Qt::Key_Y && ctrlOnly) ||

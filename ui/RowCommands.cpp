@@ -6,6 +6,10 @@
 #include "Dialogs.h"
 #include "TStringGrid.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
@@ -131,4 +135,68 @@ void RowCommands::Paste()
         packed.push_back(PackedRow::Pack(cells));
     }
     grid_.Model().SetPackedRows(current, std::move(packed));
+}
+
+void RowCommands::CopyCells()
+{
+    const TGridRect s = grid_.Selection();
+    const int fixed = grid_.FixedRows();
+    const int last = std::min(s.Bottom, grid_.RowCount() - 1);
+    int first = std::max(s.Top, 0);
+    // Whole columns (every data row) come with their header, as a spreadsheet's columns do.
+    if (fixed > 0 && first == fixed && last == grid_.RowCount() - 1) first = 0;
+    const int left = std::max(s.Left, 0), right = std::min(s.Right, grid_.ColCount() - 1);
+    std::string text;
+    std::vector<std::string_view> cells;
+    for (int r = first; r <= last; ++r) {
+        grid_.Model().RowCellViews(r, cells);
+        for (int c = left; c <= right; ++c) {
+            if (c > left) text += '\t';
+            text.append(cells[static_cast<std::size_t>(c)]);
+        }
+        text += '\n';
+    }
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+QString RowCommands::PasteCells()
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.isEmpty() || grid_.Model().rowCount() == 0) return QString();
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    if (lines.size() > 1 && lines.back().isEmpty()) lines.removeLast();  // the last row's line break
+    const int row0 = grid_.Row(), col0 = grid_.Col();
+    const int rows = std::min(static_cast<int>(lines.size()), grid_.RowCount() - row0);
+    const int room = grid_.ColCount() - col0;
+    int colsLeftOut = 0;
+    std::vector<std::string> packed;
+    packed.reserve(static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i) {
+        const QStringList cells = lines[i].split(QLatin1Char('\t'));
+        colsLeftOut = std::max(colsLeftOut, static_cast<int>(cells.size()) - room);
+        std::string row = grid_.Model().PackedRowAt(row0 + i);
+        for (int j = 0; j < std::min(static_cast<int>(cells.size()), room); ++j) {
+            const QString& cell = cells[j];
+            const int col = col0 + j;
+            const QString refused = grid_.refusedEdit ? grid_.refusedEdit(col, cell) : RefusedCellCharacters(cell);
+            if (!refused.isEmpty()) {
+                const QString column =
+                    grid_.FixedRows() > 0 ? QString::fromLatin1(grid_.Cells(col, 0)) : QString::number(col + 1);
+                throw std::runtime_error(
+                    QStringLiteral("Nothing was pasted: the text for row %1, column %2 cannot be kept. %3")
+                        .arg(row0 + i)
+                        .arg(column, refused)
+                        .toStdString());
+            }
+            PackedRow::SetCell(row, col, cell.toLatin1().toStdString());
+        }
+        packed.push_back(std::move(row));
+    }
+    grid_.Model().ChangeRows(row0, rows, std::move(packed), grid_.FixedRows());
+    const int rowsLeftOut = static_cast<int>(lines.size()) - rows;
+    QString status = QStringLiteral("Pasted %1 row(s).").arg(rows);
+    if (rowsLeftOut > 0 || colsLeftOut > 0)
+        status +=
+            QStringLiteral(" Left out, beyond the grid: %1 row(s) and %2 column(s).").arg(rowsLeftOut).arg(colsLeftOut);
+    return status;
 }

@@ -28,6 +28,16 @@ public:
     // Writes the buffer's rows over the rows from the current one down, as far as the grid goes.
     void Paste();
 
+    // Copies the selected rectangle of cells to the system clipboard as tab-separated text, each
+    // row ending with a line break, as spreadsheets paste it. When the selection spans every
+    // data row (whole columns), the header row's cells come first.
+    void CopyCells();
+    // Pastes tab-separated text from the system clipboard over the cells from the current one,
+    // right and down, in one change of the grid; what lies beyond the grid is left out (the grid
+    // does not grow). A text a cell cannot keep refuses the whole paste, naming the cell.
+    // Returns what the status bar says: how many rows were pasted and what was left out.
+    QString PasteCells();
+
     // Whether the selection spans a data row, so that DeleteSelected and Copy would act.
     bool HasSelectedRows() const;
 

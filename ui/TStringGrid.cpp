@@ -235,6 +235,12 @@ void TStringGrid::keyPressEvent(QKeyEvent* e)
 {
     const StepPlaceAfter after(*this);  // a redo comes back to where the key's command left the user
     if (onKeyDown) onKeyDown(e);
+    // Copy and paste are the window's (whole selections, through the system clipboard); the
+    // view's own copy of the current cell would replace what was copied.
+    if (e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Paste)) {
+        e->accept();
+        return;
+    }
     if (state() != QAbstractItemView::EditingState) {
         // Enter opens the cell editor with the whole text selected (Enter in the editor closes
         // it); typing opens it with what is typed replacing the text. Without editing (row

@@ -1,0 +1,141 @@
+// The system clipboard: Ctrl+C copies the selected cells as tab-separated text, Ctrl+V pastes
+// such text over the cells from the current one, within the grid, as one undoable change.
+#include "GridFixture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Rows Content(const TStringGrid& grid)
+{
+    Rows rows(static_cast<std::size_t>(grid.RowCount()));
+    for (int r = 0; r < grid.RowCount(); ++r)
+        for (int c = 0; c < grid.ColCount(); ++c) rows[static_cast<std::size_t>(r)].push_back(grid.Cells(c, r));
+    return rows;
+}
+
+void Select(TStringGrid& grid, int left, int top, int right, int bottom)
+{
+    grid.SetCurrentCell(left, top);
+    for (int c = left; c < right; ++c) QTest::keyClick(&grid, Qt::Key_Right, Qt::ShiftModifier);
+    for (int r = top; r < bottom; ++r) QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
+}
+
+// Four records of a SkillName grid with awkward cells: quotes, commas, blanks, leading zeros.
+const Rows Table = {{"id", "level", "name", "description", "desc_add1", "desc_add2"},
+                    {"1", "1", "\"Quoted\"", "a, b", " lead", ""},
+                    {"2", "2", "007", "trail ", "", "x"},
+                    {"3", "3", "three", "", "", ""},
+                    {"4", "4", "four", "", "", ""}};
+
+QString Clipboard() { return QGuiApplication::clipboard()->text(); }
+
+}  // namespace
+
+TEST(Clipboard, CtrlCCopiesTheSelectedCellsAsTabSeparatedText)
+{
+    struct Case {
+        const char* name;
+        int left, top, right, bottom;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"one cell", 2, 1, 2, 1, "\"Quoted\"\n"},
+        {"a rectangle", 2, 1, 4, 2, "\"Quoted\"\ta, b\t lead\n007\ttrail \t\n"},
+        {"every data row comes with the header", 0, 1, 1, 4, "id\tlevel\n1\t1\n2\t2\n3\t3\n4\t4\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form form;
+        TStringGrid& g = *form.f.StringGrid1;
+        Fill(g, Table, 1);
+        Select(g, c.left, c.top, c.right, c.bottom);
+        QTest::keyClick(&g, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(Clipboard(), QString::fromLatin1(c.expected));
+        EXPECT_EQ(Content(g), Widened(Table, 6));
+        EXPECT_TRUE(form.f.Rows(g).Buffer().isEmpty());  // the row buffer is not the clipboard
+    }
+}
+
+TEST(Clipboard, CtrlVPastesWithinTheGridAndSaysWhatWasLeftOut)
+{
+    struct Case {
+        const char* name;
+        int col, row;
+        const char* text;
+        Rows expected;  // rows 1 to 4
+        const char* status;
+    };
+    const Case cases[] = {
+        {"a rectangle, line feeds",
+         1,
+         2,
+         "a\tb\nc\td\n",
+         {Table[1], {"2", "a", "b", "trail ", "", "x"}, {"3", "c", "d", "", "", ""}, Table[4]},
+         "Pasted 2 row(s)."},
+        {"CR LF, no last line break, empty cells",
+         0,
+         3,
+         "9\t\r\n8\t7",
+         {Table[1], Table[2], {"9", "", "three", "", "", ""}, {"8", "7", "four", "", "", ""}},
+         "Pasted 2 row(s)."},
+        {"rows and columns beyond the grid",
+         4,
+         4,
+         "p\tq\tr\ts\nu\nv\n",
+         {Table[1], Table[2], Table[3], {"4", "4", "four", "", "p", "q"}},
+         "Pasted 1 row(s). Left out, beyond the grid: 2 row(s) and 2 column(s)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form form;
+        TStringGrid& g = *form.f.StringGrid1;
+        Fill(g, Table, 1);
+        g.SetCurrentCell(c.col, c.row);
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(c.text));
+        QTest::keyClick(&g, Qt::Key_V, Qt::ControlModifier);
+        Rows expected = {Table[0]};
+        expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+        EXPECT_EQ(Content(g), Widened(expected, 6));
+        EXPECT_EQ(form.f.StatusText(), QString::fromLatin1(c.status));
+        EXPECT_TRUE(form.d.errors.isEmpty()) << form.d.errors.join(QLatin1Char('\n')).toStdString();
+        // The whole paste is one step.
+        QTest::keyClick(&g, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Content(g), Widened(Table, 6));
+        EXPECT_FALSE(g.Model().CanUndo());
+    }
+}
+
+// A text a cell cannot keep refuses the whole paste, naming the cell; nothing changes.
+TEST(Clipboard, ARefusedCellRefusesTheWholePaste)
+{
+    Form form;
+    TStringGrid& g = *form.f.StringGrid1;
+    Fill(g, Table, 1);
+    g.SetCurrentCell(1, 1);
+    QGuiApplication::clipboard()->setText(QStringLiteral("5\tok\n6\tcaf\u00e9\n"));
+    QTest::keyClick(&g, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(form.d.errors.size(), 1);
+    EXPECT_TRUE(form.d.errors[0].contains(QStringLiteral("row 2, column name"))) << form.d.errors[0].toStdString();
+    EXPECT_TRUE(form.d.errors[0].contains(QStringLiteral("U+00E9"))) << form.d.errors[0].toStdString();
+    EXPECT_EQ(Content(g), Widened(Table, 6));
+    EXPECT_FALSE(g.Model().CanUndo());
+}
+
+// What Ctrl+C copies, Ctrl+V pastes back the same elsewhere.
+TEST(Clipboard, CopiedCellsPasteBackTheSame)
+{
+    Form form;
+    TStringGrid& g = *form.f.StringGrid1;
+    Fill(g, Table, 1);
+    Select(g, 1, 1, 5, 2);
+    QTest::keyClick(&g, Qt::Key_C, Qt::ControlModifier);
+    g.SetCurrentCell(1, 3);
+    QTest::keyClick(&g, Qt::Key_V, Qt::ControlModifier);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 1; c < 6; ++c) EXPECT_EQ(g.Cells(c, 3 + r), g.Cells(c, 1 + r)) << r << "," << c;
+}
