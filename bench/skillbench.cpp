@@ -253,6 +253,27 @@ int Child(const Kind& kind, int rows, int runs)
             grid.SetCurrentCell(0, grid.RowCount() / 2);
             form.Rows(grid).Paste();
         });
+    // Ctrl+C of 100,000 whole rows to the system clipboard, and Ctrl+V of them over the rows
+    // from the top of the grid.
+    const int clipRows = std::min(100000, grid.model()->rowCount());
+    r["clipboard_copy_100k"] = Measure(
+        runs,
+        [&] {
+            reload();
+            grid.SetCurrentCell(0, 1);
+            grid.selectionModel()->select(
+                QItemSelection(grid.model()->index(0, 0), grid.model()->index(clipRows - 1, grid.ColCount() - 1)),
+                QItemSelectionModel::ClearAndSelect);
+        },
+        [&] { form.Rows(grid).CopyCells(); });
+    r["clipboard_paste_100k"] = Measure(
+        runs,
+        [&] {
+            reload();
+            grid.SetCurrentCell(0, 1);
+        },
+        [&] { form.Rows(grid).PasteCells(); });
+
     // Undo and redo of three commands on the loaded grid: deleting every data row, appending
     // 100,000 rows and pasting 1,000 rows over the middle. Each is timed after a fresh load and
     // the command (and, for redo, its undo), untimed.
@@ -391,8 +412,8 @@ int main(int argc, char** argv)
                              "save",         "load_codec",    "save_codec",    "delete_first", "append_100k",
                              "find_last_id", "copy_paste_1k", "scroll_repaint"};
     // The undo figures go into a table of their own.
-    const char* undoColumns[] = {"undo_delete_all",  "redo_delete_all", "undo_append_100k",
-                                 "redo_append_100k", "undo_paste_1k",   "redo_paste_1k"};
+    const char* undoColumns[] = {"undo_delete_all", "redo_delete_all", "undo_append_100k",    "redo_append_100k",
+                                 "undo_paste_1k",   "redo_paste_1k",   "clipboard_copy_100k", "clipboard_paste_100k"};
     std::printf("| rows | table |");
     for (const char* c : columns) std::printf(" %s ms |", c);
     std::printf(" file MB | peak MB | settled MB | save peak MB | save peak +100k MB |\n|---|---|");
@@ -410,7 +431,8 @@ int main(int argc, char** argv)
     }
     std::printf("\n");
 
-    // Undo and redo: their times, and what the history holds beyond the rows, per row.
+    // Undo and redo: their times, and what the history holds beyond the rows, per row; and the
+    // system clipboard's copy and paste of 100,000 rows.
     std::printf("| rows | table |");
     for (const char* c : undoColumns) std::printf(" %s ms |", c);
     std::printf(" history of delete all B/row | history of undone append B/row |\n|---|---|");

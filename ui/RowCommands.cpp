@@ -159,36 +159,96 @@ void RowCommands::CopyCells()
     QGuiApplication::clipboard()->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
 }
 
+namespace {
+
+// Tab-separated text split into lines and cells: each line ends at CR LF, CR or LF, and a line
+// break at the very end ends the last line rather than starting an empty one.
+std::vector<std::vector<std::string_view>> SplitTabSeparated(std::string_view text)
+{
+    std::vector<std::vector<std::string_view>> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", pos), text.size());
+        std::vector<std::string_view>& cells = lines.emplace_back();
+        const std::string_view line = text.substr(pos, end - pos);
+        for (std::size_t from = 0;;) {
+            const std::size_t tab = line.find('\t', from);
+            cells.push_back(line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from));
+            if (tab == std::string_view::npos) break;
+            from = tab + 1;
+        }
+        pos = end;
+        if (pos < text.size()) pos += text.compare(pos, 2, "\r\n") == 0 ? 2 : 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
 QString RowCommands::PasteCells()
 {
-    const QString text = QGuiApplication::clipboard()->text();
-    if (text.isEmpty() || grid_.Model().rowCount() == 0) return QString();
-    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    if (lines.size() > 1 && lines.back().isEmpty()) lines.removeLast();  // the last row's line break
+    const QString clipboard = QGuiApplication::clipboard()->text();
+    if (clipboard.isEmpty() || grid_.Model().rowCount() == 0) return QString();
     const int row0 = grid_.Row(), col0 = grid_.Col();
-    const int rows = std::min(static_cast<int>(lines.size()), grid_.RowCount() - row0);
     const int room = grid_.ColCount() - col0;
+    const auto refusal = [&](int col, const QString& cell) {
+        return grid_.refusedEdit ? grid_.refusedEdit(col, cell) : RefusedCellCharacters(cell);
+    };
+    const auto refuse = [&](int line, int col, const QString& why) {
+        const QString column =
+            grid_.FixedRows() > 0 ? QString::fromLatin1(grid_.Cells(col, 0)) : QString::number(col + 1);
+        throw std::runtime_error(QStringLiteral("Nothing was pasted: the text for row %1, column %2 cannot be kept. %3")
+                                     .arg(row0 + line)
+                                     .arg(column, why)
+                                     .toStdString());
+    };
+    // A character no cell keeps refuses the paste: it is found in one pass over the text, and
+    // the cell it lies in is named.
+    const QString accepted = RefusedCellCharacters(
+        QString(clipboard).remove(QLatin1Char('\t')).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')));
+    const std::string text = clipboard.toLatin1().toStdString();
+    const auto lines = SplitTabSeparated(text);
+    const int rows = std::min(static_cast<int>(lines.size()), grid_.RowCount() - row0);
+    if (!accepted.isEmpty()) {
+        const QStringList textLines = clipboard.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+        for (int i = 0; i < rows; ++i) {
+            const QStringList cells = textLines[i].split(QLatin1Char('\t'));
+            for (int j = 0; j < std::min(static_cast<int>(cells.size()), room); ++j)
+                if (const QString why = refusal(col0 + j, cells[j]); !why.isEmpty()) refuse(i, col0 + j, why);
+        }
+    }
+    // What else a column refuses is a length: its longest pasted text is asked first, and only
+    // when that is refused are its texts asked in order, to name the first.
+    std::vector<std::size_t> longest(static_cast<std::size_t>(std::max(room, 0)), 0);
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < std::min(static_cast<int>(lines[i].size()), room); ++j)
+            longest[j] = std::max(longest[j], lines[i][j].size());
+    for (int j = 0; j < room; ++j) {
+        if (longest[j] == 0 ||
+            refusal(col0 + j, QString(static_cast<qsizetype>(longest[j]), QLatin1Char('x'))).isEmpty())
+            continue;
+        for (int i = 0; i < rows; ++i)
+            if (j < static_cast<int>(lines[i].size())) {
+                const std::string_view cell = lines[i][j];
+                const QString why =
+                    refusal(col0 + j, QString::fromLatin1(cell.data(), static_cast<qsizetype>(cell.size())));
+                if (!why.isEmpty()) refuse(i, col0 + j, why);
+            }
+    }
+    // Every pasted row is made before any is replaced: the paste is one change of the grid.
     int colsLeftOut = 0;
     std::vector<std::string> packed;
     packed.reserve(static_cast<std::size_t>(rows));
+    std::vector<std::string_view> views;
     for (int i = 0; i < rows; ++i) {
-        const QStringList cells = lines[i].split(QLatin1Char('\t'));
+        const auto& cells = lines[i];
         colsLeftOut = std::max(colsLeftOut, static_cast<int>(cells.size()) - room);
-        std::string row = grid_.Model().PackedRowAt(row0 + i);
-        for (int j = 0; j < std::min(static_cast<int>(cells.size()), room); ++j) {
-            const QString& cell = cells[j];
-            const int col = col0 + j;
-            const QString refused = grid_.refusedEdit ? grid_.refusedEdit(col, cell) : RefusedCellCharacters(cell);
-            if (!refused.isEmpty()) {
-                const QString column =
-                    grid_.FixedRows() > 0 ? QString::fromLatin1(grid_.Cells(col, 0)) : QString::number(col + 1);
-                throw std::runtime_error(
-                    QStringLiteral("Nothing was pasted: the text for row %1, column %2 cannot be kept. %3")
-                        .arg(row0 + i)
-                        .arg(column, refused)
-                        .toStdString());
-            }
-            PackedRow::SetCell(row, col, cell.toLatin1().toStdString());
+        grid_.Model().RowCellViews(row0 + i, views);
+        std::string row;
+        for (int c = 0; c < grid_.ColCount(); ++c) {
+            const int j = c - col0;
+            const std::string_view cell = j >= 0 && j < static_cast<int>(cells.size()) ? cells[j] : views[c];
+            PackedRow::Append(row, cell.data(), cell.size());
         }
         packed.push_back(std::move(row));
     }
