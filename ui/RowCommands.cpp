@@ -204,12 +204,18 @@ QString RowCommands::PasteCells()
     };
     // A character no cell keeps refuses the paste: it is found in one pass over the text, and
     // the cell it lies in is named.
-    const QString accepted = RefusedCellCharacters(
-        QString(clipboard).remove(QLatin1Char('\t')).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')));
+    bool accepted = true;
+    for (const QChar ch : clipboard) {
+        const char16_t u = ch.unicode();
+        if ((u < 0x20 || u > 0x7E) && u != u'\t' && u != u'\r' && u != u'\n') {
+            accepted = false;
+            break;
+        }
+    }
     const std::string text = clipboard.toLatin1().toStdString();
     const auto lines = SplitTabSeparated(text);
     const int rows = std::min(static_cast<int>(lines.size()), grid_.RowCount() - row0);
-    if (!accepted.isEmpty()) {
+    if (!accepted) {
         const QStringList textLines = clipboard.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
         for (int i = 0; i < rows; ++i) {
             const QStringList cells = textLines[i].split(QLatin1Char('\t'));
@@ -243,7 +249,8 @@ QString RowCommands::PasteCells()
     for (int i = 0; i < rows; ++i) {
         const auto& cells = lines[i];
         colsLeftOut = std::max(colsLeftOut, static_cast<int>(cells.size()) - room);
-        grid_.Model().RowCellViews(row0 + i, views);
+        // The row's own cells are read only when some of them stay.
+        if (col0 > 0 || static_cast<int>(cells.size()) < grid_.ColCount()) grid_.Model().RowCellViews(row0 + i, views);
         std::string row;
         for (int c = 0; c < grid_.ColCount(); ++c) {
             const int j = c - col0;
