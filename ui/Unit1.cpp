@@ -12,6 +12,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
@@ -139,6 +144,7 @@ TMainForm::TMainForm(const MainFormOptions& options)
     // Every page starts as an empty table, as a loaded empty one looks: the header row of its
     // field names, fixed, and no data rows. Rows added to it are then saved like any others.
     for (const auto& page : pages_) page->Grid->SetContent({PackedRow::Pack(page->Header())}, 1);
+    setAcceptDrops(true);  // table files dropped on the window are opened
     // Every change, undo, load and save may change which pages have unsaved changes.
     for (const auto& page : pages_) {
         connect(&page->Grid->Model(), &GridModel::historyChanged, this, [this] { ShowModifiedMarks(); });
@@ -270,6 +276,47 @@ void TMainForm::ApplySizes(const WindowSizes& sizes)
     }
 }
 
+int TMainForm::PageOfFileName(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    // SkillSoundGrp does not begin with SkillGrp, so the order does not matter.
+    const char* const prefixes[] = {"SkillName", "SkillGrp", "SkillSoundGrp"};
+    for (int i = 0; i < 3; ++i)
+        if (name.startsWith(QLatin1String(prefixes[i]), Qt::CaseInsensitive)) return i;
+    return -1;
+}
+
+void TMainForm::OpenFiles(const QStringList& files)
+{
+    for (const QString& file : files) {
+        const int page = PageOfFileName(file);
+        if (page < 0) {
+            ShowErrorBox(
+                *dialogs_, this,
+                QStringLiteral("Cannot open \"%1\": its name does not tell the table. The name of a table file "
+                               "begins with SkillName, SkillGrp or SkillSoundGrp.")
+                    .arg(file));
+            continue;
+        }
+        PageControl1->setCurrentIndex(page);
+        LoadPage(*pages_[static_cast<std::size_t>(page)], QFileInfo(file).absoluteFilePath());
+    }
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* e)
+{
+    QStringList files;
+    for (const QUrl& url : e->mimeData()->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    e->acceptProposedAction();
+    OpenFiles(files);
+}
+
 QStringList TMainForm::ModifiedPages() const
 {
     QStringList names;
@@ -398,15 +445,17 @@ void TMainForm::ReportNoOutput(const QString& path)
                        codec::NoOutputDetails(lastCodecRunDetails_, path));
 }
 
-void TMainForm::LoadPage(TablePage& page)
+void TMainForm::LoadPage(TablePage& page, const QString& file)
 {
     Guard([&] {
         if (codec::Running()) return;  // one codec run at a time
         if (page.Grid->Model().Modified() && !MayDiscard({page.DialogTitle}, QStringLiteral("load another file")))
             return;
-        QString chosen = OpenDialog1FileName;
-        if (!dialogs_->OpenFile(this, page.DialogTitle, chosen)) return;
-        OpenDialog1FileName = chosen;
+        QString chosen = file.isEmpty() ? OpenDialog1FileName : file;
+        if (file.isEmpty()) {
+            if (!dialogs_->OpenFile(this, page.DialogTitle, chosen)) return;
+            OpenDialog1FileName = chosen;
+        }
         const QString source = chosen;
         // The tool decodes into a file of our own, made empty beside the source (a free numbered
         // name when the usual one is taken by a file of the user's); whatever ends the load, it

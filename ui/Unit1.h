@@ -133,11 +133,20 @@ public:
     // The context menu of a grid: undo, redo, the row commands and the searches of that grid,
     // each with its key; choosing one presses that key on the grid.
     std::unique_ptr<QMenu> GridMenu(TStringGrid& grid);
+    // Opens each file on the page of the table its name begins with (SkillName, SkillGrp or
+    // SkillSoundGrp, in any case), as Load does; any other name gets an error box naming it.
+    // Files given on the command line and files dropped on the window come here.
+    void OpenFiles(const QStringList& files);
+    // The page of the table a file's name shows, or -1.
+    static int PageOfFileName(const QString& path);
+
     // The pages whose grid differs from what was last loaded or saved, by their file names.
     QStringList ModifiedPages() const;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -147,7 +156,8 @@ private:
     // The window's geometry and every grid's column widths, as the settings file keeps them.
     WindowSizes Sizes() const;
     void ApplySizes(const WindowSizes& sizes);
-    void LoadPage(TablePage& page);
+    // Loads a file into the page: the one given, or the one the open dialog asks for.
+    void LoadPage(TablePage& page, const QString& file = QString());
     void SavePage(TablePage& page);
     void SetBusy(bool busy);
     // A codec run that ended well but left its output file (path) empty or missing.
