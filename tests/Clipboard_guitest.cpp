@@ -10,21 +10,6 @@
 
 namespace {
 
-Rows Content(const TStringGrid& grid)
-{
-    Rows rows(static_cast<std::size_t>(grid.RowCount()));
-    for (int r = 0; r < grid.RowCount(); ++r)
-        for (int c = 0; c < grid.ColCount(); ++c) rows[static_cast<std::size_t>(r)].push_back(grid.Cells(c, r));
-    return rows;
-}
-
-void Select(TStringGrid& grid, int left, int top, int right, int bottom)
-{
-    grid.SetCurrentCell(left, top);
-    for (int c = left; c < right; ++c) QTest::keyClick(&grid, Qt::Key_Right, Qt::ShiftModifier);
-    for (int r = top; r < bottom; ++r) QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
-}
-
 // Four records of a SkillName grid with awkward cells: quotes, commas, blanks, leading zeros.
 const Rows Table = {{"id", "level", "name", "description", "desc_add1", "desc_add2"},
                     {"1", "1", "\"Quoted\"", "a, b", " lead", ""},

@@ -18,28 +18,11 @@
 
 namespace {
 
-Rows Content(const TStringGrid& grid)
+// The grid's rows and its fixed rows.
+Rows ContentAndFixed(const TStringGrid& grid)
 {
-    Rows rows(static_cast<std::size_t>(grid.RowCount()));
-    for (int r = 0; r < grid.RowCount(); ++r)
-        for (int c = 0; c < grid.ColCount(); ++c) rows[static_cast<std::size_t>(r)].push_back(grid.Cells(c, r));
+    Rows rows = Content(grid);
     rows.push_back({"fixed " + std::to_string(grid.FixedRows())});
-    return rows;
-}
-
-// Selects from (left, top) to (right, bottom) with the keyboard, as a person would.
-void Select(TStringGrid& grid, int left, int top, int right, int bottom)
-{
-    grid.SetCurrentCell(left, top);
-    for (int c = left; c < right; ++c) QTest::keyClick(&grid, Qt::Key_Right, Qt::ShiftModifier);
-    for (int r = top; r < bottom; ++r) QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
-}
-
-// A header and records "1" to "n" in column 0, "name<i>" in column 1.
-Rows Numbered(int n)
-{
-    Rows rows = {{"id", "name"}};
-    for (int i = 1; i <= n; ++i) rows.push_back({std::to_string(i), "name" + std::to_string(i)});
     return rows;
 }
 
@@ -109,10 +92,10 @@ TEST(Undo, EveryCommandIsOneStepThatComesBackWithItsPlace)
         // A step before, which stays done: undo goes back one step only.
         g.SetCells(1, 6, "earlier");
         c.prepare(form, g);
-        const Rows before = Content(g);
+        const Rows before = ContentAndFixed(g);
         const std::string placeBefore = Place(g);
         c.command(form, g);
-        const Rows after = Content(g);
+        const Rows after = ContentAndFixed(g);
         const std::string placeAfter = Place(g);
         ASSERT_NE(after, before);
         // The current cell moves away before each undo and redo: they bring it back.
@@ -121,15 +104,15 @@ TEST(Undo, EveryCommandIsOneStepThatComesBackWithItsPlace)
                                 std::make_pair(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier)}) {
             moveAway();
             QTest::keyClick(&g, Qt::Key_Z, Qt::ControlModifier);
-            EXPECT_EQ(Content(g), before);
+            EXPECT_EQ(ContentAndFixed(g), before);
             EXPECT_EQ(Place(g), placeBefore);
             moveAway();
             QTest::keyClick(&g, redo.first, redo.second);
-            EXPECT_EQ(Content(g), after);
+            EXPECT_EQ(ContentAndFixed(g), after);
             EXPECT_EQ(Place(g), placeAfter);
             // Nothing more to redo: the key changes nothing.
             QTest::keyClick(&g, redo.first, redo.second);
-            EXPECT_EQ(Content(g), after);
+            EXPECT_EQ(ContentAndFixed(g), after);
         }
         QTest::keyClick(&g, Qt::Key_Z, Qt::ControlModifier);
         QTest::keyClick(&g, Qt::Key_Z, Qt::ControlModifier);
@@ -357,7 +340,7 @@ TEST(GridMenu, EachEntryDoesWhatItsKeyDoes)
             action->trigger();
             const QKeyCombination key = QKeySequence(action->text().section(QLatin1Char('\t'), 1))[0];
             QTest::keyClick(&k, key.key(), key.keyboardModifiers());
-            EXPECT_EQ(Content(m), Content(k));
+            EXPECT_EQ(ContentAndFixed(m), ContentAndFixed(k));
             EXPECT_EQ(Place(m), Place(k));
             EXPECT_EQ(byMenu.d.log, byKey.d.log);
             EXPECT_EQ(byMenu.f.Rows(m).Buffer(), byKey.f.Rows(k).Buffer());

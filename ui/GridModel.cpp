@@ -94,20 +94,16 @@ void GridModel::Commit(gridstore::RowStore::Change change)
     emit historyChanged();
 }
 
-std::optional<GridPlace> GridModel::Undo()
-{
-    if (!store_.CanUndo()) return std::nullopt;
-    GridPlace place;
-    Tell(store_.PrepareUndo(), [&] { place = store_.UndoPrepared(); });
-    emit historyChanged();
-    return place;
-}
+std::optional<GridPlace> GridModel::Undo() { return Retrace(true); }
 
-std::optional<GridPlace> GridModel::Redo()
+std::optional<GridPlace> GridModel::Redo() { return Retrace(false); }
+
+std::optional<GridPlace> GridModel::Retrace(bool undo)
 {
-    if (!store_.CanRedo()) return std::nullopt;
+    if (undo ? !store_.CanUndo() : !store_.CanRedo()) return std::nullopt;
     GridPlace place;
-    Tell(store_.PrepareRedo(), [&] { place = store_.RedoPrepared(); });
+    Tell(undo ? store_.PrepareUndo() : store_.PrepareRedo(),
+         [&] { place = undo ? store_.UndoPrepared() : store_.RedoPrepared(); });
     emit historyChanged();
     return place;
 }

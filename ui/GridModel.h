@@ -115,6 +115,8 @@ private:
     // Commits a change made by the store, telling the view around the step that allocates
     // nothing.
     void Commit(gridstore::RowStore::Change change);
+    // Undoes (or redoes) one step, telling the view; see Undo and Redo.
+    std::optional<GridPlace> Retrace(bool undo);
     // Tells the view of a change of this shape around putInPlace.
     void Tell(const gridstore::RowChange& change, const std::function<void()>& putInPlace);
 
