@@ -249,6 +249,8 @@ void FileReplacement::Write(const void* data, std::size_t size)
     WriteOpenFile(fd_, data, size, true, target_);
 }
 
+void FileReplacement::Append(const void* data, std::size_t size) { AppendToOpenFile(fd_, data, size, target_); }
+
 bool FileReplacement::Written() const { return IsPlainFile(newPath_); }
 
 void FileReplacement::Commit()

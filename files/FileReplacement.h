@@ -64,6 +64,10 @@ public:
     // NewFile staging: writes all bytes into the new version, flushes them to the disk and
     // closes it. Throws FileError naming the target on failure.
     void Write(const void* data, std::size_t size);
+    // NewFile staging: writes bytes at the end of the new version, which stays open for more (a
+    // file written in pieces ends with Write or Commit, which flush it). Throws FileError naming
+    // the target on failure.
+    void Append(const void* data, std::size_t size);
     // Whether the new version exists as a plain file (another program may have failed to write it).
     bool Written() const;
     // Gives the new version the old file's mode (a new file: the mode new files get) and moves

@@ -22,17 +22,29 @@
 
 namespace gridstore {
 
+// Appends the cell text of the field at the stream's position to `out`, by the field's
+// conversion; the one way a field becomes the text its cell shows.
+template <class Info>
+void AppendFieldText(tables::TMemoryStream& s, const tables::FieldDef<Info>& f, char sep, std::string& out)
+{
+    char number[celltext::kFloatCellTextCapacity];
+    switch (f.kind) {
+    case tables::FieldKind::Int32: out.append(number, celltext::WriteDecimalText(tables::ReadInt32(s), number)); break;
+    case tables::FieldKind::Float32:
+        out.append(number, celltext::WriteFloatCellText(tables::ReadFloat32(s), sep, number));
+        break;
+    case tables::FieldKind::WideText: tables::AppendWideText(s, out); break;
+    case tables::FieldKind::CompactText: tables::AppendCompactText(s, out); break;
+    }
+}
+
 // The cell text of the field at the stream's position, by the field's conversion.
 template <class Info>
 std::string FieldText(tables::TMemoryStream& s, const tables::FieldDef<Info>& f, char sep)
 {
-    switch (f.kind) {
-    case tables::FieldKind::Int32: return celltext::DecimalText(tables::ReadInt32(s));
-    case tables::FieldKind::Float32: return celltext::FloatCellText(tables::ReadFloat32(s), sep);
-    case tables::FieldKind::WideText: return tables::ReadWideText(s);
-    case tables::FieldKind::CompactText: return tables::ReadCompactText(s);
-    }
-    return {};
+    std::string text;
+    AppendFieldText(s, f, sep, text);
+    return text;
 }
 
 // Moves past the field at the stream's position.

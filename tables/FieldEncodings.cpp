@@ -2,6 +2,7 @@
 
 #include "TableError.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tables {
@@ -10,6 +11,12 @@ namespace {
 
 std::uint32_t ReadU32(TMemoryStream& s)
 {
+    // Read in place when the bytes are there: this runs for every number of a table.
+    if (s.Remaining() >= 4) {
+        const std::uint32_t v = LoadU32(s.Current());
+        s.Skip(4);
+        return v;
+    }
     std::uint8_t b[4];
     if (s.Read(b, 4) != 4) ThrowTruncated(s.Name());
     return LoadU32(b);
@@ -67,35 +74,61 @@ std::size_t WideBodySize(TMemoryStream& s)
 
 }  // namespace
 
-std::string ReadWideText(TMemoryStream& s)
+namespace {
+
+// Appends the bytes of p[0..size) a cell keeps: those from 0x20 to 0x7E, and 0x19 as "'" when
+// apostrophes is set (compact texts). Collected in a small buffer first: a table has millions of
+// texts, and a capacity check per byte costs more than the bytes.
+void AppendKept(const std::uint8_t* p, std::size_t size, bool apostrophes, std::string& out)
+{
+    char kept[256];
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (Printable(p[i]))
+            kept[n++] = static_cast<char>(p[i]);
+        else if (apostrophes && p[i] == 0x19)
+            kept[n++] = '\'';
+        else
+            continue;
+        if (n == sizeof kept) {
+            out.append(kept, n);
+            n = 0;
+        }
+    }
+    out.append(kept, n);
+}
+
+}  // namespace
+
+void AppendWideText(TMemoryStream& s, std::string& out)
 {
     const std::size_t n = WideBodySize(s);
-    std::string out;
-    if (n == 0) return out;
+    if (n == 0) return;
     // Only the bytes actually present are scanned: a body cut short keeps what was there, and a
     // huge size in a damaged file never allocates more than the file holds.
     const std::uint8_t* p = s.Current();
-    const std::size_t got = s.Skip(n);
-    out.reserve(got / 2 + 1);
-    for (std::size_t i = 0; i < got; ++i)
-        if (Printable(p[i])) out.push_back(static_cast<char>(p[i]));
+    AppendKept(p, s.Skip(n), false, out);
+}
+
+void AppendCompactText(TMemoryStream& s, std::string& out)
+{
+    const std::size_t len = CompactBodySize(s);
+    if (len == 0) return;
+    const std::uint8_t* p = s.Current();
+    AppendKept(p, s.Skip(len), true, out);
+}
+
+std::string ReadWideText(TMemoryStream& s)
+{
+    std::string out;
+    AppendWideText(s, out);
     return out;
 }
 
 std::string ReadCompactText(TMemoryStream& s)
 {
-    const std::size_t len = CompactBodySize(s);
     std::string out;
-    if (len == 0) return out;
-    const std::uint8_t* p = s.Current();
-    const std::size_t got = s.Skip(len);
-    out.reserve(got);
-    for (std::size_t i = 0; i < got; ++i) {
-        if (Printable(p[i]))
-            out.push_back(static_cast<char>(p[i]));
-        else if (p[i] == 0x19)
-            out.push_back('\'');
-    }
+    AppendCompactText(s, out);
     return out;
 }
 
@@ -139,18 +172,27 @@ void WriteCompactText(TMemoryStream& s, const std::string& text)
     const CompactLength len = EncodeCompactLength(static_cast<int>(text.size() + 1));
     s.Write(&len.first, 1);
     if (len.second != 0) s.Write(&len.second, 1);
-    const TdynByteArray bytes = TextToBytes(text);
-    s.Write(bytes.data(), bytes.size());
+    const std::uint8_t end = 0;
+    s.Write(text.data(), text.size());
+    s.Write(&end, 1);
 }
 
 void WriteWideText(TMemoryStream& s, const std::string& text)
 {
     const std::size_t n = 2 * text.size();
     WriteInt32(s, static_cast<std::int32_t>(n));
-    if (n == 0) return;
-    TdynByteArray body(n, 0);
-    for (std::size_t i = 0; i < text.size(); ++i) body[2 * i] = static_cast<std::uint8_t>(text[i]);
-    s.Write(body.data(), n);
+    // Each character becomes its byte and a zero, made in a small buffer: a save converts
+    // millions of texts, and a heap buffer per text would cost more than the bytes themselves.
+    std::uint8_t body[512];
+    for (std::size_t done = 0; done < text.size();) {
+        const std::size_t part = std::min(text.size() - done, sizeof body / 2);
+        for (std::size_t i = 0; i < part; ++i) {
+            body[2 * i] = static_cast<std::uint8_t>(text[done + i]);
+            body[2 * i + 1] = 0;
+        }
+        s.Write(body, 2 * part);
+        done += part;
+    }
 }
 
 void WriteTrailer(TMemoryStream& s) { WriteCompactText(s, "SafePackage"); }

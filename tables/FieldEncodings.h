@@ -35,6 +35,10 @@ float ReadFloat32(TMemoryStream& s);
 std::string ReadWideText(TMemoryStream& s);
 // Compact length, then an 8-bit or 16-bit body; keeps 0x20..0x7E and turns 0x19 into "'".
 std::string ReadCompactText(TMemoryStream& s);
+// The same readers appending the text to `out`, for callers that turn many fields into text
+// without a string per field (an export to a spreadsheet file).
+void AppendWideText(TMemoryStream& s, std::string& out);
+void AppendCompactText(TMemoryStream& s, std::string& out);
 
 // Moves past one field of the given kind exactly as reading it would, without making its
 // text; fails the same way reading would.

@@ -1,0 +1,408 @@
+// skilltable: the skill tables between their encoded or plain files and comma- or tab-separated
+// sheets, for scripts and for files too big to look at. Built from the editor's own libraries
+// without the window; see cli/README.md and docs/man/skilltable.1.
+#include "CodecRunner.h"
+#include "FileReplacement.h"
+#include "MappedFile.h"
+#include "ProgressBar.h"
+#include "SheetTables.h"
+#include "SkillGrpUnit.h"
+#include "SkillNameUnit.h"
+#include "SkillSoundGrpUnit.h"
+#include "TableError.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The exit status of each kind of failure (the manual page lists them).
+enum ExitCode {
+    kDone = 0,
+    kInternalError = 1,     // anything else, out of memory included
+    kUsageError = 2,        // a wrong command line, a table kind that cannot be told
+    kInputUnreadable = 3,   // the input file cannot be opened or read
+    kInputMalformed = 4,    // a damaged table file, or a sheet of the wrong shape
+    kCellError = 5,         // a cell that does not convert or cannot be kept
+    kCodecFailed = 6,       // the codec tool could not run, failed or wrote nothing
+    kOutputUnwritable = 7,  // the output (or a temporary file beside it) cannot be written
+};
+
+// Ends a command with an exit status and the message for standard error.
+struct Failure {
+    int code;
+    std::string message;
+};
+
+// Floats are written and read with "." in sheets: what spreadsheets take in most locales.
+constexpr char kDecimalSeparator = '.';
+
+const char* const kUsage =
+    "Usage: skilltable [options] export IN OUT\n"
+    "       skilltable [options] import IN OUT\n"
+    "       skilltable [options] check FILE\n"
+    "\n"
+    "  export  writes the table IN (encoded, or plain with --plain) to OUT, a .csv or .tsv file\n"
+    "  import  reads IN, a .csv or .tsv file, into the table OUT (encoded through the codec\n"
+    "          tool beside this program, or plain with --plain)\n"
+    "  check   reads FILE (a table, or a .csv or .tsv file) and prints its record count\n"
+    "\n"
+    "Options:\n"
+    "  --plain               tables are plain (decoded) files: no codec tool runs\n"
+    "  --table name|grp|sound  the table kind, when the file names do not show it\n"
+    "                        (SkillName*, SkillGrp*, SkillSoundGrp*, case not significant)\n"
+    "  --help                prints this text\n"
+    "  --version             prints the version\n"
+    "\n"
+    "Exit status: 0 done, 1 other failure, 2 usage, 3 input unreadable, 4 input malformed,\n"
+    "5 cell error, 6 codec tool failed, 7 output not writable.\n";
+
+enum class TableKind { Name, Grp, Sound };
+
+struct Options {
+    std::string command;
+    std::vector<std::string> files;
+    bool plain = false;
+    std::optional<TableKind> table;
+};
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::string FileNameOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The table a file name shows, by how it begins.
+std::optional<TableKind> KindOfFileName(const std::string& path)
+{
+    const std::string name = Lower(FileNameOf(path));
+    if (name.rfind("skillsoundgrp", 0) == 0) return TableKind::Sound;
+    if (name.rfind("skillgrp", 0) == 0) return TableKind::Grp;
+    if (name.rfind("skillname", 0) == 0) return TableKind::Name;
+    return std::nullopt;
+}
+
+std::optional<TableKind> KindOfOption(const std::string& value)
+{
+    if (value == "name") return TableKind::Name;
+    if (value == "grp") return TableKind::Grp;
+    if (value == "sound") return TableKind::Sound;
+    return std::nullopt;
+}
+
+Options ParseCommandLine(const std::vector<std::string>& args)
+{
+    Options o;
+    bool optionsEnd = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (!optionsEnd && a == "--") {
+            optionsEnd = true;
+        } else if (!optionsEnd && a == "--plain") {
+            o.plain = true;
+        } else if (!optionsEnd && (a == "--table" || a.rfind("--table=", 0) == 0)) {
+            std::string value;
+            if (a == "--table") {
+                if (i + 1 == args.size()) throw Failure{kUsageError, "--table needs a value: name, grp or sound."};
+                value = args[++i];
+            } else {
+                value = a.substr(8);
+            }
+            o.table = KindOfOption(value);
+            if (!o.table) throw Failure{kUsageError, "Unknown table kind \"" + value + "\": use name, grp or sound."};
+        } else if (!optionsEnd && a.size() > 1 && a[0] == '-') {
+            throw Failure{kUsageError, "Unknown option \"" + a + "\"."};
+        } else if (o.command.empty()) {
+            o.command = a;
+        } else {
+            o.files.push_back(a);
+        }
+    }
+    if (o.command.empty()) throw Failure{kUsageError, "No command given."};
+    const std::size_t wanted = o.command == "check" ? 1 : 2;
+    if (o.command != "export" && o.command != "import" && o.command != "check")
+        throw Failure{kUsageError, "Unknown command \"" + o.command + "\": use export, import or check."};
+    if (o.files.size() != wanted)
+        throw Failure{kUsageError, "\"" + o.command + "\" takes " + (wanted == 1 ? "one file" : "two files") + ", " +
+                                       std::to_string(o.files.size()) + " given."};
+    return o;
+}
+
+// The table kind: --table, else the table file's name, else the other file's name.
+TableKind KindFor(const Options& o, const std::string& tableFile, const std::string& otherFile)
+{
+    if (o.table) return *o.table;
+    if (const auto kind = KindOfFileName(tableFile)) return *kind;
+    if (!otherFile.empty())
+        if (const auto kind = KindOfFileName(otherFile)) return *kind;
+    throw Failure{kUsageError, "Cannot tell the table from the file name \"" + FileNameOf(tableFile) +
+                                   "\": it must begin with SkillName, SkillGrp or SkillSoundGrp, or give "
+                                   "--table name|grp|sound."};
+}
+
+sheets::SheetForm SheetFormOf(const std::string& path, const char* role)
+{
+    const auto form = sheets::FormOfFileName(path);
+    if (!form)
+        throw Failure{kUsageError, std::string("The ") + role + " \"" + path + "\" must be a .csv or a .tsv file."};
+    return *form;
+}
+
+// The name of a temporary file of ours beside `path`: its extension replaced by ext.
+std::string TemporaryNameBeside(const std::string& path, const std::string& ext)
+{
+    const std::size_t nameStart = path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1;
+    const std::size_t dot = path.find_last_of('.');
+    const std::string name = dot == std::string::npos || dot < nameStart ? path + ext : path.substr(0, dot) + ext;
+    return Lower(name) == Lower(path) ? path + ext : name;
+}
+
+// Runs a step that writes the output or a temporary file; its file errors become exit 7.
+template <class Step>
+auto Writing(Step step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const files::FileError& e) {
+        throw Failure{kOutputUnwritable, e.what()};
+    }
+}
+
+// A whole input file's bytes; a file that cannot be opened or read is exit 3.
+std::unique_ptr<files::MappedFile> LoadInput(const std::string& path)
+{
+    try {
+        return std::make_unique<files::MappedFile>(path);
+    } catch (const files::FileError& e) {
+        throw Failure{kInputUnreadable, e.what()};
+    }
+}
+
+std::string_view TextOf(const files::MappedFile& file)
+{
+    return std::string_view(reinterpret_cast<const char*>(file.Data()), file.Size());
+}
+
+// Fails with exit 3 unless the input can be opened and read, before the codec tool is run.
+void CheckReadable(const std::string& path)
+{
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) throw Failure{kInputUnreadable, files::OpenErrorText(path, files::SystemReason(errno ? errno : ENOENT))};
+    char byte;
+    const bool failed = std::fread(&byte, 1, 1, f) == 0 && std::ferror(f);
+    const int err = errno;
+    std::fclose(f);
+    if (failed) throw Failure{kInputUnreadable, files::OpenErrorText(path, files::SystemReason(err ? err : EIO))};
+}
+
+// Runs the codec tool beside this program; any failure is exit 6, with the run's details.
+void RunCodec(const QStringList& arguments, const std::string& output, cli::ProgressBar& progress,
+              const std::string& label)
+{
+    progress.Stage(label);
+    // The tool gives no progress: the bar shows the run is alive.
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { progress.Tick(); });
+    tick.start(200);
+    const QString tool = QCoreApplication::applicationDirPath() + QLatin1Char('/') + codec::CodecToolName();
+    const codec::ExecResult r = codec::ExecAndWait(tool, arguments, nullptr);
+    tick.stop();
+    if (!r.Ok()) throw Failure{kCodecFailed, (r.message + QLatin1Char('\n') + r.details).toLocal8Bit().toStdString()};
+    std::error_code ec;
+    if (std::filesystem::file_size(output, ec) == 0 || ec)
+        throw Failure{kCodecFailed,
+                      (codec::NoOutputMessage() + QLatin1Char('\n') +
+                       codec::NoOutputDetails(r.details, QFile::decodeName(QByteArray::fromStdString(output))))
+                          .toLocal8Bit()
+                          .toStdString()};
+}
+
+QString Arg(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+// Turns the errors of reading a table or a sheet into their exit status.
+template <class Step>
+auto Reading(Step step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const sheets::SheetError& e) {
+        throw Failure{e.ErrorKind() == sheets::SheetError::Kind::Cell ? kCellError : kInputMalformed, e.what()};
+    } catch (const tables::TableError& e) {
+        throw Failure{kInputMalformed, e.what()};
+    }
+}
+
+template <class Table>
+void Export(const Options& o, cli::ProgressBar& progress)
+{
+    const std::string& in = o.files[0];
+    const std::string& out = o.files[1];
+    const sheets::SheetForm form = SheetFormOf(out, "output");
+    CheckReadable(in);
+    // The target is looked at before any work: a folder or a read-only file stops the run with
+    // nothing done, and the sheet replaces it in one step only when it is complete.
+    files::FileReplacement replacement = Writing([&]() -> files::FileReplacement {
+        return files::FileReplacement(out, files::FileReplacement::Staging::NewFile);
+    });
+    std::unique_ptr<files::MappedFile> file;
+    std::string name = in;
+    // The decoded table goes to a file of ours beside the output, removed whatever ends the run.
+    std::optional<files::TemporaryFile> decoded;
+    if (o.plain) {
+        file = LoadInput(in);
+    } else {
+        Writing([&] { decoded.emplace(TemporaryNameBeside(out, ".tmp")); });
+        decoded->Close();
+        RunCodec(codec::DecodeArguments(Arg(in), Arg(decoded->Path())), decoded->Path(), progress, "Decoding");
+        file = LoadInput(decoded->Path());
+        name = decoded->Path();
+    }
+    tables::TMemoryStream plain = tables::TMemoryStream::View(file->Data(), file->Size(), name);
+    progress.Stage("Exporting");
+    sheets::SheetWriter writer(
+        form, [&](const char* data, std::size_t size) { Writing([&] { replacement.Append(data, size); }); });
+    Reading([&] { return sheets::WritePlainTable<Table>(plain, writer, kDecimalSeparator, &progress); });
+    Writing([&] { replacement.Commit(); });
+}
+
+template <class Table>
+void Import(const Options& o, cli::ProgressBar& progress)
+{
+    const std::string& in = o.files[0];
+    const std::string& out = o.files[1];
+    const sheets::SheetForm form = SheetFormOf(in, "input");
+    const auto sheet = LoadInput(in);
+    const std::string_view text = TextOf(*sheet);
+    files::FileReplacement replacement = Writing([&]() -> files::FileReplacement {
+        return files::FileReplacement(
+            out, o.plain ? files::FileReplacement::Staging::NewFile : files::FileReplacement::Staging::EmptyFolder);
+    });
+    progress.Stage("Importing");
+    if (o.plain) {
+        const auto sink = [&](const char* data, std::size_t size) { Writing([&] { replacement.Append(data, size); }); };
+        Reading([&] { return sheets::ReadPlainTable<Table>(text, form, kDecimalSeparator, sink, &progress); });
+    } else {
+        // The plain table goes to a file of ours beside the output, which the tool encodes.
+        files::TemporaryFile plain = Writing([&] { return files::TemporaryFile(TemporaryNameBeside(out, ".ses")); });
+        const auto sink = [&](const char* data, std::size_t size) { Writing([&] { plain.Append(data, size); }); };
+        Reading([&] { return sheets::ReadPlainTable<Table>(text, form, kDecimalSeparator, sink, &progress); });
+        Writing([&] { plain.Write(nullptr, 0); });
+        RunCodec(codec::EncodeArguments(Arg(plain.Path()), Arg(replacement.NewPath())), replacement.NewPath(), progress,
+                 "Encoding");
+    }
+    Writing([&] { replacement.Commit(); });
+}
+
+template <class Table>
+void Check(const Options& o, cli::ProgressBar& progress)
+{
+    const std::string& file = o.files[0];
+    std::int64_t count = 0;
+    if (const auto form = sheets::FormOfFileName(file)) {
+        const auto sheet = LoadInput(file);
+        const std::string_view text = TextOf(*sheet);
+        progress.Stage("Checking");
+        count = Reading([&] {
+            return sheets::ReadPlainTable<Table>(
+                text, *form, kDecimalSeparator, [](const char*, std::size_t) {}, &progress);
+        });
+    } else {
+        gridstore::TableRows<Table> rows;
+        if (o.plain) {
+            CheckReadable(file);
+            progress.Stage("Checking");
+            Reading([&] { rows.Read(file, &progress); });
+        } else {
+            CheckReadable(file);
+            // Decoded into the system's temporary folder: checking writes nothing beside the file.
+            const std::string folder = std::filesystem::temp_directory_path().string();
+            files::TemporaryFile decoded = Writing(
+                [&] { return files::TemporaryFile(folder + "/" + TemporaryNameBeside(FileNameOf(file), ".tmp")); });
+            decoded.Close();
+            RunCodec(codec::DecodeArguments(Arg(file), Arg(decoded.Path())), decoded.Path(), progress, "Decoding");
+            progress.Stage("Checking");
+            Reading([&] { rows.Read(decoded.Path(), &progress); });
+        }
+        count = rows.Count();
+    }
+    progress.Clear();
+    std::printf("%s: %lld records\n", file.c_str(), static_cast<long long>(count));
+}
+
+template <class Table>
+void RunCommand(const Options& o, cli::ProgressBar& progress)
+{
+    if (o.command == "export") return Export<Table>(o, progress);
+    if (o.command == "import") return Import<Table>(o, progress);
+    return Check<Table>(o, progress);
+}
+
+int Run(const std::vector<std::string>& args)
+{
+    for (const std::string& a : args) {
+        if (a == "--") break;
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return kDone;
+        }
+        if (a == "--version") {
+            std::printf("skilltable %s\n", SKILLTABLE_VERSION);
+            return kDone;
+        }
+    }
+    cli::ProgressBar progress;
+    try {
+        const Options o = ParseCommandLine(args);
+        const std::string& tableFile = o.command == "import" ? o.files[1] : o.files[0];
+        const std::string otherFile = o.files.size() > 1 ? (o.command == "import" ? o.files[0] : o.files[1]) : "";
+        switch (KindFor(o, tableFile, otherFile)) {
+        case TableKind::Name: RunCommand<tables::TSkillName_e>(o, progress); break;
+        case TableKind::Grp: RunCommand<tables::TSkillGrp>(o, progress); break;
+        case TableKind::Sound: RunCommand<tables::TSkillSoundGrp>(o, progress); break;
+        }
+        progress.Clear();
+        return kDone;
+    } catch (const Failure& f) {
+        progress.Clear();
+        std::fprintf(stderr, "skilltable: %s\n", f.message.c_str());
+        if (f.code == kUsageError) std::fputs("Try \"skilltable --help\".\n", stderr);
+        return f.code;
+    } catch (const std::bad_alloc&) {
+        progress.Clear();
+        std::fputs("skilltable: Not enough memory.\n", stderr);
+        return kInternalError;
+    } catch (const std::exception& e) {
+        progress.Clear();
+        std::fprintf(stderr, "skilltable: %s\n", e.what());
+        return kInternalError;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The codec tool is waited for in an event loop, and found beside this program.
+    QCoreApplication app(argc, argv);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return Run(args);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// A whole file's bytes for reading. On POSIX systems a plain file is mapped into memory: its
+// pages come straight from the system's file cache, with no copy and no zeroed buffer of the
+// file's size, which for a file of hundreds of megabytes costs more than reading it. Anything
+// else (a pipe, a device, a file on Windows) is read whole into memory.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace files {
+
+class MappedFile {
+public:
+    // Throws FileError "Cannot open file "<path>". <reason>" when the file cannot be opened or
+    // read (a folder among them).
+    explicit MappedFile(const std::string& path);
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    const std::uint8_t* Data() const { return data_; }
+    std::size_t Size() const { return size_; }
+
+private:
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    void* mapping_ = nullptr;         // the mapped pages, when mapped
+    std::vector<std::uint8_t> read_;  // the bytes, when read
+};
+
+}  // namespace files
