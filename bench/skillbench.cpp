@@ -20,6 +20,9 @@
 #include <QTemporaryDir>
 
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -356,6 +359,116 @@ std::map<std::string, double> ParseFigures(const QByteArray& out)
     return m;
 }
 
+// ---- The command-line tool -------------------------------------------------------------------
+// Whole-process figures of skilltable: export of an encoded table to CSV and import back, each
+// through the stand-in codec tool (and, for comparison, of the plain table without it), with the
+// peak memory of the export process. Set against the table's own parse plus write of the same
+// rows, the child's "parse" and "write" figures.
+
+struct ToolRun {
+    double ms = 0;
+    double peakMb = 0;  // the process's peak resident memory
+};
+
+// Runs a program to its end; its time and peak memory, from the kernel's accounting of it.
+ToolRun RunProgram(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto t0 = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "skillbench: cannot start %s\n", argv[0]);
+        std::exit(2);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    ToolRun run{Ms(Clock::now() - t0), static_cast<double>(usage.ru_maxrss) / 1024.0};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "skillbench: %s %s failed\n", argv[0], argv[1]);
+        std::exit(2);
+    }
+    return run;
+}
+
+struct ToolStats {
+    Stat ms, peakMb;
+};
+
+ToolStats MeasureProgram(int runs, const std::vector<std::string>& args)
+{
+    std::vector<double> ms, mb;
+    for (int i = 0; i < runs; ++i) {
+        const ToolRun r = RunProgram(args);
+        ms.push_back(r.ms);
+        mb.push_back(r.peakMb);
+    }
+    auto stat = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return Stat{v[v.size() / 2], v.back() - v.front()};
+    };
+    return {stat(ms), stat(mb)};
+}
+
+// skilltable's figures for one table at one size: tool_* keys in ms, export peak and file in MB.
+std::map<std::string, Stat> ToolFigures(const Kind& kind, int rows, int runs)
+{
+    QTemporaryDir tmp;
+    const std::string dir = QFile::encodeName(tmp.path()).toStdString();
+    const std::string bin = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString() + "/";
+    const std::string plain = dir + "/plain.dat";
+    const std::string encoded = dir + "/" + kind.file;
+    const std::string stem = encoded.substr(0, encoded.rfind('.'));
+    RunProgram({bin + "samplemaker", kind.name, std::to_string(rows), plain});
+    RunProgram({bin + "l2encdec.exe", "-e", "413", plain, encoded});
+    const std::string tool = bin + "skilltable";
+    std::map<std::string, Stat> r;
+    const ToolStats exportRuns = MeasureProgram(runs, {tool, "export", encoded, stem + ".csv"});
+    r["tool_export"] = exportRuns.ms;
+    r["tool_export_peak_mb"] = exportRuns.peakMb;
+    r["tool_import"] = MeasureProgram(runs, {tool, "import", stem + ".csv", stem + "Back.dat"}).ms;
+    r["tool_export_plain"] = MeasureProgram(runs, {tool, "--plain", "export", plain, stem + ".plain.csv"}).ms;
+    r["tool_import_plain"] = MeasureProgram(runs, {tool, "--plain", "import", stem + ".csv", stem + ".back.plain"}).ms;
+    r["tool_file_mb"] = {static_cast<double>(QFileInfo(QString::fromStdString(plain)).size()) / (1024.0 * 1024.0), 0};
+    return r;
+}
+
+// The tool's table: its figures, and how many times faster each is than the table's own parse
+// plus write of the same rows (medians; the child's figures).
+void PrintToolFigures(const std::vector<std::pair<std::string, std::map<std::string, Stat>>>& tools,
+                      const std::map<std::string, std::map<std::string, double>>& tableFigures)
+{
+    std::printf(
+        "| rows | table | export ms | import ms | export plain ms | import plain ms | parse+write ms | "
+        "parse+write / export | parse+write / import | file MB | export peak MB | export peak - file MB |\n"
+        "|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const auto& [label, t] : tools) {
+        const auto found = tableFigures.find(label);
+        const double reference =
+            found == tableFigures.end() ? 0 : found->second.at("parse") + found->second.at("write");
+        auto cell = [&](const char* key) {
+            const Stat& s = t.at(key);
+            std::printf(" %.0f ±%.0f |", s.median, s.spread);
+        };
+        std::printf("| %s |", label.c_str());
+        cell("tool_export");
+        cell("tool_import");
+        cell("tool_export_plain");
+        cell("tool_import_plain");
+        if (reference > 0)
+            std::printf(" %.0f | %.1fx | %.1fx |", reference, reference / t.at("tool_export").median,
+                        reference / t.at("tool_import").median);
+        else
+            std::printf(" - | - | - |");
+        const double file = t.at("tool_file_mb").median;
+        const Stat& peak = t.at("tool_export_peak_mb");
+        std::printf(" %.0f | %.0f ±%.0f | %.0f |\n", file, peak.median, peak.spread, peak.median - file);
+    }
+    std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -445,6 +558,16 @@ int main(int argc, char** argv)
         std::printf(" %.1f | %.1f |\n", f["history_delete_all_b_per_row"], f["history_append_100k_b_per_row"]);
     }
     std::printf("\n");
+
+    // The command-line tool, each table and size (the children are done: nothing else runs).
+    std::vector<std::pair<std::string, std::map<std::string, Stat>>> tools;
+    std::map<std::string, std::map<std::string, double>> tableFigures;
+    for (const Result& r : results) {
+        const std::string label = std::to_string(r.rows) + " | " + r.kind->file;
+        tableFigures[label] = r.f;
+        tools.emplace_back(label, ToolFigures(*r.kind, r.rows, runs > 0 ? runs : 5));
+    }
+    PrintToolFigures(tools, tableFigures);
 
     // How each figure grows from the smallest size to the largest, per table.
     const int smallest = *std::min_element(sizes.begin(), sizes.end());
