@@ -173,6 +173,29 @@ FloatParse ParseFloat(const char* begin, const char* end, char sep, float& out)
         out = zero;
         return FloatParse::Ok;
     }
+    if (!droppedNonzero) {
+        // Most cells hold a few significant digits and a small power of ten ("1100.25000000"):
+        // then the digits and the power are both exact floats, and one multiplication or
+        // division rounds their exact quotient or product once, correctly.
+        int significant = digitCount;
+        std::int64_t scale = exponent;
+        while (digits[significant - 1] == '0') {  // digits[0] is not a zero
+            --significant;
+            ++scale;
+        }
+        if (significant <= 8 && scale >= -10 && scale <= 10) {
+            std::uint32_t m = 0;
+            for (int i = 0; i < significant; ++i) m = m * 10 + static_cast<std::uint32_t>(digits[i] - '0');
+            if (m <= (1u << 24)) {
+                static constexpr float kExactPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                         1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+                const float digitsValue = static_cast<float>(m);
+                const float value = scale < 0 ? digitsValue / kExactPowers[-scale] : digitsValue * kExactPowers[scale];
+                out = negative ? -value : value;
+                return FloatParse::Ok;
+            }
+        }
+    }
     if (droppedNonzero) {
         digits[digitCount++] = '1';
         --exponent;

@@ -71,6 +71,19 @@ void SetFieldFromText(Info& r, const tables::FieldDef<Info>& f, std::string_view
     }
 }
 
+// Writes a cell's text as the bytes of one field: what SetFieldFromText and then the table's
+// writer make, without a record in between (an import converts millions of cells).
+template <class Info>
+void WriteFieldFromText(tables::TMemoryStream& s, const tables::FieldDef<Info>& f, std::string_view text, char sep)
+{
+    switch (f.kind) {
+    case tables::FieldKind::Int32: tables::WriteInt32(s, celltext::StrToInt(std::string(text))); break;
+    case tables::FieldKind::Float32: tables::WriteFloat32(s, celltext::StrToFloat(std::string(text), sep)); break;
+    case tables::FieldKind::WideText: tables::WriteWideText(s, text); break;
+    case tables::FieldKind::CompactText: tables::WriteCompactText(s, text); break;
+    }
+}
+
 // The records of one loaded plain file, kept as the file's bytes with where each record starts.
 // A record's cells are made from its bytes with the same readers and conversions a table and
 // its page use.

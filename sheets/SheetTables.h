@@ -75,13 +75,14 @@ void WriteGridRows(const gridstore::RowStore& store, int n, SheetWriter& writer,
     writer.Finish();
 }
 
-// Converts one data row's cells into a record as a save converts an edited row, in column
-// order; the first cell that a cell cannot keep or that does not convert throws SheetError
-// (Cell) naming its row, column and line with the conversion's reason.
-// kept: every cell is known to hold only characters from " " to "~" (SheetReader::RowKept).
-template <class Info>
-void ConvertRow(const std::vector<std::string_view>& cells, bool kept, Info& record, char sep, std::int64_t row,
-                std::uint64_t line)
+// Converts one data row's cells as a save converts an edited row, in column order: each cell is
+// checked (characters a cell keeps, the length its field holds) and handed to convert(field,
+// text), whose celltext::ConversionError names the reason. The first cell at fault throws
+// SheetError (Cell) naming its row, column and line. kept: every cell is known to hold only
+// characters from " " to "~" (SheetReader::RowKept).
+template <class Info, class Convert>
+void ConvertRow(const std::vector<std::string_view>& cells, bool kept, std::int64_t row, std::uint64_t line,
+                Convert convert)
 {
     const auto& fields = Info::Fields();
     for (std::size_t k = 0; k < fields.size(); ++k) {
@@ -99,7 +100,7 @@ void ConvertRow(const std::vector<std::string_view>& cells, bool kept, Info& rec
                 !tooLong.empty())
                 fail(tooLong);
         try {
-            gridstore::SetFieldFromText(record, fields[k], cell, sep);
+            convert(fields[k], cell);
         } catch (const celltext::ConversionError& e) {
             fail(e.what());
         }
@@ -151,8 +152,9 @@ inline std::int64_t CountSheetRows(std::string_view text, SheetForm form)
 }
 
 // Reads a whole sheet into a plain table file handed to the sink in pieces (the count, the
-// records, the trailer). Throws SheetError for the first fault, in the order of the file; the
-// sink may have had some pieces by then, so its file must be discarded. Returns the count.
+// records, the trailer), each cell written as its field's bytes (gridstore::WriteFieldFromText). Throws SheetError for
+// the first fault, in the order of the file; the sink may have had some pieces by then, so its file must be discarded.
+// Returns the count.
 template <class Table>
 std::int32_t ReadPlainTable(std::string_view text, SheetForm form, char sep, const ByteSink& sink,
                             tables::TGauge* gauge)
@@ -169,12 +171,15 @@ std::int32_t ReadPlainTable(std::string_view text, SheetForm form, char sep, con
         sink(reinterpret_cast<const char*>(piece.Data()), piece.Position());
         piece.SetPosition(0);
     };
-    InfoOf<Table> record;
+    using Field = tables::FieldDef<InfoOf<Table>>;
     std::int64_t converted = 0;
     ForEachSheetRow<Table>(
         text, form, [&](const std::vector<std::string_view>& cells, bool kept, std::int64_t row, std::uint64_t line) {
-            ConvertRow(cells, kept, record, sep, row, line);
-            Table::WriteRecord(piece, record);
+            // Each cell is written as its field's bytes as soon as it converts; a fault ends the
+            // import, and the pieces handed over so far are discarded with its file.
+            ConvertRow<InfoOf<Table>>(cells, kept, row, line, [&](const Field& f, std::string_view cell) {
+                gridstore::WriteFieldFromText(piece, f, cell, sep);
+            });
             if (piece.Position() >= (1 << 20)) flush();
             converted = row;
             if (gauge) gauge->SetProgress(static_cast<int>(row));
@@ -197,10 +202,13 @@ std::vector<std::string> ReadPackedRows(std::string_view text, SheetForm form, c
     const std::int64_t expected = CountSheetRows(text, form);
     rows.reserve(static_cast<std::size_t>(expected));
     if (gauge) gauge->SetMaxValue(static_cast<int>(std::min<std::int64_t>(expected, std::numeric_limits<int>::max())));
-    InfoOf<Table> record;
+    InfoOf<Table> record;  // converted into only to check the cells
+    using Field = tables::FieldDef<InfoOf<Table>>;
     ForEachSheetRow<Table>(
         text, form, [&](const std::vector<std::string_view>& cells, bool kept, std::int64_t row, std::uint64_t line) {
-            ConvertRow(cells, kept, record, sep, row, line);
+            ConvertRow<InfoOf<Table>>(cells, kept, row, line, [&](const Field& f, std::string_view cell) {
+                gridstore::SetFieldFromText(record, f, cell, sep);
+            });
             std::string packed;
             for (const std::string_view cell : cells) gridstore::PackedRow::Append(packed, cell.data(), cell.size());
             rows.push_back(std::move(packed));

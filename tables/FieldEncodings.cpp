@@ -163,7 +163,7 @@ void WriteFloat32(TMemoryStream& s, float v)
     WriteU32(s, bits);
 }
 
-void WriteCompactText(TMemoryStream& s, const std::string& text)
+void WriteCompactText(TMemoryStream& s, std::string_view text)
 {
     if (text.size() > MaxCompactTextLength)
         throw TableError("Text too long to save: " + std::to_string(text.size()) +
@@ -177,7 +177,7 @@ void WriteCompactText(TMemoryStream& s, const std::string& text)
     s.Write(&end, 1);
 }
 
-void WriteWideText(TMemoryStream& s, const std::string& text)
+void WriteWideText(TMemoryStream& s, std::string_view text)
 {
     const std::size_t n = 2 * text.size();
     WriteInt32(s, static_cast<std::int32_t>(n));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tables {
@@ -53,8 +54,8 @@ TdynByteArray TextToBytes(const std::string& text);
 void WriteInt32(TMemoryStream& s, std::int32_t v);
 void WriteFloat32(TMemoryStream& s, float v);
 // Refuses (and writes nothing for) a text longer than MaxCompactTextLength.
-void WriteCompactText(TMemoryStream& s, const std::string& text);
-void WriteWideText(TMemoryStream& s, const std::string& text);
+void WriteCompactText(TMemoryStream& s, std::string_view text);
+void WriteWideText(TMemoryStream& s, std::string_view text);
 // The compact text "SafePackage" that ends every table file.
 void WriteTrailer(TMemoryStream& s);
 

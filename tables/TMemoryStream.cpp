@@ -19,7 +19,7 @@ std::size_t TMemoryStream::Read(void* dest, std::size_t n)
     return got;
 }
 
-void TMemoryStream::Write(const void* src, std::size_t n)
+void TMemoryStream::Grow(const void* src, std::size_t n)
 {
     if (n == 0) return;
     if (view_) throw std::logic_error("a stream viewing outside bytes cannot be written");

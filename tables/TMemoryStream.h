@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,7 +33,17 @@ public:
     // Reads up to n bytes at the position; returns how many were read (fewer at the end).
     std::size_t Read(void* dest, std::size_t n);
     // Writes n bytes at the position, growing the buffer as needed.
-    void Write(const void* src, std::size_t n);
+    void Write(const void* src, std::size_t n)
+    {
+        // A buffer reused for pieces of a file is written over in place, a few bytes a field.
+        if (n == 0) return;
+        if (!view_ && pos_ <= data_.size() && n <= data_.size() - pos_) {
+            std::memcpy(data_.data() + pos_, src, n);
+            pos_ += n;
+            return;
+        }
+        Grow(src, n);
+    }
     std::size_t Position() const { return pos_; }
     void SetPosition(std::size_t pos) { pos_ = pos; }
     std::size_t Size() const { return view_ ? viewSize_ : data_.size(); }
@@ -68,6 +79,7 @@ public:
     void SaveToFile(const std::string& path) const;
 
 private:
+    void Grow(const void* src, std::size_t n);
     ByteVector data_;
     const std::uint8_t* view_ = nullptr;
     std::size_t viewSize_ = 0;
