@@ -331,6 +331,34 @@ TEST(StrToFloatTest, ConvertsTable)
     }
 }
 
+// Numbers of up to eight significant digits with a power of ten up to 10^10 either way take a
+// shorter road than longer ones; both must round as the C library does, halfway cases included.
+TEST(StrToFloatTest, FewDigitNumbersRoundAsTheCLibraryDoes)
+{
+    std::mt19937 rng(15);
+    const char* const forms[] = {"%u", "%u.", "%u.000", "%u0000", "%ue%d", "%uE+%d", "0.%08u", "%u.%03u"};
+    std::vector<std::string> texts = {"16777216",  "16777217", "16777218", "16777219", "0.00000001", "1e-10",
+                                      "9999999.5", "33554433", "1e10",     "1.5E+10",  "0.64999998", "1100.25"};
+    for (int i = 0; i < 20000; ++i) {
+        const unsigned m = rng() % (i % 2 ? 100000000u : 20000u);
+        const int e = static_cast<int>(rng() % 21) - 10;
+        char text[64];
+        const char* form = forms[rng() % std::size(forms)];
+        if (std::strchr(form, 'e') || std::strchr(form, 'E'))
+            std::snprintf(text, sizeof text, form, m, std::abs(e));
+        else
+            std::snprintf(text, sizeof text, form, m, m % 1000);
+        texts.push_back(text);
+        if (std::strchr(form, 'e')) texts.push_back(std::string(text).replace(std::string(text).find('e') + 1, 0, "-"));
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const float expected = std::strtof(text.c_str(), nullptr);
+        ASSERT_EQ(celltext::StrToFloat(text, '.'), expected);
+        ASSERT_EQ(celltext::StrToFloat("-" + text, '.'), -expected);
+    }
+}
+
 TEST(StrToFloatTest, MessagesQuoteTheCellText)
 {
     EXPECT_EQ(MessageOf([] { celltext::StrToFloat("2,5", '.'); }), "'2,5' is not a valid floating point value");
