@@ -249,7 +249,21 @@ void FileReplacement::Write(const void* data, std::size_t size)
     WriteOpenFile(fd_, data, size, true, target_);
 }
 
-void FileReplacement::Append(const void* data, std::size_t size) { AppendToOpenFile(fd_, data, size, target_); }
+void FileReplacement::Append(const void* data, std::size_t size)
+{
+    AppendToOpenFile(fd_, data, size, target_);
+    appended_ += size;
+#ifdef __linux__
+    // A file written in pieces starts on its way to the disk while the next pieces are made, so
+    // the flush before the move waits only for the last ones (a hint: failures show at the flush).
+    constexpr std::uint64_t kWriteBehind = 8u << 20;
+    if (appended_ - startedTo_ >= kWriteBehind) {
+        (void)::sync_file_range(fd_, static_cast<off_t>(startedTo_), static_cast<off_t>(appended_ - startedTo_),
+                                SYNC_FILE_RANGE_WRITE);
+        startedTo_ = appended_;
+    }
+#endif
+}
 
 bool FileReplacement::Written() const { return IsPlainFile(newPath_); }
 

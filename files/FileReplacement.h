@@ -86,6 +86,8 @@ private:
     unsigned mode_ = 0;
     long long owner_ = -1, group_ = -1;
     bool committed_ = false;
+    unsigned long long appended_ = 0;   // bytes appended
+    unsigned long long startedTo_ = 0;  // of which on their way to the disk
 };
 
 // Replaces the content of the file `target` names with the bytes given, through a
