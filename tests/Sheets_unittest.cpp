@@ -254,7 +254,7 @@ TYPED_TEST(SheetTables, ExportShowsTheGridsCellTexts)
     rows.Read(path, nullptr);
     gridstore::RowStore store(static_cast<int>(rows.Header().size()));
     store.Replace(store.MakeLoaded(rows.Header(), rows.RecordNumbers()), rows.TakeRecords(','), 1);
-    store.SetCell(0, 2, " edited, \"text\"");  // an edited row: its own texts, as typed
+    store.Commit(store.MakeCellChange(0, 2, " edited, \"text\""), {});  // an edited row: its own texts
 
     std::string fromGrid;
     sheets::SheetWriter writer(SheetForm::Csv, [&](const char* d, std::size_t n) { fromGrid.append(d, n); });
