@@ -1,7 +1,11 @@
 #include "ProgressBar.h"
 
 #include <cstdio>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace cli {
 
@@ -15,7 +19,20 @@ constexpr int kBarWidth = 30;
 
 }  // namespace
 
-ProgressBar::ProgressBar() : enabled_(::isatty(STDERR_FILENO) == 1), start_(std::chrono::steady_clock::now()) {}
+namespace {
+
+bool ErrorOutputIsTerminal()
+{
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return ::isatty(STDERR_FILENO) == 1;
+#endif
+}
+
+}  // namespace
+
+ProgressBar::ProgressBar() : enabled_(ErrorOutputIsTerminal()), start_(std::chrono::steady_clock::now()) {}
 
 ProgressBar::~ProgressBar() { Clear(); }
 
