@@ -17,8 +17,16 @@ bool RunFileDialog(QWidget* parent, const QString& title, QString& fileName, QFi
     // dialog replaces an existing file without asking.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    // The encoded table first; besides it the sheets a spreadsheet reads and writes. A name typed
+    // without extension gets the one of the form chosen.
     dialog.setDefaultSuffix(QStringLiteral("dat"));
-    dialog.setNameFilter(QStringLiteral("Lineage II dat (*.dat)"));
+    dialog.setNameFilters({QStringLiteral("Lineage II dat (*.dat)"), QStringLiteral("Comma-separated values (*.csv)"),
+                           QStringLiteral("Tab-separated values (*.tsv)")});
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        dialog.setDefaultSuffix(filter.contains(QLatin1String("*.csv"))   ? QStringLiteral("csv")
+                                : filter.contains(QLatin1String("*.tsv")) ? QStringLiteral("tsv")
+                                                                          : QStringLiteral("dat"));
+    });
     if (!fileName.isEmpty()) dialog.selectFile(fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     fileName = dialog.selectedFiles().constFirst();

@@ -8,8 +8,9 @@ class QWidget;
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
-    // Open and save dialogs: the title given, default extension "dat", filter
-    // "Lineage II dat|*.dat". fileName holds the file offered first and receives the choice.
+    // Open and save dialogs: the title given, the filters "Lineage II dat (*.dat)" (the default
+    // extension "dat"), "Comma-separated values (*.csv)" and "Tab-separated values (*.tsv)".
+    // fileName holds the file offered first and receives the choice.
     virtual bool OpenFile(QWidget* parent, const QString& title, QString& fileName) = 0;
     virtual bool SaveFile(QWidget* parent, const QString& title, QString& fileName) = 0;
     // One-line prompt, at most 255 characters, the initial text selected.

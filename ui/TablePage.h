@@ -3,6 +3,7 @@
 // How a table's records become grid rows and back is gridstore::TableRows'; the load and save
 // workflows themselves are TMainForm's and shared by the pages.
 #include "FileReplacement.h"
+#include "SheetTables.h"
 #include "TGauge.h"
 #include "TStringGrid.h"
 #include "TableRows.h"
@@ -57,6 +58,13 @@ public:
     // The cell that stopped the last FormatTable or SaveTable (a cell that does not convert, or
     // a text too long for its field), in grid coordinates; false when none did.
     virtual bool FailedCell(int& col, int& row) const = 0;
+
+    // Comma- or tab-separated files: the header and grid rows 1..n written as the cells show
+    // them, and a sheet's data rows read into packed rows, every cell checked as a save checks
+    // it (sheets::SheetError names the first fault).
+    virtual void WriteSheet(const TStringGrid& grid, int n, sheets::SheetWriter& writer, tables::TGauge* gauge) = 0;
+    virtual std::vector<std::string> ReadSheet(std::string_view text, sheets::SheetForm form, char sep,
+                                               tables::TGauge* gauge) = 0;
 };
 
 template <class Table>
@@ -93,6 +101,15 @@ public:
     }
     void SaveTable(files::TemporaryFile& file, tables::TGauge* gauge) override { rows_.Save(file, gauge); }
     bool FailedCell(int& col, int& row) const override { return rows_.FailedCell(col, row); }
+    void WriteSheet(const TStringGrid& grid, int n, sheets::SheetWriter& writer, tables::TGauge* gauge) override
+    {
+        sheets::WriteGridRows<Table>(grid.Model().Store(), n, writer, gauge);
+    }
+    std::vector<std::string> ReadSheet(std::string_view text, sheets::SheetForm form, char sep,
+                                       tables::TGauge* gauge) override
+    {
+        return sheets::ReadPackedRows<Table>(text, form, sep, gauge);
+    }
 
 private:
     gridstore::TableRows<Table> rows_;

@@ -2,6 +2,7 @@
 
 #include "CodecRunner.h"
 #include "FileReplacement.h"
+#include "MappedFile.h"
 #include "ErrorGuard.h"
 #include "HelpUnit.h"
 #include "SkillGrpUnit.h"
@@ -457,6 +458,7 @@ void TMainForm::LoadPage(TablePage& page, const QString& file)
             OpenDialog1FileName = chosen;
         }
         const QString source = chosen;
+        if (const auto form = sheets::FormOfFileName(LocalPath(source))) return LoadSheet(page, source, *form);
         // The tool decodes into a file of our own, made empty beside the source (a free numbered
         // name when the usual one is taken by a file of the user's); whatever ends the load, it
         // goes, and nothing else is removed.
@@ -513,6 +515,7 @@ void TMainForm::SavePage(TablePage& page)
         if (!dialogs_->SaveFile(this, page.DialogTitle, chosen)) return;
         SaveDialog1FileName = chosen;
         const QString target = chosen;
+        if (const auto form = sheets::FormOfFileName(LocalPath(target))) return SaveSheet(page, target, *form);
         // The target is looked at before anything is done (a read-only file, a folder or a
         // device stops the save with nothing written), and the tool encodes into a file of its
         // name in a new folder beside the file it names, which then replaces that file in one
@@ -542,4 +545,38 @@ void TMainForm::SavePage(TablePage& page)
         SetStatus(QStringLiteral("Idle."));
     });
     page.ReleaseTable();
+}
+
+// ---- Comma- and tab-separated files ------------------------------------------------------
+
+void TMainForm::LoadSheet(TablePage& page, const QString& source, sheets::SheetForm form)
+{
+    SetStatus(page.ReadingText());
+    // Every cell is checked before the grid is touched: a bad sheet leaves the grid as it was.
+    std::vector<std::string> rows;
+    {
+        const files::MappedFile file(LocalPath(source));
+        const std::string_view text(reinterpret_cast<const char*>(file.Data()), file.Size());
+        rows = page.ReadSheet(text, form, DecimalSeparator, &Gauge());
+        Gauge().SetProgress(0);
+    }
+    SetStatus(QStringLiteral("Importing data into the grid."));
+    rows.insert(rows.begin(), PackedRow::Pack(page.Header()));
+    // The sheet replaces the grid as one change, which undo takes back; the page stays marked,
+    // as its encoded file has not been written.
+    TStringGrid& grid = *page.Grid;
+    grid.Model().ChangeRows(0, grid.RowCount(), std::move(rows), 1);
+    SetStatus(QStringLiteral("Idle."));
+}
+
+void TMainForm::SaveSheet(TablePage& page, const QString& target, sheets::SheetForm form)
+{
+    // Written beside the target and moved over it in one step: a failure leaves it as it was.
+    files::FileReplacement replacement(LocalPath(target), files::FileReplacement::Staging::NewFile);
+    SetStatus(QStringLiteral("Exporting data."));
+    sheets::SheetWriter writer(form, [&](const char* data, std::size_t size) { replacement.Append(data, size); });
+    page.WriteSheet(*page.Grid, page.Grid->RowCount() - 1, writer, &Gauge());
+    replacement.Commit();
+    Gauge().SetProgress(0);
+    SetStatus(QStringLiteral("Idle."));
 }

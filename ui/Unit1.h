@@ -159,6 +159,10 @@ private:
     // Loads a file into the page: the one given, or the one the open dialog asks for.
     void LoadPage(TablePage& page, const QString& file = QString());
     void SavePage(TablePage& page);
+    // A comma- or tab-separated file read into the page's grid as one change, or the grid
+    // written as one; no codec tool runs.
+    void LoadSheet(TablePage& page, const QString& source, sheets::SheetForm form);
+    void SaveSheet(TablePage& page, const QString& target, sheets::SheetForm form);
     void SetBusy(bool busy);
     // A codec run that ended well but left its output file (path) empty or missing.
     void ReportNoOutput(const QString& path);

@@ -1,0 +1,99 @@
+// Comma- and tab-separated files through the window's Load and Save: no codec tool runs, a sheet
+// saved and loaded back gives the same grid, a loaded sheet is one undoable change that leaves
+// the page marked, and a bad sheet leaves the grid as it was with an error naming the fault.
+#include "GridFixture.h"
+#include "PageFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SheetFiles : PageTest {
+    TStringGrid& g = *f.StringGrid2;
+    void Save(const std::string& name)
+    {
+        Choose(File(name));
+        f.SaveSkillGrpDatButton->click();
+    }
+    void Load(const std::string& name)
+    {
+        if (g.Model().Modified()) w.dialogs.confirms.push_back(true);
+        Choose(File(name));
+        f.LoadSkillGrpDatButton->click();
+    }
+};
+
+// Three SkillGrp rows with awkward cells: blanks, quotes, commas, a float as a spreadsheet keeps it.
+Rows GrpRows()
+{
+    Rows rows = {{}};
+    for (int r = 1; r <= 3; ++r) rows.push_back(std::vector<std::string>(19, std::to_string(r)));
+    rows[1][10] = " lead, \"quoted\"";
+    rows[2][11] = "007";
+    rows[3][7] = "1500.00000000";
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(SheetFiles, ASheetSavedAndLoadedBackGivesTheSameGrid)
+{
+    for (const char* name : {"SkillGrp.csv", "SkillGrp.tsv"}) {
+        SCOPED_TRACE(name);
+        Rows rows = GrpRows();
+        rows[0] = Content(g)[0];  // the page's header
+        Fill(g, rows, 1);
+        const Rows before = Content(g);
+        Save(name);
+        ASSERT_TRUE(w.dialogs.errors.isEmpty()) << w.dialogs.errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Files(), QStringList{QString::fromLatin1(name)});  // no temporary file, no encoded file
+        EXPECT_FALSE(g.Model().Modified());                          // the save wrote no change to the grid
+        Fill(g, {rows[0]}, 1);
+        Load(name);
+        ASSERT_TRUE(w.dialogs.errors.isEmpty()) << w.dialogs.errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Content(g), before);
+        // The encoded file has not been written: the page is marked, and undo takes the sheet back.
+        EXPECT_TRUE(g.Model().Modified());
+        EXPECT_EQ(f.PageControl1->tabText(1), QStringLiteral("SkillGrp.dat*"));
+        g.Undo();
+        EXPECT_EQ(g.RowCount(), 1);
+        QFile::remove(Q(File(name)));
+    }
+}
+
+TEST_F(SheetFiles, ABadSheetLeavesTheGridAndNamesTheFault)
+{
+    Rows rows = GrpRows();
+    rows[0] = Content(g)[0];
+    Fill(g, rows, 1);
+    Save("good.csv");
+    ASSERT_TRUE(w.dialogs.errors.isEmpty()) << w.dialogs.errors.join(QLatin1Char('\n')).toStdString();
+    const std::string good = [&] {
+        const auto bytes = testfiles::ReadAll(File("good.csv"));
+        return std::string(bytes.begin(), bytes.end());
+    }();
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* says;
+    };
+    const std::size_t secondLine = good.find('\n') + 1;
+    const Case cases[] = {
+        {"a wrong header", "id" + good.substr(good.find(',')), "column 1"},
+        {"a short row", good.substr(0, secondLine) + "1,2,3\r\n", "short"},
+        {"an unclosed quote", good + "\"1,2\r\n", "quote"},
+        {"a bad number", good.substr(0, secondLine) + "x" + good.substr(secondLine + 1), "row 1, column 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testfiles::WriteAll(File("bad.csv"), testfiles::Bytes(c.text.begin(), c.text.end()));
+        g.SetCells(0, 1, "unsaved");
+        const Rows before = Content(g);
+        w.dialogs.errors.clear();
+        Load("bad.csv");
+        ASSERT_EQ(w.dialogs.errors.size(), 1);
+        EXPECT_TRUE(w.dialogs.errors[0].contains(QLatin1String(c.says), Qt::CaseInsensitive))
+            << w.dialogs.errors[0].toStdString();
+        EXPECT_EQ(Content(g), before);
+    }
+}
