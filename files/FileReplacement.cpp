@@ -26,12 +26,12 @@ namespace files {
 
 namespace {
 
-// The system calls, one spelling per system. Paths are handed to Windows as UTF-16 through
-// std::filesystem::path.
+// The system calls, one spelling per system. Paths are UTF-8 and handed to Windows as UTF-16
+// (see PathOf).
 #ifdef _WIN32
 int OpenExclusive(const std::string& path)
 {
-    return _wopen(fs::path(path).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+    return _wopen(PathOf(path).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 long WriteSome(int fd, const void* data, std::size_t size)
 {
@@ -40,13 +40,13 @@ long WriteSome(int fd, const void* data, std::size_t size)
 }
 int SyncFile(int fd) { return _commit(fd); }
 int CloseFile(int fd) { return _close(fd); }
-int MakeFolder(const std::string& path) { return _wmkdir(fs::path(path).c_str()); }
-int RemoveFolder(const std::string& path) { return _wrmdir(fs::path(path).c_str()); }
-int RemoveFile(const std::string& path) { return _wremove(fs::path(path).c_str()); }
+int MakeFolder(const std::string& path) { return _wmkdir(PathOf(path).c_str()); }
+int RemoveFolder(const std::string& path) { return _wrmdir(PathOf(path).c_str()); }
+int RemoveFile(const std::string& path) { return _wremove(PathOf(path).c_str()); }
 // Replaces an existing file in one step; std::rename cannot when the new name exists.
 int MoveOver(const std::string& from, const std::string& to)
 {
-    if (MoveFileExW(fs::path(from).c_str(), fs::path(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (MoveFileExW(PathOf(from).c_str(), PathOf(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return 0;
     errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
     return -1;
@@ -113,7 +113,7 @@ void WriteOpenFile(int& fd, const void* data, std::size_t size, bool sync, const
 bool IsPlainFile(const std::string& path)
 {
     std::error_code ec;
-    return fs::is_regular_file(fs::symlink_status(path, ec));
+    return fs::is_regular_file(fs::symlink_status(PathOf(path), ec));
 }
 
 // The folder part of a path, for names made beside a file ("" for a bare name).
@@ -127,6 +127,16 @@ std::string NameOf(const std::string& path)
 {
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A path back as a std::string in the form PathOf reads.
+std::string StringOf(const fs::path& path)
+{
+#ifdef _WIN32
+    return path.u8string();
+#else
+    return path.string();
+#endif
 }
 
 // How many numbered names are tried before giving up.
@@ -144,6 +154,15 @@ bool MayWrite(const std::string& path, mode_t mode)
 
 }  // namespace
 
+fs::path PathOf(const std::string& path)
+{
+#ifdef _WIN32
+    return fs::u8path(path);
+#else
+    return fs::path(path);
+#endif
+}
+
 std::string SystemReason(int err) { return std::strerror(err); }
 
 std::string OpenErrorText(const std::string& path, const std::string& reason)
@@ -160,10 +179,10 @@ void ThrowCreateError(const std::string& path, int err) { throw FileError(Create
 
 std::string LinkedFile(const std::string& path)
 {
-    fs::path p(path);
+    fs::path p = PathOf(path);
     for (int depth = 0; depth < 40; ++depth) {
         std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(p, ec))) return p.string();
+        if (!fs::is_symlink(fs::symlink_status(p, ec))) return StringOf(p);
         const fs::path to = fs::read_symlink(p, ec);
         if (ec) return p.string();
         p = to.is_absolute() ? to : p.parent_path() / to;
@@ -188,7 +207,7 @@ FileReplacement::FileReplacement(const std::string& target, Staging staging) : t
 {
     file_ = LinkedFile(target);
     std::error_code ec;
-    const fs::file_status status = fs::symlink_status(file_, ec);
+    const fs::file_status status = fs::symlink_status(PathOf(file_), ec);
     if (status.type() == fs::file_type::not_found) {
         existed_ = false;
     } else if (ec) {
@@ -337,7 +356,7 @@ void TemporaryFile::Close() noexcept
 bool TemporaryFile::HoldsData() const
 {
     std::error_code ec;
-    const auto size = fs::file_size(path_, ec);
+    const auto size = fs::file_size(PathOf(path_), ec);
     return !ec && size > 0;
 }
 

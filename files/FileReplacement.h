@@ -12,6 +12,7 @@
 // link, never over an existing file; when the usual name is taken, a free name beside it is used.
 // Only files the program made are ever removed.
 #include <cstddef>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -22,6 +23,11 @@ class FileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Paths are std::strings of UTF-8 on Windows and of the system's bytes elsewhere. PathOf makes
+// the std::filesystem::path of one, which on Windows holds UTF-16, the only form that reaches
+// every file name there; fs::path(std::string) would read the string in the ANSI code page.
+std::filesystem::path PathOf(const std::string& path);
 
 // "Cannot open file "<path>". <reason>" and "Cannot create file "<path>". <reason>".
 std::string OpenErrorText(const std::string& path, const std::string& reason);

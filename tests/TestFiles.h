@@ -8,6 +8,8 @@ namespace testfiles {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Paths are std::strings in the form files::PathOf reads: UTF-8 on Windows.
+
 // A fresh folder under the system's temporary folder, removed with everything in it on scope exit.
 class TempDir {
 public:

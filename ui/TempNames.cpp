@@ -17,6 +17,23 @@ QString TemporaryFileName(const QString& chosen, const QString& ext)
     return name;
 }
 
-std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+// Windows: UTF-8, which files/ hands to the system as UTF-16, so every name reaches the file
+// (the ANSI code page of QFile::encodeName would lose letters outside it). Elsewhere: the
+// system's own bytes for file names.
+std::string LocalPath(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return path.toUtf8().toStdString();
+#else
+    return QFile::encodeName(path).toStdString();
+#endif
+}
 
-QString FromLocalPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+QString FromLocalPath(const std::string& path)
+{
+#ifdef Q_OS_WIN
+    return QString::fromUtf8(path);
+#else
+    return QFile::decodeName(QByteArray::fromStdString(path));
+#endif
+}

@@ -1,9 +1,11 @@
 #pragma once
 // The tool's two files: the input, read from start to end, and the output, written to a
 // temporary file in the target's folder and renamed over the target only when complete.
-// Failures are ToolErrors carrying the exit code the editor expects (2, 3, 5 or 1).
+// Failures are ToolErrors carrying the exit code the editor expects (2, 3, 5 or 1). Paths are
+// the system's bytes, UTF-8 on Windows, where they are opened as UTF-16.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace l2encdec {
@@ -49,13 +51,14 @@ private:
     [[noreturn]] void ThrowWriteError(int err) const;
 
     std::string target_;
-    std::string temp_;
+    std::filesystem::path temp_;  // in the system's own characters, for the signal handler
     int fd_ = -1;
     unsigned mode_ = 0;
     bool committed_ = false;
 };
 
-// Removes a pending temporary file when the tool is stopped by SIGINT, SIGTERM or SIGHUP.
+// Removes a pending temporary file when the tool is stopped by SIGINT, SIGTERM or (where there
+// is one) SIGHUP.
 void InstallInterruptCleanup();
 
 }  // namespace l2encdec

@@ -16,6 +16,14 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX  // std::min and std::max, not the macros of windows.h
+#endif
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
 namespace {
 
 using namespace l2encdec;
@@ -76,6 +84,32 @@ void Run(const Command& c)
     }
 }
 
+// The arguments after the program's name. On Windows they are read as UTF-16 and passed on as
+// UTF-8, which Files.cpp opens as UTF-16 again: argv would hold them in the ANSI code page,
+// which loses every letter outside it.
+std::vector<std::string> Arguments(int argc, char** argv)
+{
+#ifdef _WIN32
+    (void)argc;
+    (void)argv;
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide) throw std::bad_alloc();
+    std::vector<std::string> args;
+    for (int i = 1; i < count; ++i) {
+        const int wideSize = static_cast<int>(wcslen(wide[i]));
+        const int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], wideSize, nullptr, 0, nullptr, nullptr);
+        std::string arg(static_cast<std::size_t>(size), '\0');
+        if (size > 0) WideCharToMultiByte(CP_UTF8, 0, wide[i], wideSize, arg.data(), size, nullptr, nullptr);
+        args.push_back(std::move(arg));
+    }
+    LocalFree(wide);
+    return args;
+#else
+    return std::vector<std::string>(argv + 1, argv + argc);
+#endif
+}
+
 int Fail(int code, const std::string& message)
 {
     std::fprintf(stderr, "l2encdec: %s\n", message.c_str());
@@ -89,7 +123,7 @@ int main(int argc, char** argv)
     // Every exception is caught here, so the output's destructor has removed its temporary
     // file before the tool exits.
     try {
-        const Command c = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+        const Command c = ParseArguments(Arguments(argc, argv));
         if (c.help) {
             std::printf("%s\n", kUsage);
             return ExitDone;
