@@ -1,5 +1,6 @@
-// The program entry: the application object, its title, the main window, then the hidden help
-// window, and the message loop.
+// The program entry: the command line, the application object, its title, the main window, then
+// the hidden help window, and the message loop.
+#include "CommandLine.h"
 #include "ErrorGuard.h"
 #include "HelpUnit.h"
 #include "Unit1.h"
@@ -29,8 +30,11 @@ public:
 
 int main(int argc, char** argv)
 {
+    // --help and --version end the program here, before anything needs a display.
+    HandleInfoOptions(argc, argv);
     TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("skilleditor"));
+    [[maybe_unused]] const CommandLine commandLine = ParseCommandLine(app);
     TMainForm mainForm;
     THelpForm helpForm(&mainForm);
     mainForm.HelpForm = &helpForm;

@@ -1,0 +1,17 @@
+#pragma once
+// The editor's command line.
+#include <QCoreApplication>
+
+struct CommandLine {
+    // Options and arguments are declared in CommandLine.cpp, read there and kept here as plain
+    // members.
+};
+
+// --help and --version: prints to the standard output and exits with 0 when either is given,
+// before any window is made, so they work without a display. Anything else is left to
+// ParseCommandLine.
+void HandleInfoOptions(int argc, char** argv);
+
+// Reads the arguments QApplication left (it takes its own, such as -platform or -style, out of
+// them). An unknown option prints the error and the help and exits with 1.
+CommandLine ParseCommandLine(const QCoreApplication& app);
