@@ -2,6 +2,8 @@
 // saved, so the common cases avoid iostreams, locales and heap allocations.
 #include "CellText.h"
 
+#include "Uint128.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -12,9 +14,8 @@
 namespace celltext {
 namespace {
 
-// Exact integer arithmetic up to 2^128 (GCC/Clang built-in type); every float magnitude is
-// below 2^128, so a float's value and the powers of ten it is compared with all fit.
-using Uint128 = unsigned __int128;
+// Exact integer arithmetic up to 2^128 (Uint128.h); every float magnitude is below 2^128, so a
+// float's value and the powers of ten it is compared with all fit.
 
 constexpr int kFractionDigits = 8;      // digits after the separator in the fixed form
 constexpr int kSignificantDigits = 10;  // at most this many significant digits are shown
