@@ -13,7 +13,7 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 1
 fi
 
-build=build-package
+build="build-package"
 # The compiler and linker flags of a Debian package build (hardening included); build type None
 # adds none of its own.
 cmake --preset linux-package \

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 source tools/ensure-packages.sh
 ensure_packages cmake ninja-build file g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libgtest-dev wine wine64
 
-build=build-mingw
+build="build-mingw"
 # Wine keeps its own Windows folder tree; one inside the build folder leaves the user's alone.
 export WINEPREFIX="$PWD/$build/wine"
 export WINEDEBUG=-all
