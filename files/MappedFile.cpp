@@ -30,7 +30,8 @@ namespace {
 
 MappedFile::MappedFile(const std::string& path)
 {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    // PathOf: the UTF-16 name; std::filesystem::path(std::string) would read the ANSI code page.
+    std::ifstream in(PathOf(path), std::ios::binary);
     if (!in) ThrowOpenError(path, errno ? errno : ENOENT);
     read_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) ThrowOpenError(path, EIO);
