@@ -68,7 +68,8 @@ fi
 if [ -x /usr/bin/skilltable ]; then
     echo "== /usr/bin/skilltable check on a sample table"
     "$build"/bin/samplemaker grp 200 "$unpacked/SkillGrp.dat"
-    /usr/bin/skilltable check "$unpacked/SkillGrp.dat"
+    # A plain table: the package holds no codec tool to decode an encoded one.
+    /usr/bin/skilltable check --plain "$unpacked/SkillGrp.dat"
 else
     echo "== skilltable: not built by this tree, not checked"
 fi
