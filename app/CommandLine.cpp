@@ -16,6 +16,11 @@ struct Parser {
     {
         parser.setApplicationDescription(
             QStringLiteral("Editor of the skill tables SkillName-e.dat, SkillGrp.dat and SkillSoundGrp.dat."));
+        parser.addPositionalArgument(
+            QStringLiteral("FILE"),
+            QStringLiteral("A table file to open (.dat, .csv or .tsv), on the page of the table its name shows: "
+                           "SkillName*, SkillGrp* or SkillSoundGrp*."),
+            QStringLiteral("[FILE...]"));
     }
 };
 
@@ -46,5 +51,6 @@ CommandLine ParseCommandLine(const QCoreApplication& app)
     Parser p;
     p.parser.process(app);
     CommandLine line;
+    line.files = p.parser.positionalArguments();
     return line;
 }

@@ -2,9 +2,13 @@
 // The editor's command line.
 #include <QCoreApplication>
 
+#include <QStringList>
+
 struct CommandLine {
     // Options and arguments are declared in CommandLine.cpp, read there and kept here as plain
     // members.
+    // The table files to open at start, each on the page of the table its name shows.
+    QStringList files;
 };
 
 // --help and --version: prints to the standard output and exits with 0 when either is given,

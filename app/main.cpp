@@ -34,10 +34,11 @@ int main(int argc, char** argv)
     HandleInfoOptions(argc, argv);
     TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("skilleditor"));
-    [[maybe_unused]] const CommandLine commandLine = ParseCommandLine(app);
+    const CommandLine commandLine = ParseCommandLine(app);
     TMainForm mainForm;
     THelpForm helpForm(&mainForm);
     mainForm.HelpForm = &helpForm;
     mainForm.show();
+    mainForm.OpenFiles(commandLine.files);
     return app.exec();
 }
