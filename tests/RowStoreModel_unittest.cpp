@@ -186,7 +186,9 @@ private:
             std::uint64_t record = 0;
             const bool loaded = store_.LoadedRow(r, record);
             ASSERT_EQ(loaded, loaded_[static_cast<std::size_t>(r)] >= 0) << "row " << r;
-            if (loaded) ASSERT_EQ(static_cast<int>(record), loaded_[static_cast<std::size_t>(r)]) << "row " << r;
+            if (loaded) {
+                ASSERT_EQ(static_cast<int>(record), loaded_[static_cast<std::size_t>(r)]) << "row " << r;
+            }
             for (int c = 0; c < cols_; ++c)
                 ASSERT_EQ(store_.Cell(c, r), rows_[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])
                     << "row " << r << " column " << c;
