@@ -120,7 +120,7 @@ void RowStore::Reserve(int count, std::size_t rows)
     spare_.reserve(static_cast<std::size_t>(count));
 }
 
-void RowStore::Swap(int first, int& count, Rows& rows) noexcept
+void RowStore::Swap(int first, int& count, HeldRows& rows) noexcept
 {
     const auto from = rows_.begin() + first;
     if (rows.size() == static_cast<std::size_t>(count)) {
@@ -133,7 +133,7 @@ void RowStore::Swap(int first, int& count, Rows& rows) noexcept
     rows_.insert(rows_.begin() + first, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     count = static_cast<int>(rows.size());
     rows.swap(spare_);
-    Rows().swap(spare_);  // the emptied handles' room goes back
+    HeldRows().swap(spare_);  // the emptied handles' room goes back
 }
 
 RowStore::Change RowStore::MakeCellChange(int col, int row, const std::string& text)

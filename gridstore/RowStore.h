@@ -49,6 +49,9 @@ struct RowChange {
 class RowStore {
 public:
     using Rows = std::vector<RowHandle, tables::LargeBufferAllocator<RowHandle>>;
+    // The rows a change brings and a step keeps: exactly as many handles as rows, not rounded up
+    // to huge pages.
+    using HeldRows = std::vector<RowHandle, tables::CheckedAllocator<RowHandle>>;
 
     // A change made and ready to be committed: the new rows, and the room the store needs to
     // put them in place and keep the rows they replace. Commit it before any other change.
@@ -59,7 +62,7 @@ public:
     private:
         friend class RowStore;
         RowChange shape_;
-        Rows rows_;
+        HeldRows rows_;
     };
 
     // One empty row, not fixed.
@@ -124,7 +127,7 @@ private:
         std::uint64_t id;
         int first;
         int count;       // rows of this step now in the grid, from first
-        Rows held;       // the rows this step put out of the grid (or, once undone, the rows it put in)
+        HeldRows held;   // the rows this step put out of the grid (or, once undone, the rows it put in)
         int otherFixed;  // the fixed rows of the other side of the step
         GridPlace before, after;
     };
@@ -136,7 +139,7 @@ private:
     void Reserve(int count, std::size_t rows);
     // Swaps rows first .. first + count - 1 with the rows given (room reserved), and leaves the
     // rows taken out in rows; count becomes the number of rows put in.
-    void Swap(int first, int& count, Rows& rows) noexcept;
+    void Swap(int first, int& count, HeldRows& rows) noexcept;
     RowChange ShapeOf(const Step& s) const;
     void Toggle(Step& s) noexcept;
 
@@ -150,7 +153,7 @@ private:
     std::size_t done_ = 0;  // steps_[0 .. done_ - 1] are done, the rest undone
     std::uint64_t nextStep_ = 1;
     std::uint64_t savedStep_ = 0;
-    Rows spare_;  // room for the rows a swap takes out, reserved beforehand
+    HeldRows spare_;  // room for the rows a swap takes out, reserved beforehand
     mutable std::vector<std::string> scratch_;
 };
 

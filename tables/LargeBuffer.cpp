@@ -18,6 +18,11 @@ LargeBlockCheck largeBlockCheck = nullptr;
 
 void SetLargeBlockCheck(LargeBlockCheck check) noexcept { largeBlockCheck = check; }
 
+void CheckAllocation(std::size_t bytes)
+{
+    if (largeBlockCheck && !largeBlockCheck(bytes)) throw std::bad_alloc();
+}
+
 void* AllocateLargeBlock(std::size_t bytes)
 {
     if (largeBlockCheck && !largeBlockCheck(bytes)) throw std::bad_alloc();

@@ -4,6 +4,7 @@
 // at a time.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -61,6 +62,38 @@ struct LargeBufferAllocator {
 
 template <class T>
 using LargeVector = std::vector<T, LargeBufferAllocator<T>>;
+
+// Asks the test seam of SetLargeBlockCheck about an allocation of bytes; a refusal throws
+// std::bad_alloc.
+void CheckAllocation(std::size_t bytes);
+
+// The standard allocator, asking the test seam first: for buffers that gain nothing from huge
+// pages and must not be rounded up to them (a step of a grid's history keeps exactly its rows).
+template <class T>
+struct CheckedAllocator {
+    using value_type = T;
+    CheckedAllocator() = default;
+    template <class U>
+    CheckedAllocator(const CheckedAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        CheckAllocation(n * sizeof(T));
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, std::size_t n) noexcept { std::allocator<T>().deallocate(p, n); }
+    template <class U>
+    bool operator==(const CheckedAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const CheckedAllocator<U>&) const noexcept
+    {
+        return false;
+    }
+};
 using ByteVector = LargeVector<std::uint8_t>;
 
 }  // namespace tables
