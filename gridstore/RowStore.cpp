@@ -136,6 +136,13 @@ void RowStore::Swap(int first, int& count, HeldRows& rows) noexcept
     HeldRows().swap(spare_);  // the emptied handles' room goes back
 }
 
+void RowStore::ReserveStep()
+{
+    // Room for one more step, growing by half again: a long session of edits does not move the
+    // whole history at every step.
+    if (steps_.capacity() < done_ + 1) steps_.reserve(std::max(done_ + 1, steps_.capacity() + steps_.capacity() / 2));
+}
+
 RowStore::Change RowStore::MakeCellChange(int col, int row, const std::string& text)
 {
     std::string packed = PackedRowAt(row);
@@ -153,7 +160,7 @@ RowStore::Change RowStore::MakeRowsChange(int first, int count, std::vector<std:
     const int after = RowCount() - count + static_cast<int>(packedRows.size());
     c.shape_ = {first, count, static_cast<int>(packedRows.size()), fixedRows_, std::clamp(fixedRows, 0, after)};
     Reserve(count, c.rows_.size());
-    steps_.reserve(done_ + 1);
+    ReserveStep();
     return c;
 }
 
@@ -165,7 +172,7 @@ RowStore::Change RowStore::MakeAppend(int count, const std::string& packedRow)
     for (int i = 0; i < count; ++i) c.rows_.push_back(RowHandle::Shared(text));
     c.shape_ = {RowCount(), 0, count, fixedRows_, fixedRows_};
     Reserve(0, c.rows_.size());
-    steps_.reserve(done_ + 1);
+    ReserveStep();
     shared_.push_back(std::make_unique<std::string>(packedRow));
     return c;
 }

@@ -137,6 +137,8 @@ private:
     // Takes the memory a swap of count rows for `rows` rows needs: the handles' room and the
     // room for the rows taken out.
     void Reserve(int count, std::size_t rows);
+    // Takes the room for one more step of the history (Commit adds it without allocating).
+    void ReserveStep();
     // Swaps rows first .. first + count - 1 with the rows given (room reserved), and leaves the
     // rows taken out in rows; count becomes the number of rows put in.
     void Swap(int first, int& count, HeldRows& rows) noexcept;

@@ -25,7 +25,7 @@ void CheckAllocation(std::size_t bytes)
 
 void* AllocateLargeBlock(std::size_t bytes)
 {
-    if (largeBlockCheck && !largeBlockCheck(bytes)) throw std::bad_alloc();
+    CheckAllocation(bytes);
     if (bytes < 2 * kHugePage) {
 #ifdef _WIN32
         void* p = _aligned_malloc(bytes ? bytes : 1, 16);
