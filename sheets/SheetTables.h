@@ -10,6 +10,7 @@
 // result is a plain table file written in pieces (ReadPlainTable) or the rows of a grid
 // (ReadPackedRows). A sheet exported from a table whose texts were written by the table's own
 // writer and read back unchanged makes the same table, byte for byte.
+#include "OrderedWork.h"
 #include "PackedRow.h"
 #include "RowStore.h"
 #include "SheetText.h"
@@ -17,7 +18,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,26 +38,72 @@ void WriteHeader(SheetWriter& writer)
     writer.EndRow();
 }
 
+// Rows a block of an export or an import holds: a few megabytes of text, small enough that
+// the blocks in flight stay a small part of the memory a run uses.
+constexpr std::int64_t kRowsPerBlock = 4096;
+
 // Writes the header row and every record of a plain table file held in `plain` (its position
-// at the start) as its cells show them, floats with the separator given. The bytes are checked
-// as the table's reader checks them: a damaged file throws tables::TableError. Returns the
-// record count.
+// at the start) as its cells show them, floats with the separator given. The records are
+// written in blocks on every core (RunInOrder) and handed to the writer in order. The bytes are
+// checked as the table's reader checks them: a damaged file throws tables::TableError for its
+// first damaged record. Returns the record count.
 template <class Table>
-std::int32_t WritePlainTable(tables::TMemoryStream& plain, SheetWriter& writer, char sep, tables::TGauge* gauge)
+std::int32_t WritePlainTable(tables::TMemoryStream& plain, SheetWriter& writer, char sep, tables::TGauge* gauge,
+                             std::int64_t rowsPerBlock = kRowsPerBlock)
 {
     const std::int32_t count = Table::ReadCount(plain);
     if (gauge) gauge->SetMaxValue(count);
     WriteHeader<Table>(writer);
-    std::string text;
-    for (std::int32_t i = 0; i < count; ++i) {
-        for (const auto& f : InfoOf<Table>::Fields()) {
+    // A block is cut by moving past its records; a record that cannot be moved past ends the
+    // last block, whose writing meets the same fault and throws it.
+    struct Block {
+        std::size_t offset = 0;
+        std::int32_t records = 0;
+        std::int32_t lastRow = 0;
+    };
+    std::int32_t cut = 0;
+    std::exception_ptr damaged;
+    const SheetForm form = writer.Form();
+    RunInOrder<Block, std::string>(
+        WorkerCount(), 2 * WorkerCount() + 2,
+        [&](Block& block) {
+            if (damaged) std::rethrow_exception(damaged);
+            if (cut == count) return false;
+            block.offset = plain.Position();
+            const std::int32_t rows = static_cast<std::int32_t>(std::min<std::int64_t>(rowsPerBlock, count - cut));
+            for (block.records = 0; block.records < rows;) {
+                ++block.records;
+                try {
+                    Table::SkipRecord(plain);
+                } catch (...) {
+                    damaged = std::current_exception();
+                    break;
+                }
+            }
+            cut += block.records;
+            block.lastRow = cut;
+            return true;
+        },
+        [&](const Block& block, std::string& text) {
+            tables::TMemoryStream records = tables::TMemoryStream::View(
+                plain.Data() + block.offset, plain.Size() - block.offset, plain.Name());
+            SheetWriter rows(form, [&](const char* data, std::size_t size) { text.append(data, size); });
+            std::string cell;
+            for (std::int32_t i = 0; i < block.records; ++i) {
+                for (const auto& f : InfoOf<Table>::Fields()) {
+                    cell.clear();
+                    gridstore::AppendFieldText(records, f, sep, cell);
+                    rows.Cell(cell);
+                }
+                rows.EndRow();
+            }
+            rows.Finish();
+        },
+        [&](Block& block, std::string& text) {
+            writer.Rows(text);
             text.clear();
-            gridstore::AppendFieldText(plain, f, sep, text);
-            writer.Cell(text);
-        }
-        writer.EndRow();
-        if (gauge) gauge->SetProgress(i + 1);
-    }
+            if (gauge) gauge->SetProgress(block.lastRow);
+        });
     writer.Finish();
     return count;
 }
@@ -107,32 +156,27 @@ void ConvertRow(const std::vector<std::string_view>& cells, bool kept, std::int6
     }
 }
 
-// Reads a sheet's rows after checking its header: calls onRow(cells, kept, row, line) for each data
-// row of the table's width (row from 1); a short or long row throws SheetError (Format).
+// Reads data rows from `reader` on: `rows` of them, or every one left when rows is -1, the
+// first being data row `firstRow`. Calls onRow(cells, kept, row, line) for each row of the
+// table's width; a short or long row throws SheetError (Format).
 template <class Table, class OnRow>
-void ForEachSheetRow(std::string_view text, SheetForm form, OnRow onRow)
+void ReadSheetRows(SheetReader& reader, std::int64_t firstRow, std::int64_t rows, OnRow onRow)
 {
-    const std::vector<std::string> names = gridstore::TableRows<Table>::Header();
-    SheetReader reader(text, form);
+    const auto& fields = InfoOf<Table>::Fields();
+    const std::size_t width = fields.size();
     std::vector<std::string_view> cells;
-    if (!reader.NextRow(cells))
-        throw SheetError(SheetError::Kind::Format,
-                         "The file is empty: its first line must be the field names of the table, beginning with \"" +
-                             names.front() + "\".",
-                         1);
-    CheckHeader(cells, names);
-    for (std::int64_t row = 1; reader.NextRow(cells); ++row) {
-        if (cells.size() != names.size()) {
-            const bool shortRow = cells.size() < names.size();
+    for (std::int64_t row = firstRow; (rows < 0 || row < firstRow + rows) && reader.NextRow(cells); ++row) {
+        if (cells.size() != width) {
+            const bool shortRow = cells.size() < width;
             std::string message = "Line " + std::to_string(reader.Line()) + " (row " + std::to_string(row) + ") is " +
                                   (shortRow ? "short" : "long") + ": it has " + std::to_string(cells.size()) +
                                   (cells.size() == 1 ? " cell" : " cells") + ", the table has " +
-                                  std::to_string(names.size()) + " columns";
+                                  std::to_string(width) + " columns";
             message += shortRow ? " (the first missing is column " + std::to_string(cells.size() + 1) + ", \"" +
-                                      names[cells.size()] + "\")."
+                                      std::string(fields[cells.size()].name) + "\")."
                                 : ".";
             throw SheetError(SheetError::Kind::Format, message, reader.Line(), row,
-                             static_cast<int>(std::min(cells.size(), names.size())));
+                             static_cast<int>(std::min(cells.size(), width)));
         }
         if (row > std::numeric_limits<std::int32_t>::max())
             throw SheetError(SheetError::Kind::Format,
@@ -143,53 +187,120 @@ void ForEachSheetRow(std::string_view text, SheetForm form, OnRow onRow)
     }
 }
 
+// A reader at the sheet's first data row, after checking its header line.
+template <class Table>
+SheetReader ReaderAfterHeader(std::string_view text, SheetForm form)
+{
+    const std::vector<std::string> names = gridstore::TableRows<Table>::Header();
+    SheetReader reader(text, form);
+    std::vector<std::string_view> cells;
+    if (!reader.NextRow(cells))
+        throw SheetError(SheetError::Kind::Format,
+                         "The file is empty: its first line must be the field names of the table, beginning with \"" +
+                             names.front() + "\".",
+                         1);
+    CheckHeader(cells, names);
+    return reader;
+}
+
+// Reads a sheet's rows after checking its header: calls onRow(cells, kept, row, line) for each data
+// row of the table's width (row from 1); a short or long row throws SheetError (Format).
+template <class Table, class OnRow>
+void ForEachSheetRow(std::string_view text, SheetForm form, OnRow onRow)
+{
+    SheetReader reader = ReaderAfterHeader<Table>(text, form);
+    ReadSheetRows<Table>(reader, 1, -1, onRow);
+}
+
+// Reads a whole sheet into a plain table file handed to the sink in pieces (the count, the
+// records, the trailer), each cell written as its field's bytes (gridstore::WriteFieldFromText).
+// The rows are converted in blocks on every core (RunInOrder) and handed on in order. Throws
+// SheetError for the first fault, in the order of the file; the sink may have had some pieces by
+// then, so its file must be discarded. Returns the count.
+template <class Table>
+std::int32_t ReadPlainTable(std::string_view text, SheetForm form, char sep, const ByteSink& sink,
+                            tables::TGauge* gauge, std::int64_t rowsPerBlock = kRowsPerBlock)
+{
+    SheetReader reader = ReaderAfterHeader<Table>(text, form);
+    // The count comes first in the file, so the sheet is cut into its blocks before any is
+    // converted: each block starts with a copy of the reader where its rows begin. The last
+    // block reads on to the end, and so meets the fault the cutting stopped before.
+    struct Block {
+        std::optional<SheetReader> reader;
+        std::int64_t firstRow = 0;
+        std::int64_t rows = -1;  // -1: every row left
+    };
+    std::vector<Block> blocks;
+    std::int64_t counted = 0;
+    for (;;) {
+        Block block{reader, counted + 1, rowsPerBlock};
+        const std::int64_t passed = reader.SkipRows(rowsPerBlock);
+        counted += passed;
+        if (passed < rowsPerBlock) {
+            block.rows = -1;
+            blocks.push_back(std::move(block));
+            break;
+        }
+        blocks.push_back(std::move(block));
+    }
+    const std::int32_t count =
+        static_cast<std::int32_t>(std::min<std::int64_t>(counted, std::numeric_limits<std::int32_t>::max()));
+    if (gauge) gauge->SetMaxValue(count);
+
+    tables::TMemoryStream head;
+    tables::WriteInt32(head, count);
+    sink(reinterpret_cast<const char*>(head.Data()), head.Position());
+    using Field = tables::FieldDef<InfoOf<Table>>;
+    struct Converted {
+        tables::TMemoryStream bytes;
+        std::int64_t lastRow = 0;
+    };
+    std::size_t nextBlock = 0;
+    std::int64_t converted = 0;
+    RunInOrder<Block*, Converted>(
+        WorkerCount(), 2 * WorkerCount() + 2,
+        [&](Block*& block) {
+            if (nextBlock == blocks.size()) return false;
+            block = &blocks[nextBlock++];
+            return true;
+        },
+        [&](Block* const& block, Converted& out) {
+            // Each cell is written as its field's bytes as soon as it converts; a fault ends
+            // the block, and the import with it when the block's turn comes.
+            out.lastRow = block->firstRow - 1;
+            ReadSheetRows<Table>(*block->reader, block->firstRow, block->rows,
+                                 [&](const std::vector<std::string_view>& cells, bool kept, std::int64_t row,
+                                     std::uint64_t line) {
+                                     ConvertRow<InfoOf<Table>>(cells, kept, row, line,
+                                                               [&](const Field& f, std::string_view cell) {
+                                                                   gridstore::WriteFieldFromText(out.bytes, f, cell,
+                                                                                                 sep);
+                                                               });
+                                     out.lastRow = row;
+                                 });
+            block->reader.reset();  // its copies of quoted cells go with it
+        },
+        [&](Block*&, Converted& out) {
+            if (out.bytes.Position() > 0) sink(reinterpret_cast<const char*>(out.bytes.Data()), out.bytes.Position());
+            converted = out.lastRow;
+            out.bytes.SetPosition(0);
+            if (gauge) gauge->SetProgress(static_cast<int>(std::min<std::int64_t>(converted, count)));
+        });
+    tables::TMemoryStream tail;
+    tables::WriteTrailer(tail);
+    sink(reinterpret_cast<const char*>(tail.Data()), tail.Position());
+    // The cutting read and the converting read see the same rows; a sheet that changed
+    // between them could not have come from one buffer.
+    if (converted != count) throw SheetError(SheetError::Kind::Format, "The rows counted and the rows read differ.", 1);
+    return count;
+}
+
 // The number of data rows the sheet holds (its rows after the header), counted without
 // converting or checking them; a sheet that is not well formed counts up to its fault.
 inline std::int64_t CountSheetRows(std::string_view text, SheetForm form)
 {
     const std::int64_t rows = SheetReader::CountRows(text, form);
     return rows > 0 ? rows - 1 : 0;
-}
-
-// Reads a whole sheet into a plain table file handed to the sink in pieces (the count, the
-// records, the trailer), each cell written as its field's bytes (gridstore::WriteFieldFromText). Throws SheetError for
-// the first fault, in the order of the file; the sink may have had some pieces by then, so its file must be discarded.
-// Returns the count.
-template <class Table>
-std::int32_t ReadPlainTable(std::string_view text, SheetForm form, char sep, const ByteSink& sink,
-                            tables::TGauge* gauge)
-{
-    // The count comes first in the file, so the rows are counted before any is converted.
-    const std::int64_t expected = CountSheetRows(text, form);
-    const std::int32_t count =
-        static_cast<std::int32_t>(std::min<std::int64_t>(expected, std::numeric_limits<std::int32_t>::max()));
-    if (gauge) gauge->SetMaxValue(count);
-    tables::TMemoryStream piece;
-    piece.Reserve((1 << 20) + 4096);
-    tables::WriteInt32(piece, count);
-    const auto flush = [&] {
-        sink(reinterpret_cast<const char*>(piece.Data()), piece.Position());
-        piece.SetPosition(0);
-    };
-    using Field = tables::FieldDef<InfoOf<Table>>;
-    std::int64_t converted = 0;
-    ForEachSheetRow<Table>(
-        text, form, [&](const std::vector<std::string_view>& cells, bool kept, std::int64_t row, std::uint64_t line) {
-            // Each cell is written as its field's bytes as soon as it converts; a fault ends the
-            // import, and the pieces handed over so far are discarded with its file.
-            ConvertRow<InfoOf<Table>>(cells, kept, row, line, [&](const Field& f, std::string_view cell) {
-                gridstore::WriteFieldFromText(piece, f, cell, sep);
-            });
-            if (piece.Position() >= (1 << 20)) flush();
-            converted = row;
-            if (gauge) gauge->SetProgress(static_cast<int>(row));
-        });
-    tables::WriteTrailer(piece);
-    flush();
-    // The counting read and the converting read see the same rows; a sheet that changed
-    // between them could not have come from one buffer.
-    if (converted != count) throw SheetError(SheetError::Kind::Format, "The rows counted and the rows read differ.", 1);
-    return count;
 }
 
 // Reads a whole sheet into the packed rows of a grid (one per data row, PackedRow), every cell

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace sheets {
 
@@ -46,7 +47,8 @@ std::optional<SheetForm> FormOfFileName(std::string_view path)
 
 // ---- Writing ----------------------------------------------------------------------------------
 
-SheetWriter::SheetWriter(SheetForm form, ByteSink sink) : delimiter_(Delimiter(form)), sink_(std::move(sink))
+SheetWriter::SheetWriter(SheetForm form, ByteSink sink)
+    : form_(form), delimiter_(Delimiter(form)), sink_(std::move(sink))
 {
     buffer_.reserve(kPieceSize + (kPieceSize >> 2));
     for (const char c : {delimiter_, '"', '\r', '\n'}) special_[static_cast<unsigned char>(c)] = true;
@@ -74,6 +76,18 @@ void SheetWriter::EndRow()
 {
     buffer_ += "\r\n";
     rowStarted_ = false;
+    if (buffer_.size() >= kPieceSize) Flush();
+}
+
+void SheetWriter::Rows(std::string_view text)
+{
+    // Large pieces go to the sink as they are, after what is buffered.
+    if (text.size() >= kPieceSize) {
+        Flush();
+        if (!text.empty()) sink_(text.data(), text.size());
+        return;
+    }
+    buffer_.append(text.data(), text.size());
     if (buffer_.size() >= kPieceSize) Flush();
 }
 
@@ -187,30 +201,56 @@ std::string_view SheetReader::QuotedCell(int column)
     }
 }
 
+std::int64_t SheetReader::SkipRows(std::int64_t most)
+{
+    const auto next = [&](const char*& found, char c) {
+        if (!found || found < p_) {
+            found = static_cast<const char*>(std::memchr(p_, c, static_cast<std::size_t>(end_ - p_)));
+            if (!found) found = end_;
+        }
+        return found;
+    };
+    std::vector<std::string_view> cells;  // for the rows with a quote, read by NextRow
+    std::int64_t passed = 0;
+    while (passed < most && p_ != end_) {
+        if (EndsLine(*p_)) {
+            // Only line ends left: the sheet has ended, as NextRow says.
+            const char* rest = p_;
+            while (rest != end_ && EndsLine(*rest)) ++rest;
+            if (rest == end_) {
+                p_ = end_;
+                break;
+            }
+        }
+        const char* const rowEnd = std::min(next(nextCr_, '\r'), next(nextLf_, '\n'));
+        if (next(nextQuote_, '"') < rowEnd) {
+            const char* const from = p_;
+            const std::uint64_t line = line_;
+            try {
+                if (!NextRow(cells)) break;
+            } catch (const SheetError&) {
+                p_ = from;  // the row at fault is read again, and its fault thrown, by NextRow
+                line_ = line;
+                break;
+            }
+            ++passed;
+            continue;
+        }
+        rowLine_ = line_;
+        p_ = rowEnd;
+        if (p_ != end_) {
+            if (*p_ == '\r' && p_ + 1 != end_ && p_[1] == '\n') ++p_;
+            ++p_;
+            ++line_;
+        }
+        ++passed;
+    }
+    return passed;
+}
+
 std::int64_t SheetReader::CountRows(std::string_view text, SheetForm form)
 {
-    if (std::memchr(text.data(), '"', text.size()) == nullptr) {
-        // Without quotes every line end ends a row: count them, CR LF as one, as NextRow reads.
-        if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0) text.remove_prefix(3);
-        while (!text.empty() && EndsLine(text.back())) text.remove_suffix(1);  // empty lines at the end
-        if (text.empty()) return 0;
-        const char* const begin = text.data();
-        const char* const end = begin + text.size();
-        std::int64_t lineEnds = 0;
-        for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p) ++lineEnds;
-        for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\r', end - p))); ++p)
-            if (p + 1 == end || p[1] != '\n') ++lineEnds;
-        return lineEnds + 1;
-    }
-    SheetReader reader(text, form);
-    std::vector<std::string_view> cells;
-    std::int64_t rows = 0;
-    try {
-        while (reader.NextRow(cells)) ++rows;
-    } catch (const SheetError&) {
-        // Counted up to the fault, which the reading that converts reports.
-    }
-    return rows;
+    return SheetReader(text, form).SkipRows(std::numeric_limits<std::int64_t>::max());
 }
 
 void CheckHeader(const std::vector<std::string_view>& cells, const std::vector<std::string>& names)

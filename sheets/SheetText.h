@@ -69,11 +69,15 @@ public:
     // Adds a cell to the row being written.
     void Cell(std::string_view text);
     void EndRow();
+    // Adds whole rows another writer of the same form wrote.
+    void Rows(std::string_view text);
+    SheetForm Form() const { return form_; }
     // Hands what is left to the sink; call once after the last row.
     void Finish();
 
 private:
     void Flush();
+    SheetForm form_;
     char delimiter_;
     bool special_[256] = {};  // the characters that put a cell in quotes
     ByteSink sink_;
@@ -97,6 +101,11 @@ public:
     // (false means it may hold others; RefusedCellText tells).
     bool RowKept() const { return rowKept_; }
 
+    // Moves past up to `most` rows as NextRow would read them, without keeping their cells;
+    // returns how many. Stops at the end, and before a row NextRow would throw for, so reading
+    // on from there meets the fault. A reader copied between rows reads on from where it was.
+    std::int64_t SkipRows(std::int64_t most);
+
     // The number of rows NextRow would read (the header line included) before the end or the
     // first fault, without keeping any cell.
     static std::int64_t CountRows(std::string_view text, SheetForm form);
@@ -114,6 +123,12 @@ private:
     // Cells that held doubled quotes, by column; a deque, so growing it keeps the cells where
     // the views of the row point.
     std::deque<std::string> unquoted_;
+    // Where SkipRows last found the next quote, CR and LF (null: not looked for yet). Looked for
+    // again only once passed: a row without a quote ends at its first line end, and most rows
+    // have none.
+    const char* nextQuote_ = nullptr;
+    const char* nextCr_ = nullptr;
+    const char* nextLf_ = nullptr;
 };
 
 // Checks that a header line's cells are the names in order; the error names the first

@@ -62,23 +62,30 @@ std::string PlainBytes(Table& table)
     return std::string(reinterpret_cast<const char*>(s.Data()), s.Position());
 }
 
+// Export and import in blocks of this many rows: the default, and blocks so small that every
+// row is cut and converted apart from its neighbours, on another thread.
+const std::int64_t kBlockSizes[] = {sheets::kRowsPerBlock, 1, 7};
+
 template <class Table>
-std::string Export(const std::string& plain, SheetForm form, char sep = '.')
+std::string Export(const std::string& plain, SheetForm form, char sep = '.',
+                   std::int64_t rowsPerBlock = sheets::kRowsPerBlock)
 {
     std::string out;
     sheets::SheetWriter writer(form, [&](const char* data, std::size_t size) { out.append(data, size); });
     tables::TMemoryStream s =
         tables::TMemoryStream::View(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size());
-    sheets::WritePlainTable<Table>(s, writer, sep, nullptr);
+    sheets::WritePlainTable<Table>(s, writer, sep, nullptr, rowsPerBlock);
     return out;
 }
 
 template <class Table>
-std::string Import(const std::string& sheet, SheetForm form, char sep = '.')
+std::string Import(const std::string& sheet, SheetForm form, char sep = '.',
+                   std::int64_t rowsPerBlock = sheets::kRowsPerBlock)
 {
     std::string out;
     sheets::ReadPlainTable<Table>(
-        sheet, form, sep, [&](const char* data, std::size_t size) { out.append(data, size); }, nullptr);
+        sheet, form, sep, [&](const char* data, std::size_t size) { out.append(data, size); }, nullptr,
+        rowsPerBlock);
     return out;
 }
 
@@ -169,6 +176,55 @@ TEST(SheetReader, NamesTheLineOfEachRowAcrossQuotedLineBreaks)
     EXPECT_EQ(lines, (std::vector<std::uint64_t>{1, 2, 4, 5, 7}));
 }
 
+// A reader that skipped rows reads on exactly as one that read them: the same next row, on the
+// same line, whatever the line ends, quoted line breaks and faults on the way.
+TEST(SheetReader, SkippingRowsLeavesTheReaderWhereReadingThemWould)
+{
+    const char* const texts[] = {
+        "a,b\r\nc,d\r\ne,f\r\n",
+        "a,b\nc,d\ne,f",
+        "a,b\rc,d\r\ne,f\n\ng,h\r\n\r\n",
+        "\xEF\xBB\xBF" "a,\"x\r\ny\"\r\n\"p\rq\",r\rs,\"t\"\"u\"\n5\" gun,v\r\n",
+        "a,b\r\nc,\"open\r\nd,e\r\n",
+        "a,b\r\n\"x\"y,z\r\nc,d\r\n",
+        "\r\n\r\na,b\r\n",
+        "",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        sheets::SheetReader reading(text, SheetForm::Csv);
+        std::vector<std::string_view> cells;
+        std::int64_t read = 0;
+        try {
+            while (reading.NextRow(cells)) ++read;
+        } catch (const SheetError&) {
+            // The rows before the fault count; skipping stops before it.
+        }
+        EXPECT_EQ(sheets::SheetReader::CountRows(text, SheetForm::Csv), read);
+        for (std::int64_t k = 0; k <= read; ++k) {
+            sheets::SheetReader skipping(text, SheetForm::Csv);
+            sheets::SheetReader stepping(text, SheetForm::Csv);
+            EXPECT_EQ(skipping.SkipRows(k), k);
+            for (std::int64_t i = 0; i < k; ++i) stepping.NextRow(cells);
+            std::vector<std::string> expected, found;
+            std::string expectedError, foundError;
+            try {
+                if (stepping.NextRow(cells)) expected.assign(cells.begin(), cells.end());
+            } catch (const SheetError& e) {
+                expectedError = e.what();
+            }
+            try {
+                if (skipping.NextRow(cells)) found.assign(cells.begin(), cells.end());
+            } catch (const SheetError& e) {
+                foundError = e.what();
+            }
+            EXPECT_EQ(found, expected) << "after skipping " << k;
+            EXPECT_EQ(foundError, expectedError) << "after skipping " << k;
+            EXPECT_EQ(skipping.Line(), stepping.Line()) << "after skipping " << k;
+        }
+    }
+}
+
 TEST(SheetForms, ComeFromTheExtension)
 {
     EXPECT_EQ(sheets::FormOfFileName("a/SkillGrp.csv"), SheetForm::Csv);
@@ -238,7 +294,11 @@ TYPED_TEST(SheetTables, ExportThenImportGivesTheSamePlainFile)
     for (const SheetForm form : {SheetForm::Csv, SheetForm::Tsv}) {
         const std::string sheet = Export<TypeParam>(plain, form);
         EXPECT_EQ(sheet.rfind(HeaderLine<TypeParam>(sheets::Delimiter(form)), 0), 0u);
-        EXPECT_EQ(Import<TypeParam>(sheet, form), plain);
+        for (const std::int64_t rowsPerBlock : kBlockSizes) {
+            SCOPED_TRACE(rowsPerBlock);
+            EXPECT_EQ(Export<TypeParam>(plain, form, '.', rowsPerBlock), sheet);
+            EXPECT_EQ(Import<TypeParam>(sheet, form, '.', rowsPerBlock), plain);
+        }
     }
 }
 
@@ -412,10 +472,11 @@ TEST(SheetImport, EachMalformedSheetGivesItsOwnError)
     for (const FaultCase& c : FaultCases()) {
         SCOPED_TRACE(c.what);
         const std::string sheet = (c.withHeader ? HeaderLine<tables::TSkillGrp>() : std::string()) + c.sheet;
-        for (int target = 0; target < 2; ++target) {
+        // A plain file in blocks of every size, and a grid's rows.
+        for (int target = 0; target < 4; ++target) {
             try {
-                if (target == 0)
-                    Import<tables::TSkillGrp>(sheet, SheetForm::Csv);
+                if (target < 3)
+                    Import<tables::TSkillGrp>(sheet, SheetForm::Csv, '.', kBlockSizes[target]);
                 else
                     sheets::ReadPackedRows<tables::TSkillGrp>(sheet, SheetForm::Csv, '.', nullptr);
                 ADD_FAILURE() << "no error";
@@ -449,9 +510,40 @@ TEST(SheetImport, RefusesANameTooLongForItsField)
 
 TEST(SheetExport, ADamagedTableIsReportedAsTheTableReaderReportsIt)
 {
-    auto table = AwkwardTable<tables::TSkillGrp>(3);
+    auto table = AwkwardTable<tables::TSkillGrp>(30);
     const std::string plain = PlainBytes(table);
-    EXPECT_THROW(Export<tables::TSkillGrp>(plain.substr(0, plain.size() / 2), SheetForm::Csv), tables::TableError);
+    // Cut inside a late record, and a negative text length in a middle record: the table's
+    // reader names each, and an export in blocks names the same, not a fault of a later block.
+    tables::TMemoryStream s =
+        tables::TMemoryStream::View(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size());
+    tables::TSkillGrp::ReadCount(s);
+    for (int r = 0; r < 12; ++r) tables::TSkillGrp::SkipRecord(s);
+    for (const auto& f : sheets::InfoOf<tables::TSkillGrp>::Fields()) {
+        if (f.kind == tables::FieldKind::WideText) break;
+        gridstore::SkipField(s, f);
+    }
+    std::string badLength = plain.substr(0, plain.size() * 9 / 10);
+    badLength.replace(s.Position(), 4, "\xFF\xFF\xFF\xFF");
+    const std::string cutShort = plain.substr(0, plain.size() * 9 / 10);
+    for (const std::string& damaged : {cutShort, badLength}) {
+        std::string expected;
+        try {
+            tables::TMemoryStream whole(std::vector<std::uint8_t>(damaged.begin(), damaged.end()));
+            tables::TSkillGrp reader(whole, nullptr);
+            ADD_FAILURE() << "the reader took it";
+        } catch (const tables::TableError& e) {
+            expected = e.what();
+        }
+        for (const std::int64_t rowsPerBlock : kBlockSizes) {
+            SCOPED_TRACE(rowsPerBlock);
+            try {
+                Export<tables::TSkillGrp>(damaged, SheetForm::Csv, '.', rowsPerBlock);
+                ADD_FAILURE() << "no error";
+            } catch (const tables::TableError& e) {
+                EXPECT_EQ(e.what(), expected);
+            }
+        }
+    }
 }
 
 }  // namespace
