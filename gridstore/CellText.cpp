@@ -491,7 +491,7 @@ std::string FloatCellText(float value, char decimalSeparator)
     return std::string(text, WriteFloatCellText(value, decimalSeparator, text));
 }
 
-float StrToFloat(const std::string& text, char decimalSeparator)
+float StrToFloat(std::string_view text, char decimalSeparator)
 {
     float value = 0.0f;
     switch (ParseFloat(text.data(), text.data() + text.size(), decimalSeparator, value)) {
@@ -499,7 +499,7 @@ float StrToFloat(const std::string& text, char decimalSeparator)
     case FloatParse::Overflow: throw ConversionError("Floating point overflow");
     case FloatParse::Invalid: break;
     }
-    throw ConversionError("'" + text + "' is not a valid floating point value");
+    throw ConversionError("'" + std::string(text) + "' is not a valid floating point value");
 }
 
 }  // namespace celltext

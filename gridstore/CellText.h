@@ -54,7 +54,7 @@ std::size_t WriteFloatCellText(float value, char decimalSeparator, char* out);
 // so, blanks around allowed) give infinities and a quiet NaN. Throws ConversionError
 // "'<text>' is not a valid floating point value" for any other text, and
 // "Floating point overflow" for a number beyond the float range.
-float StrToFloat(const std::string& text, char decimalSeparator);
+float StrToFloat(std::string_view text, char decimalSeparator);
 
 // What a cell can keep. The table readers keep only the characters " " (0x20) to "~" (0x7E), so
 // an edited cell text may hold only those; anything else would be changed or lost by a save and

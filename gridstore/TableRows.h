@@ -65,7 +65,7 @@ void SetFieldFromText(Info& r, const tables::FieldDef<Info>& f, std::string_view
 {
     switch (f.kind) {
     case tables::FieldKind::Int32: r.*f.int32 = celltext::StrToInt(std::string(text)); break;
-    case tables::FieldKind::Float32: r.*f.float32 = celltext::StrToFloat(std::string(text), sep); break;
+    case tables::FieldKind::Float32: r.*f.float32 = celltext::StrToFloat(text, sep); break;
     case tables::FieldKind::WideText:
     case tables::FieldKind::CompactText: (r.*f.text).assign(text.data(), text.size()); break;
     }
@@ -78,7 +78,7 @@ void WriteFieldFromText(tables::TMemoryStream& s, const tables::FieldDef<Info>& 
 {
     switch (f.kind) {
     case tables::FieldKind::Int32: tables::WriteInt32(s, celltext::StrToInt(std::string(text))); break;
-    case tables::FieldKind::Float32: tables::WriteFloat32(s, celltext::StrToFloat(std::string(text), sep)); break;
+    case tables::FieldKind::Float32: tables::WriteFloat32(s, celltext::StrToFloat(text, sep)); break;
     case tables::FieldKind::WideText: tables::WriteWideText(s, text); break;
     case tables::FieldKind::CompactText: tables::WriteCompactText(s, text); break;
     }

@@ -88,13 +88,9 @@ std::int32_t WritePlainTable(tables::TMemoryStream& plain, SheetWriter& writer, 
             tables::TMemoryStream records = tables::TMemoryStream::View(
                 plain.Data() + block.offset, plain.Size() - block.offset, plain.Name());
             SheetWriter rows(form, [&](const char* data, std::size_t size) { text.append(data, size); });
-            std::string cell;
             for (std::int32_t i = 0; i < block.records; ++i) {
-                for (const auto& f : InfoOf<Table>::Fields()) {
-                    cell.clear();
-                    gridstore::AppendFieldText(records, f, sep, cell);
-                    rows.Cell(cell);
-                }
+                for (const auto& f : InfoOf<Table>::Fields())
+                    rows.CellMadeBy([&](std::string& row) { gridstore::AppendFieldText(records, f, sep, row); });
                 rows.EndRow();
             }
             rows.Finish();

@@ -56,16 +56,21 @@ SheetWriter::SheetWriter(SheetForm form, ByteSink sink)
 
 void SheetWriter::Cell(std::string_view text)
 {
-    if (rowStarted_) buffer_ += delimiter_;
-    rowStarted_ = true;
-    bool quote = !text.empty() && (text.front() == ' ' || text.back() == ' ');
-    for (std::size_t i = 0; i < text.size() && !quote; ++i) quote = special_[static_cast<unsigned char>(text[i])];
-    if (!quote) {
-        buffer_.append(text.data(), text.size());
-        return;
-    }
+    CellMadeBy([&](std::string& row) { row.append(text.data(), text.size()); });
+}
+
+void SheetWriter::QuoteFrom(std::size_t start)
+{
+    const std::size_t size = buffer_.size() - start;
+    if (size == 0) return;
+    const char* const text = buffer_.data() + start;
+    bool quote = text[0] == ' ' || text[size - 1] == ' ';
+    for (std::size_t i = 0; i < size && !quote; ++i) quote = special_[static_cast<unsigned char>(text[i])];
+    if (!quote) return;
+    const std::string cell(text, size);
+    buffer_.resize(start);
     buffer_ += '"';
-    for (const char c : text) {
+    for (const char c : cell) {
         if (c == '"') buffer_ += '"';
         buffer_ += c;
     }

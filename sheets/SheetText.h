@@ -68,6 +68,17 @@ public:
     SheetWriter(SheetForm form, ByteSink sink);
     // Adds a cell to the row being written.
     void Cell(std::string_view text);
+    // Adds a cell whose text append(std::string&) appends to the row itself, with no copy in
+    // between: an export writes millions of cells.
+    template <class AppendText>
+    void CellMadeBy(AppendText append)
+    {
+        if (rowStarted_) buffer_ += delimiter_;
+        rowStarted_ = true;
+        const std::size_t start = buffer_.size();
+        append(buffer_);
+        QuoteFrom(start);
+    }
     void EndRow();
     // Adds whole rows another writer of the same form wrote.
     void Rows(std::string_view text);
@@ -77,6 +88,8 @@ public:
 
 private:
     void Flush();
+    // Puts the cell that begins at buffer_[start] in quotes when it needs them.
+    void QuoteFrom(std::size_t start);
     SheetForm form_;
     char delimiter_;
     bool special_[256] = {};  // the characters that put a cell in quotes
