@@ -31,6 +31,9 @@ namespace {
 // into the output's own path, in the system's own characters.
 const fs::path::value_type* volatile g_pendingTemp = nullptr;
 
+// How much Write appends before it hands the new bytes to the disk to write.
+constexpr std::uint64_t kWriteBackStep = 32 * 1024 * 1024;
+
 extern "C" void RemoveTempAndDie(int sig)
 {
     const fs::path::value_type* temp = g_pendingTemp;
@@ -109,6 +112,7 @@ int MakeTemporary(const std::string& folder, std::string& name)
 int KeepMode(int, unsigned) { return 0; }
 unsigned NewFileMode() { return 0; }
 int SyncFile(int fd) { return _commit(fd); }
+void StartWriteBack(int, std::uint64_t, std::uint64_t) {}
 // Replaces an existing file in one step; std::rename cannot when the new name exists.
 int MoveOver(const fs::path& from, const fs::path& to)
 {
@@ -154,6 +158,15 @@ unsigned NewFileMode()
     return 0666 & ~mask;
 }
 int SyncFile(int fd) { return ::fsync(fd); }
+#ifdef __linux__
+// Starts writing the range to disk without waiting for it; a failure shows at the fsync.
+void StartWriteBack(int fd, std::uint64_t from, std::uint64_t length)
+{
+    ::sync_file_range(fd, static_cast<off_t>(from), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+}
+#else
+void StartWriteBack(int, std::uint64_t, std::uint64_t) {}
+#endif
 int MoveOver(const fs::path& from, const fs::path& to) { return ::rename(from.c_str(), to.c_str()); }
 // Makes a rename in the folder durable; a folder that cannot be synced loses nothing already
 // written.
@@ -282,6 +295,7 @@ void ReplacingOutput::ThrowWriteError(int err) const
 
 void ReplacingOutput::Write(const void* data, std::size_t n)
 {
+    end_ += n;
     const auto* p = static_cast<const unsigned char*>(data);
     while (n > 0) {
         const long put = WriteSome(fd_, p, n);
@@ -292,6 +306,10 @@ void ReplacingOutput::Write(const void* data, std::size_t n)
         if (put == 0) ThrowWriteError(ENOSPC);
         p += put;
         n -= static_cast<std::size_t>(put);
+    }
+    if (end_ - writtenBack_ >= kWriteBackStep) {
+        StartWriteBack(fd_, writtenBack_, end_ - writtenBack_);
+        writtenBack_ = end_;
     }
 }
 

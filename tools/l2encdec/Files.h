@@ -41,6 +41,8 @@ public:
     ReplacingOutput(const ReplacingOutput&) = delete;
     ReplacingOutput& operator=(const ReplacingOutput&) = delete;
 
+    // Appends. On Linux, every 32 MB appended are handed to the disk to write at once, so the
+    // flush in Commit has little left to wait for.
     void Write(const void* data, std::size_t n);
     // Overwrites bytes already written, for a header whose sizes are known only at the end.
     void WriteAt(std::uint64_t offset, const void* data, std::size_t n);
@@ -54,6 +56,8 @@ private:
     std::filesystem::path temp_;  // in the system's own characters, for the signal handler
     int fd_ = -1;
     unsigned mode_ = 0;
+    std::uint64_t end_ = 0;          // bytes appended by Write
+    std::uint64_t writtenBack_ = 0;  // the first bytes already handed to the disk to write
     bool committed_ = false;
 };
 
