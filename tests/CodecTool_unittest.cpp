@@ -360,6 +360,13 @@ Bytes MixedBytes(std::size_t n)
     return b;
 }
 
+Bytes Repeated(const Bytes& piece, int times)
+{
+    Bytes b;
+    for (int i = 0; i < times; ++i) b.insert(b.end(), piece.begin(), piece.end());
+    return b;
+}
+
 // The encoded file's compressed data, inflated by zlib itself as one zlib stream that must fill
 // exactly the compressed size.
 Bytes InflateWithZlib(const Bytes& encoded, std::size_t plainSize)
@@ -385,6 +392,9 @@ TEST(CodecTool, LargeInputsEncodeIntoOneStandardZlibStream)
         {"exactly 4 MB of text", TableLikeText(4 * MB)},
         {"4 MB and one byte of text", TableLikeText(4 * MB + 1)},
         {"4 MB less one byte of random bytes", RandomBytes(4 * MB - 1, 12)},
+        // Compresses well only when each part of the data may refer back to the 20 KB before it,
+        // wherever the data is cut.
+        {"20 KB of random bytes 300 times", Repeated(RandomBytes(20 * 1024, 13), 300)},
     };
     for (const auto& [label, plain] : cases) {
         SCOPED_TRACE(label);
