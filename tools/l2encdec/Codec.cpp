@@ -22,7 +22,7 @@ namespace {
 constexpr std::size_t kChunk = 256 * 1024;
 // Decoded chunks in hand at once: one being filled by inflate, the others waiting for the
 // thread that checksums and writes them.
-constexpr std::size_t kDecodeChunks = 4;
+constexpr std::size_t kDecodeChunks = 8;
 // The encoder cuts the plain data into blocks of this size and compresses them side by side.
 // Each block is primed with the last 32 KB (deflate's window) of the block before it, so the
 // ratio stays close to that of one sequential stream.
