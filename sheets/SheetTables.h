@@ -88,9 +88,13 @@ std::int32_t WritePlainTable(tables::TMemoryStream& plain, SheetWriter& writer, 
             tables::TMemoryStream records = tables::TMemoryStream::View(
                 plain.Data() + block.offset, plain.Size() - block.offset, plain.Name());
             SheetWriter rows(form, [&](const char* data, std::size_t size) { text.append(data, size); });
+            // A number's text is digits, a sign, the separator, "E", "INF" or "NAN": it needs
+            // quotes only when the separator is the delimiter.
+            const bool numbersPlain = sep != rows.CellDelimiter();
             for (std::int32_t i = 0; i < block.records; ++i) {
                 for (const auto& f : InfoOf<Table>::Fields())
-                    rows.CellMadeBy([&](std::string& row) { gridstore::AppendFieldText(records, f, sep, row); });
+                    rows.CellMadeBy([&](std::string& row) { gridstore::AppendFieldText(records, f, sep, row); },
+                                    numbersPlain && !f.IsText());
                 rows.EndRow();
             }
             rows.Finish();

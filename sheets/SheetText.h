@@ -69,16 +69,19 @@ public:
     // Adds a cell to the row being written.
     void Cell(std::string_view text);
     // Adds a cell whose text append(std::string&) appends to the row itself, with no copy in
-    // between: an export writes millions of cells.
+    // between: an export writes millions of cells. plain: the caller knows the text holds none
+    // of the characters that call for quotes (a number whose decimal separator is not the
+    // delimiter), so it is not looked at again.
     template <class AppendText>
-    void CellMadeBy(AppendText append)
+    void CellMadeBy(AppendText append, bool plain = false)
     {
         if (rowStarted_) buffer_ += delimiter_;
         rowStarted_ = true;
         const std::size_t start = buffer_.size();
         append(buffer_);
-        QuoteFrom(start);
+        if (!plain) QuoteFrom(start);
     }
+    char CellDelimiter() const { return delimiter_; }
     void EndRow();
     // Adds whole rows another writer of the same form wrote.
     void Rows(std::string_view text);
