@@ -84,11 +84,18 @@ std::string Lower(std::string text)
     return text;
 }
 
-std::string FileNameOf(const std::string& path)
+// Where a path's file name begins: after its last folder separator ("/", and "\\" on Windows).
+std::size_t FileNameStart(const std::string& path)
 {
+#ifdef _WIN32
+    const std::size_t slash = path.find_last_of("/\\");
+#else
     const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+#endif
+    return slash == std::string::npos ? 0 : slash + 1;
 }
+
+std::string FileNameOf(const std::string& path) { return path.substr(FileNameStart(path)); }
 
 // The table a file name shows, by how it begins.
 std::optional<TableKind> KindOfFileName(const std::string& path)
@@ -169,7 +176,7 @@ sheets::SheetForm SheetFormOf(const std::string& path, const char* role)
 // The name of a temporary file of ours beside `path`: its extension replaced by ext.
 std::string TemporaryNameBeside(const std::string& path, const std::string& ext)
 {
-    const std::size_t nameStart = path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1;
+    const std::size_t nameStart = FileNameStart(path);
     const std::size_t dot = path.find_last_of('.');
     const std::string name = dot == std::string::npos || dot < nameStart ? path + ext : path.substr(0, dot) + ext;
     return Lower(name) == Lower(path) ? path + ext : name;
@@ -205,7 +212,11 @@ std::string_view TextOf(const files::MappedFile& file)
 void CheckReadable(const std::string& path)
 {
     errno = 0;
+#ifdef _WIN32
+    std::FILE* f = _wfopen(files::PathOf(path).c_str(), L"rb");
+#else
     std::FILE* f = std::fopen(path.c_str(), "rb");
+#endif
     if (!f) throw Failure{kInputUnreadable, files::OpenErrorText(path, files::SystemReason(errno ? errno : ENOENT))};
     char byte;
     const bool failed = std::fread(&byte, 1, 1, f) == 0 && std::ferror(f);
@@ -228,7 +239,7 @@ void RunCodec(const QStringList& arguments, const std::string& output, cli::Prog
     tick.stop();
     if (!r.Ok()) throw Failure{kCodecFailed, (r.message + QLatin1Char('\n') + r.details).toLocal8Bit().toStdString()};
     std::error_code ec;
-    if (std::filesystem::file_size(output, ec) == 0 || ec)
+    if (std::filesystem::file_size(files::PathOf(output), ec) == 0 || ec)
         throw Failure{kCodecFailed,
                       (codec::NoOutputMessage() + QLatin1Char('\n') +
                        codec::NoOutputDetails(r.details, QFile::decodeName(QByteArray::fromStdString(output))))
@@ -236,7 +247,16 @@ void RunCodec(const QStringList& arguments, const std::string& output, cli::Prog
                           .toStdString()};
 }
 
-QString Arg(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+// A path as the codec tool's argument. Paths are held as the files layer takes them: the
+// system's bytes on POSIX, UTF-8 on Windows (CommandLine).
+QString Arg(const std::string& path)
+{
+#ifdef _WIN32
+    return QString::fromStdString(path);
+#else
+    return QFile::decodeName(QByteArray::fromStdString(path));
+#endif
+}
 
 // Turns the errors of reading a table or a sheet into their exit status.
 template <class Step>
@@ -334,7 +354,7 @@ void Check(const Options& o, cli::ProgressBar& progress)
         } else {
             CheckReadable(file);
             // Decoded into the system's temporary folder: checking writes nothing beside the file.
-            const std::string folder = std::filesystem::temp_directory_path().string();
+            const std::string folder = std::filesystem::temp_directory_path().u8string();
             files::TemporaryFile decoded = Writing(
                 [&] { return files::TemporaryFile(folder + "/" + TemporaryNameBeside(FileNameOf(file), ".tmp")); });
             decoded.Close();
@@ -397,12 +417,28 @@ int Run(const std::vector<std::string>& args)
     }
 }
 
+// The arguments after the program's name, as the files layer takes paths. On Windows they come
+// from Qt as UTF-16 and are passed on as UTF-8: argv holds them in the ANSI code page, which loses
+// every letter outside it.
+std::vector<std::string> CommandLine(int argc, char** argv)
+{
+#ifdef _WIN32
+    (void)argc;
+    (void)argv;
+    std::vector<std::string> args;
+    const QStringList all = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < all.size(); ++i) args.push_back(all[i].toStdString());
+    return args;
+#else
+    return std::vector<std::string>(argv + 1, argv + argc);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     // The codec tool is waited for in an event loop, and found beside this program.
     QCoreApplication app(argc, argv);
-    std::vector<std::string> args(argv + 1, argv + argc);
-    return Run(args);
+    return Run(CommandLine(argc, argv));
 }
