@@ -431,6 +431,10 @@ std::map<std::string, Stat> ToolFigures(const Kind& kind, int rows, int runs)
     r["tool_import"] = MeasureProgram(runs, {tool, "import", stem + ".csv", stem + "Back.dat"}).ms;
     r["tool_export_plain"] = MeasureProgram(runs, {tool, "--plain", "export", plain, stem + ".plain.csv"}).ms;
     r["tool_import_plain"] = MeasureProgram(runs, {tool, "--plain", "import", stem + ".csv", stem + ".back.plain"}).ms;
+    // The stand-in codec tool alone on the same table: the part of an export or import that is
+    // the tool's own.
+    r["codec_decode"] = MeasureProgram(runs, {bin + "l2encdec.exe", "-d", encoded, stem + ".decoded"}).ms;
+    r["codec_encode"] = MeasureProgram(runs, {bin + "l2encdec.exe", "-e", "413", plain, stem + ".encoded"}).ms;
     r["tool_file_mb"] = {static_cast<double>(QFileInfo(QString::fromStdString(plain)).size()) / (1024.0 * 1024.0), 0};
     return r;
 }
@@ -441,9 +445,11 @@ void PrintToolFigures(const std::vector<std::pair<std::string, std::map<std::str
                       const std::map<std::string, std::map<std::string, double>>& tableFigures)
 {
     std::printf(
-        "| rows | table | export ms | import ms | export plain ms | import plain ms | parse+write ms | "
-        "parse+write / export | parse+write / import | file MB | export peak MB | export peak - file MB |\n"
-        "|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+        "| rows | table | export ms | import ms | export plain ms | import plain ms | codec decode ms | "
+        "codec encode ms | parse+write ms | parse+write / export | parse+write / import | "
+        "parse+write / export plain | parse+write / import plain | file MB | export peak MB | "
+        "export peak - file MB |\n"
+        "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const auto& [label, t] : tools) {
         const auto found = tableFigures.find(label);
         const double reference =
@@ -457,11 +463,15 @@ void PrintToolFigures(const std::vector<std::pair<std::string, std::map<std::str
         cell("tool_import");
         cell("tool_export_plain");
         cell("tool_import_plain");
-        if (reference > 0)
-            std::printf(" %.0f | %.1fx | %.1fx |", reference, reference / t.at("tool_export").median,
-                        reference / t.at("tool_import").median);
-        else
-            std::printf(" - | - | - |");
+        cell("codec_decode");
+        cell("codec_encode");
+        if (reference > 0) {
+            std::printf(" %.0f |", reference);
+            for (const char* key : {"tool_export", "tool_import", "tool_export_plain", "tool_import_plain"})
+                std::printf(" %.1fx |", reference / t.at(key).median);
+        } else {
+            std::printf(" - | - | - | - | - |");
+        }
         const double file = t.at("tool_file_mb").median;
         const Stat& peak = t.at("tool_export_peak_mb");
         std::printf(" %.0f | %.0f ±%.0f | %.0f |\n", file, peak.median, peak.spread, peak.median - file);
