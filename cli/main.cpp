@@ -3,6 +3,7 @@
 // without the window; see cli/README.md and docs/man/skilltable.1.
 #include "CodecRunner.h"
 #include "FileReplacement.h"
+#include "LocalPath.h"
 #include "MappedFile.h"
 #include "ProgressBar.h"
 #include "SheetTables.h"
@@ -240,22 +241,10 @@ void RunCodec(const QStringList& arguments, const std::string& output, cli::Prog
     if (!r.Ok()) throw Failure{kCodecFailed, (r.message + QLatin1Char('\n') + r.details).toLocal8Bit().toStdString()};
     std::error_code ec;
     if (std::filesystem::file_size(files::PathOf(output), ec) == 0 || ec)
-        throw Failure{kCodecFailed,
-                      (codec::NoOutputMessage() + QLatin1Char('\n') +
-                       codec::NoOutputDetails(r.details, QFile::decodeName(QByteArray::fromStdString(output))))
-                          .toLocal8Bit()
-                          .toStdString()};
-}
-
-// A path as the codec tool's argument. Paths are held as the files layer takes them: the
-// system's bytes on POSIX, UTF-8 on Windows (CommandLine).
-QString Arg(const std::string& path)
-{
-#ifdef _WIN32
-    return QString::fromStdString(path);
-#else
-    return QFile::decodeName(QByteArray::fromStdString(path));
-#endif
+        throw Failure{kCodecFailed, (codec::NoOutputMessage() + QLatin1Char('\n') +
+                                     codec::NoOutputDetails(r.details, codec::FromLocalPath(output)))
+                                        .toLocal8Bit()
+                                        .toStdString()};
 }
 
 // Turns the errors of reading a table or a sheet into their exit status.
@@ -292,7 +281,8 @@ void Export(const Options& o, cli::ProgressBar& progress)
     } else {
         Writing([&] { decoded.emplace(TemporaryNameBeside(out, ".tmp")); });
         decoded->Close();
-        RunCodec(codec::DecodeArguments(Arg(in), Arg(decoded->Path())), decoded->Path(), progress, "Decoding");
+        RunCodec(codec::DecodeArguments(codec::FromLocalPath(in), codec::FromLocalPath(decoded->Path())),
+                 decoded->Path(), progress, "Decoding");
         file = LoadInput(decoded->Path());
         name = decoded->Path();
     }
@@ -326,8 +316,9 @@ void Import(const Options& o, cli::ProgressBar& progress)
         const auto sink = [&](const char* data, std::size_t size) { Writing([&] { plain.Append(data, size); }); };
         Reading([&] { return sheets::ReadPlainTable<Table>(text, form, kDecimalSeparator, sink, &progress); });
         Writing([&] { plain.Write(nullptr, 0); });
-        RunCodec(codec::EncodeArguments(Arg(plain.Path()), Arg(replacement.NewPath())), replacement.NewPath(), progress,
-                 "Encoding");
+        RunCodec(
+            codec::EncodeArguments(codec::FromLocalPath(plain.Path()), codec::FromLocalPath(replacement.NewPath())),
+            replacement.NewPath(), progress, "Encoding");
     }
     Writing([&] { replacement.Commit(); });
 }
@@ -358,7 +349,8 @@ void Check(const Options& o, cli::ProgressBar& progress)
             files::TemporaryFile decoded = Writing(
                 [&] { return files::TemporaryFile(folder + "/" + TemporaryNameBeside(FileNameOf(file), ".tmp")); });
             decoded.Close();
-            RunCodec(codec::DecodeArguments(Arg(file), Arg(decoded.Path())), decoded.Path(), progress, "Decoding");
+            RunCodec(codec::DecodeArguments(codec::FromLocalPath(file), codec::FromLocalPath(decoded.Path())),
+                     decoded.Path(), progress, "Decoding");
             progress.Stage("Checking");
             Reading([&] { rows.Read(decoded.Path(), &progress); });
         }
@@ -417,9 +409,9 @@ int Run(const std::vector<std::string>& args)
     }
 }
 
-// The arguments after the program's name, as the files layer takes paths. On Windows they come
-// from Qt as UTF-16 and are passed on as UTF-8: argv holds them in the ANSI code page, which loses
-// every letter outside it.
+// The arguments after the program's name, as the files layer takes paths (codec::LocalPath). On
+// Windows they come from Qt as UTF-16: argv holds them in the ANSI code page, which loses every
+// letter outside it.
 std::vector<std::string> CommandLine(int argc, char** argv)
 {
 #ifdef _WIN32
@@ -427,7 +419,7 @@ std::vector<std::string> CommandLine(int argc, char** argv)
     (void)argv;
     std::vector<std::string> args;
     const QStringList all = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < all.size(); ++i) args.push_back(all[i].toStdString());
+    for (qsizetype i = 1; i < all.size(); ++i) args.push_back(codec::LocalPath(all[i]));
     return args;
 #else
     return std::vector<std::string>(argv + 1, argv + argc);

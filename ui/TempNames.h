@@ -12,6 +12,3 @@ QString ChangeFileExt(const QString& path, const QString& ext);
 // decoded or encoded into itself. (When the name is taken, files::TemporaryFile picks a free
 // numbered one beside it.)
 QString TemporaryFileName(const QString& chosen, const QString& ext);
-// A path as files/ and tables/ take it (UTF-8 on Windows, the system's bytes elsewhere), and back.
-std::string LocalPath(const QString& path);
-QString FromLocalPath(const std::string& path);

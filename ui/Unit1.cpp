@@ -8,6 +8,7 @@
 #include "SkillGrpUnit.h"
 #include "SkillNameUnit.h"
 #include "SkillSoundGrpUnit.h"
+#include "LocalPath.h"
 #include "TempNames.h"
 #include "WindowSettings.h"
 
@@ -458,14 +459,14 @@ void TMainForm::LoadPage(TablePage& page, const QString& file)
             OpenDialog1FileName = chosen;
         }
         const QString source = chosen;
-        if (const auto form = sheets::FormOfFileName(LocalPath(source))) return LoadSheet(page, source, *form);
+        if (const auto form = sheets::FormOfFileName(codec::LocalPath(source))) return LoadSheet(page, source, *form);
         // The tool decodes into a file of our own, made empty beside the source (a free numbered
         // name when the usual one is taken by a file of the user's); whatever ends the load, it
         // goes, and nothing else is removed.
-        files::TemporaryFile temporary(LocalPath(TemporaryFileName(source, QStringLiteral(".tmp"))));
+        files::TemporaryFile temporary(codec::LocalPath(TemporaryFileName(source, QStringLiteral(".tmp"))));
         temporary.Close();
-        if (!RunCodec(codec::DecodeArguments(source, FromLocalPath(temporary.Path())))) return;
-        if (!temporary.HoldsData()) return ReportNoOutput(FromLocalPath(temporary.Path()));
+        if (!RunCodec(codec::DecodeArguments(source, codec::FromLocalPath(temporary.Path())))) return;
+        if (!temporary.HoldsData()) return ReportNoOutput(codec::FromLocalPath(temporary.Path()));
         SetStatus(page.ReadingText());
         // The whole table is read before the grid is touched: a damaged file leaves the grid
         // as it was.
@@ -515,12 +516,12 @@ void TMainForm::SavePage(TablePage& page)
         if (!dialogs_->SaveFile(this, page.DialogTitle, chosen)) return;
         SaveDialog1FileName = chosen;
         const QString target = chosen;
-        if (const auto form = sheets::FormOfFileName(LocalPath(target))) return SaveSheet(page, target, *form);
+        if (const auto form = sheets::FormOfFileName(codec::LocalPath(target))) return SaveSheet(page, target, *form);
         // The target is looked at before anything is done (a read-only file, a folder or a
         // device stops the save with nothing written), and the tool encodes into a file of its
         // name in a new folder beside the file it names, which then replaces that file in one
         // step: a tool that fails half way never leaves the user's file half written.
-        files::FileReplacement replacement(LocalPath(target), files::FileReplacement::Staging::EmptyFolder);
+        files::FileReplacement replacement(codec::LocalPath(target), files::FileReplacement::Staging::EmptyFolder);
         SetStatus(QStringLiteral("Formatting data."));
         const FailedCellShown showFailedCell(page);
         // The grid can change while the tool runs: what is saved is the step last done now.
@@ -529,15 +530,15 @@ void TMainForm::SavePage(TablePage& page)
         SetStatus(QStringLiteral("Exporting data."));
         // The plain table goes to a file of our own, made exclusively beside the target (never
         // through a link or over a file of the user's) and removed whatever ends the save.
-        files::TemporaryFile temporary(LocalPath(TemporaryFileName(target, QStringLiteral(".ses"))));
+        files::TemporaryFile temporary(codec::LocalPath(TemporaryFileName(target, QStringLiteral(".ses"))));
         page.SaveTable(temporary, &Gauge());
         if (page.IdleAfterSave) SetStatus(QStringLiteral("Idle."));
         page.ReleaseTable();
         Gauge().SetProgress(0);
         SetStatus(QStringLiteral("Encoding (413)."));
-        if (!RunCodec(codec::EncodeArguments(FromLocalPath(temporary.Path()), FromLocalPath(replacement.NewPath()))))
+        if (!RunCodec(codec::EncodeArguments(codec::FromLocalPath(temporary.Path()), codec::FromLocalPath(replacement.NewPath()))))
             return;
-        if (!replacement.Written()) return ReportNoOutput(FromLocalPath(replacement.NewPath()));
+        if (!replacement.Written()) return ReportNoOutput(codec::FromLocalPath(replacement.NewPath()));
         replacement.Commit();
         page.Grid->Model().MarkSaved(savedStep);
         SetStatus(QStringLiteral("Deleting temporary file."));
@@ -555,7 +556,7 @@ void TMainForm::LoadSheet(TablePage& page, const QString& source, sheets::SheetF
     // Every cell is checked before the grid is touched: a bad sheet leaves the grid as it was.
     std::vector<std::string> rows;
     {
-        const files::MappedFile file(LocalPath(source));
+        const files::MappedFile file(codec::LocalPath(source));
         const std::string_view text(reinterpret_cast<const char*>(file.Data()), file.Size());
         rows = page.ReadSheet(text, form, DecimalSeparator, &Gauge());
         Gauge().SetProgress(0);
@@ -572,7 +573,7 @@ void TMainForm::LoadSheet(TablePage& page, const QString& source, sheets::SheetF
 void TMainForm::SaveSheet(TablePage& page, const QString& target, sheets::SheetForm form)
 {
     // Written beside the target and moved over it in one step: a failure leaves it as it was.
-    files::FileReplacement replacement(LocalPath(target), files::FileReplacement::Staging::NewFile);
+    files::FileReplacement replacement(codec::LocalPath(target), files::FileReplacement::Staging::NewFile);
     SetStatus(QStringLiteral("Exporting data."));
     sheets::SheetWriter writer(form, [&](const char* data, std::size_t size) { replacement.Append(data, size); });
     page.WriteSheet(*page.Grid, page.Grid->RowCount() - 1, writer, &Gauge());

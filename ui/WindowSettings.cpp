@@ -2,6 +2,7 @@
 
 #include "CellText.h"
 #include "FileReplacement.h"
+#include "LocalPath.h"
 #include "TempNames.h"
 
 #include <QByteArray>
@@ -144,7 +145,7 @@ void WriteWindowSettings(const QString& folder, const WindowSizes& sizes)
     // The folder is made when missing (the user's configuration folder of an installed program).
     QDir().mkpath(folder);
     try {
-        files::ReplaceFileContents(LocalPath(path), text.data(), text.size());
+        files::ReplaceFileContents(codec::LocalPath(path), text.data(), text.size());
     } catch (const std::exception& e) {
         // The window closes all the same; the reason goes to standard error only.
         std::cerr << "Cannot write the window settings file " << path.toLocal8Bit().constData() << ": " << e.what()
