@@ -307,13 +307,21 @@ void Import(const Options& o, cli::ProgressBar& progress)
             out, o.plain ? files::FileReplacement::Staging::NewFile : files::FileReplacement::Staging::EmptyFolder);
     });
     progress.Stage("Importing");
+    // The plain table goes to the new version of the output, or to be encoded by the tool, to a
+    // file of ours beside it.
+    const auto sinkInto = [&](auto& file) {
+        return sheets::PlainFileSink{
+            [&](const char* data, std::size_t size) { Writing([&] { file.Append(data, size); }); },
+            [&](std::uint64_t offset, const char* data, std::size_t size) {
+                Writing([&] { file.WriteAt(offset, data, size); });
+            }};
+    };
     if (o.plain) {
-        const auto sink = [&](const char* data, std::size_t size) { Writing([&] { replacement.Append(data, size); }); };
+        const sheets::PlainFileSink sink = sinkInto(replacement);
         Reading([&] { return sheets::ReadPlainTable<Table>(text, form, kDecimalSeparator, sink, &progress); });
     } else {
-        // The plain table goes to a file of ours beside the output, which the tool encodes.
         files::TemporaryFile plain = Writing([&] { return files::TemporaryFile(TemporaryNameBeside(out, ".ses")); });
-        const auto sink = [&](const char* data, std::size_t size) { Writing([&] { plain.Append(data, size); }); };
+        const sheets::PlainFileSink sink = sinkInto(plain);
         Reading([&] { return sheets::ReadPlainTable<Table>(text, form, kDecimalSeparator, sink, &progress); });
         Writing([&] { plain.Write(nullptr, 0); });
         RunCodec(
@@ -333,8 +341,9 @@ void Check(const Options& o, cli::ProgressBar& progress)
         const std::string_view text = TextOf(*sheet);
         progress.Stage("Checking");
         count = Reading([&] {
-            return sheets::ReadPlainTable<Table>(
-                text, *form, kDecimalSeparator, [](const char*, std::size_t) {}, &progress);
+            const sheets::PlainFileSink nowhere{[](const char*, std::size_t) {},
+                                                [](std::uint64_t, const char*, std::size_t) {}};
+            return sheets::ReadPlainTable<Table>(text, *form, kDecimalSeparator, nowhere, &progress);
         });
     } else {
         gridstore::TableRows<Table> rows;

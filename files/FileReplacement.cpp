@@ -1,6 +1,8 @@
 #include "FileReplacement.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -38,6 +40,16 @@ long WriteSome(int fd, const void* data, std::size_t size)
     const unsigned chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);
     return _write(fd, data, chunk);
 }
+// Writes at an offset and goes back to the end, where appending continues.
+long WriteSomeAt(int fd, const void* data, std::size_t size, std::uint64_t offset)
+{
+    if (_lseeki64(fd, static_cast<long long>(offset), SEEK_SET) < 0) return -1;
+    const long n = WriteSome(fd, data, size);
+    const int err = errno;
+    if (_lseeki64(fd, 0, SEEK_END) < 0) return -1;
+    errno = err;
+    return n;
+}
 int SyncFile(int fd) { return _commit(fd); }
 int CloseFile(int fd) { return _close(fd); }
 int MakeFolder(const std::string& path) { return _wmkdir(PathOf(path).c_str()); }
@@ -57,6 +69,10 @@ int OpenExclusive(const std::string& path)
     return ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
 }
 long WriteSome(int fd, const void* data, std::size_t size) { return static_cast<long>(::write(fd, data, size)); }
+long WriteSomeAt(int fd, const void* data, std::size_t size, std::uint64_t offset)
+{
+    return static_cast<long>(::pwrite(fd, data, size, static_cast<off_t>(offset)));
+}
 int SyncFile(int fd) { return ::fsync(fd); }
 int CloseFile(int fd) { return ::close(fd); }
 int MakeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0700); }
@@ -65,16 +81,17 @@ int RemoveFile(const std::string& path) { return ::unlink(path.c_str()); }
 int MoveOver(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()); }
 #endif
 
-// Writes every byte; the errno of the failure, or 0.
-int WriteAll(int fd, const void* data, std::size_t size)
+// Writes every byte, at the end or (at >= 0) from that offset; the errno of the failure, or 0.
+int WriteAll(int fd, const void* data, std::size_t size, long long at = -1)
 {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
-        const long n = WriteSome(fd, p, size);
+        const long n = at < 0 ? WriteSome(fd, p, size) : WriteSomeAt(fd, p, size, static_cast<std::uint64_t>(at));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return n < 0 && errno ? errno : ENOSPC;
         p += n;
         size -= static_cast<std::size_t>(n);
+        if (at >= 0) at += n;
     }
     return 0;
 }
@@ -88,12 +105,12 @@ int FinishFile(int fd, bool sync)
     return err;
 }
 
-// Appends to the file open at fd. On failure the file is closed (fd given up) and the error
-// names `name`.
-void AppendToOpenFile(int& fd, const void* data, std::size_t size, const std::string& name)
+// Appends to the file open at fd, or writes over its bytes from offset `at` (>= 0). On failure
+// the file is closed (fd given up) and the error names `name`.
+void AppendToOpenFile(int& fd, const void* data, std::size_t size, const std::string& name, long long at = -1)
 {
     if (fd < 0) ThrowCreateError(name, EBADF);
-    if (const int err = WriteAll(fd, data, size)) {
+    if (const int err = WriteAll(fd, data, size, at)) {
         CloseFile(fd);
         fd = -1;
         ThrowCreateError(name, err);
@@ -284,6 +301,11 @@ void FileReplacement::Append(const void* data, std::size_t size)
 #endif
 }
 
+void FileReplacement::WriteAt(std::uint64_t offset, const void* data, std::size_t size)
+{
+    AppendToOpenFile(fd_, data, size, target_, static_cast<long long>(offset));
+}
+
 bool FileReplacement::Written() const { return IsPlainFile(newPath_); }
 
 void FileReplacement::Commit()
@@ -346,6 +368,11 @@ void TemporaryFile::Write(const void* data, std::size_t size)
 }
 
 void TemporaryFile::Append(const void* data, std::size_t size) { AppendToOpenFile(fd_, data, size, path_); }
+
+void TemporaryFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size)
+{
+    AppendToOpenFile(fd_, data, size, path_, static_cast<long long>(offset));
+}
 
 void TemporaryFile::Close() noexcept
 {

@@ -12,6 +12,7 @@
 // link, never over an existing file; when the usual name is taken, a free name beside it is used.
 // Only files the program made are ever removed.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -74,6 +75,10 @@ public:
     // file written in pieces ends with Write or Commit, which flush it). Throws FileError naming
     // the target on failure.
     void Append(const void* data, std::size_t size);
+    // NewFile staging: writes bytes over bytes already appended, from `offset` (a count that
+    // leads the file and is known only at its end); the file stays open. Throws FileError
+    // naming the target on failure.
+    void WriteAt(std::uint64_t offset, const void* data, std::size_t size);
     // Whether the new version exists as a plain file (another program may have failed to write it).
     bool Written() const;
     // Gives the new version the old file's mode (a new file: the mode new files get) and moves
@@ -116,6 +121,9 @@ public:
     // Writes bytes at the end of the file, which stays open for more (a file written in pieces
     // ends with Write). Throws FileError, and the file is closed then.
     void Append(const void* data, std::size_t size);
+    // Writes bytes over bytes already appended, from `offset`; the file stays open. Throws
+    // FileError, and the file is closed then.
+    void WriteAt(std::uint64_t offset, const void* data, std::size_t size);
     // Closes the file empty, for another program to write.
     void Close() noexcept;
     // Removes the file now (when it is still a plain file) instead of when the object goes.

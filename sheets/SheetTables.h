@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -212,63 +213,73 @@ void ForEachSheetRow(std::string_view text, SheetForm form, OnRow onRow)
     ReadSheetRows<Table>(reader, 1, -1, onRow);
 }
 
-// Reads a whole sheet into a plain table file handed to the sink in pieces (the count, the
+// Where an import's plain table file goes: its bytes in file order (append), and, once every row
+// is counted, the count over the file's first four bytes (overwrite), which append had as a
+// placeholder. So the sheet is read once, cut and converted at the same time.
+struct PlainFileSink {
+    ByteSink append;
+    std::function<void(std::uint64_t offset, const char* data, std::size_t size)> overwrite;
+};
+
+// How far through a text a reader is, in the steps of a gauge: kibibytes, so any file fits.
+inline int ProgressSteps(std::size_t bytes) { return static_cast<int>(bytes >> 10); }
+
+// Reads a whole sheet into a plain table file written to the sink in pieces (the count, the
 // records, the trailer), each cell written as its field's bytes (gridstore::WriteFieldFromText).
-// The rows are converted in blocks on every core (RunInOrder) and handed on in order. Throws
+// The calling thread cuts the sheet into blocks of rows (SheetReader::SkipRows, which also counts
+// them), the blocks are converted on every core (RunInOrder) and appended in order, and the count
+// is written over its placeholder at the end. The gauge counts the sheet's kibibytes. Throws
 // SheetError for the first fault, in the order of the file; the sink may have had some pieces by
 // then, so its file must be discarded. Returns the count.
 template <class Table>
-std::int32_t ReadPlainTable(std::string_view text, SheetForm form, char sep, const ByteSink& sink,
+std::int32_t ReadPlainTable(std::string_view text, SheetForm form, char sep, const PlainFileSink& sink,
                             tables::TGauge* gauge, std::int64_t rowsPerBlock = kRowsPerBlock)
 {
     SheetReader reader = ReaderAfterHeader<Table>(text, form);
-    // The count comes first in the file, so the sheet is cut into its blocks before any is
-    // converted: each block starts with a copy of the reader where its rows begin. The last
-    // block reads on to the end, and so meets the fault the cutting stopped before.
+    if (gauge) gauge->SetMaxValue(ProgressSteps(text.size()));
+    const auto appendStream = [&](const tables::TMemoryStream& bytes) {
+        if (bytes.Position() > 0) sink.append(reinterpret_cast<const char*>(bytes.Data()), bytes.Position());
+    };
+    tables::TMemoryStream head;
+    tables::WriteInt32(head, 0);
+    appendStream(head);
+
+    // Each block starts with a copy of the reader where its rows begin. The last block reads on
+    // to the end, and so meets the fault the cutting stopped before.
     struct Block {
         std::optional<SheetReader> reader;
         std::int64_t firstRow = 0;
         std::int64_t rows = -1;  // -1: every row left
+        std::size_t end = 0;     // where the rows counted in it end
     };
-    std::vector<Block> blocks;
-    std::int64_t counted = 0;
-    for (;;) {
-        Block block{reader, counted + 1, rowsPerBlock};
-        const std::int64_t passed = reader.SkipRows(rowsPerBlock);
-        counted += passed;
-        if (passed < rowsPerBlock) {
-            block.rows = -1;
-            blocks.push_back(std::move(block));
-            break;
-        }
-        blocks.push_back(std::move(block));
-    }
-    const std::int32_t count =
-        static_cast<std::int32_t>(std::min<std::int64_t>(counted, std::numeric_limits<std::int32_t>::max()));
-    if (gauge) gauge->SetMaxValue(count);
-
-    tables::TMemoryStream head;
-    tables::WriteInt32(head, count);
-    sink(reinterpret_cast<const char*>(head.Data()), head.Position());
-    using Field = tables::FieldDef<InfoOf<Table>>;
     struct Converted {
         tables::TMemoryStream bytes;
         std::int64_t lastRow = 0;
     };
-    std::size_t nextBlock = 0;
+    using Field = tables::FieldDef<InfoOf<Table>>;
+    std::int64_t counted = 0;
+    bool cutAll = false;
     std::int64_t converted = 0;
-    RunInOrder<Block*, Converted>(
+    RunInOrder<Block, Converted>(
         WorkerCount(), 2 * WorkerCount() + 2,
-        [&](Block*& block) {
-            if (nextBlock == blocks.size()) return false;
-            block = &blocks[nextBlock++];
+        [&](Block& block) {
+            if (cutAll) return false;
+            block.reader = reader;
+            block.firstRow = counted + 1;
+            const std::int64_t passed = reader.SkipRows(rowsPerBlock);
+            counted += passed;
+            block.rows = passed < rowsPerBlock ? -1 : rowsPerBlock;
+            cutAll = passed < rowsPerBlock;
+            block.end = reader.Offset();
             return true;
         },
-        [&](Block* const& block, Converted& out) {
+        [&](const Block& block, Converted& out) {
             // Each cell is written as its field's bytes as soon as it converts; a fault ends
             // the block, and the import with it when the block's turn comes.
-            out.lastRow = block->firstRow - 1;
-            ReadSheetRows<Table>(*block->reader, block->firstRow, block->rows,
+            SheetReader rows = *block.reader;
+            out.bytes.SetPosition(0);
+            out.lastRow = block.firstRow - 1;
+            ReadSheetRows<Table>(rows, block.firstRow, block.rows,
                                  [&](const std::vector<std::string_view>& cells, bool kept, std::int64_t row,
                                      std::uint64_t line) {
                                      ConvertRow<InfoOf<Table>>(cells, kept, row, line,
@@ -278,20 +289,24 @@ std::int32_t ReadPlainTable(std::string_view text, SheetForm form, char sep, con
                                                                });
                                      out.lastRow = row;
                                  });
-            block->reader.reset();  // its copies of quoted cells go with it
         },
-        [&](Block*&, Converted& out) {
-            if (out.bytes.Position() > 0) sink(reinterpret_cast<const char*>(out.bytes.Data()), out.bytes.Position());
+        [&](Block& block, Converted& out) {
+            appendStream(out.bytes);
             converted = out.lastRow;
-            out.bytes.SetPosition(0);
-            if (gauge) gauge->SetProgress(static_cast<int>(std::min<std::int64_t>(converted, count)));
+            block.reader.reset();  // its copies of quoted cells go with it
+            if (gauge) gauge->SetProgress(ProgressSteps(block.end));
         });
-    tables::TMemoryStream tail;
-    tables::WriteTrailer(tail);
-    sink(reinterpret_cast<const char*>(tail.Data()), tail.Position());
     // The cutting read and the converting read see the same rows; a sheet that changed
     // between them could not have come from one buffer.
-    if (converted != count) throw SheetError(SheetError::Kind::Format, "The rows counted and the rows read differ.", 1);
+    if (converted != counted) throw SheetError(SheetError::Kind::Format, "The rows counted and the rows read differ.", 1);
+    const std::int32_t count = static_cast<std::int32_t>(counted);  // a row past the largest count was refused
+    tables::TMemoryStream tail;
+    tables::WriteTrailer(tail);
+    appendStream(tail);
+    head.SetPosition(0);
+    tables::WriteInt32(head, count);
+    sink.overwrite(0, reinterpret_cast<const char*>(head.Data()), head.Position());
+    if (gauge) gauge->SetProgress(ProgressSteps(text.size()));
     return count;
 }
 

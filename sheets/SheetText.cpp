@@ -107,7 +107,7 @@ void SheetWriter::Flush()
 // ---- Reading ----------------------------------------------------------------------------------
 
 SheetReader::SheetReader(std::string_view text, SheetForm form)
-    : p_(text.data()), end_(text.data() + text.size()), delimiter_(Delimiter(form))
+    : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), delimiter_(Delimiter(form))
 {
     // Spreadsheets often begin a UTF-8 file with a byte order mark.
     if (text.size() >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;

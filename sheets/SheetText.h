@@ -113,6 +113,8 @@ public:
     bool NextRow(std::vector<std::string_view>& cells);
     // The line (from 1) the row read last begins on.
     std::uint64_t Line() const { return rowLine_; }
+    // How many bytes of the text are behind the reader.
+    std::size_t Offset() const { return static_cast<std::size_t>(p_ - begin_); }
     // Whether every cell of the row read last is known to hold only characters from " " to "~"
     // (false means it may hold others; RefusedCellText tells).
     bool RowKept() const { return rowKept_; }
@@ -129,6 +131,7 @@ public:
 private:
     enum : unsigned char { kKept, kEnd, kOther };  // a byte: kept in a cell, ends a cell, other
     std::string_view QuotedCell(int column);
+    const char* begin_;
     const char* p_;
     const char* end_;
     char delimiter_;

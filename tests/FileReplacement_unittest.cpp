@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -227,6 +228,39 @@ TEST(TemporaryFile, TakesAFreeNameAndRemovesOnlyItsOwnFile)
         }
         EXPECT_EQ(Take(dir.Path()), before);
     }
+}
+
+// A file written in pieces whose leading bytes are known only at its end (a record count): the
+// bytes written over land where they are meant to, past the part already on its way to the disk,
+// and the appending goes on at the end.
+TEST(FileReplacement, BytesWrittenOverAFileInPiecesLandWhereMeant)
+{
+    Bytes expected(4, 0);
+    for (int i = 0; i < (9 << 20); ++i) expected.push_back(static_cast<unsigned char>(i * 7));
+    const auto writeInPieces = [&](auto& file) {
+        for (std::size_t done = 0; done < expected.size(); done += 100000)
+            file.Append(expected.data() + done, std::min<std::size_t>(100000, expected.size() - done));
+        file.WriteAt(0, "\x01\x02\x03\x04", 4);
+        file.WriteAt(5u << 20, "zz", 2);
+        file.Append("end", 3);
+    };
+    Bytes wanted = expected;
+    std::copy_n("\x01\x02\x03\x04", 4, wanted.begin());
+    std::copy_n("zz", 2, wanted.begin() + (5 << 20));
+    wanted.insert(wanted.end(), {'e', 'n', 'd'});
+
+    TempDir dir;
+    Put(dir.File("target"), kOld, 0640);
+    {
+        files::FileReplacement replacement(dir.File("target"), files::FileReplacement::Staging::NewFile);
+        writeInPieces(replacement);
+        replacement.Commit();
+    }
+    EXPECT_EQ(testfiles::ReadAll(dir.File("target")), wanted);
+    files::TemporaryFile temporary(dir.File("pieces.tmp"));
+    writeInPieces(temporary);
+    temporary.Write(nullptr, 0);
+    EXPECT_EQ(testfiles::ReadAll(temporary.Path()), wanted);
 }
 
 TEST(TemporaryFile, ANameWithoutExtensionGetsTheNumberAtItsEnd)

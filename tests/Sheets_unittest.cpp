@@ -83,9 +83,10 @@ std::string Import(const std::string& sheet, SheetForm form, char sep = '.',
                    std::int64_t rowsPerBlock = sheets::kRowsPerBlock)
 {
     std::string out;
-    sheets::ReadPlainTable<Table>(
-        sheet, form, sep, [&](const char* data, std::size_t size) { out.append(data, size); }, nullptr,
-        rowsPerBlock);
+    const sheets::PlainFileSink sink{
+        [&](const char* data, std::size_t size) { out.append(data, size); },
+        [&](std::uint64_t offset, const char* data, std::size_t size) { out.replace(offset, size, data, size); }};
+    sheets::ReadPlainTable<Table>(sheet, form, sep, sink, nullptr, rowsPerBlock);
     return out;
 }
 
