@@ -23,6 +23,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -401,6 +402,9 @@ ToolStats MeasureProgram(int runs, const std::vector<std::string>& args)
 {
     std::vector<double> ms, mb;
     for (int i = 0; i < runs; ++i) {
+        // Every run starts with nothing left to write to the disk, so it waits for its own
+        // files' flushes and not for what earlier runs left in the file cache.
+        ::sync();
         const ToolRun r = RunProgram(args);
         ms.push_back(r.ms);
         mb.push_back(r.peakMb);
