@@ -88,7 +88,7 @@ std::int32_t WritePlainTable(tables::TMemoryStream& plain, SheetWriter& writer, 
         [&](const Block& block, std::string& text) {
             tables::TMemoryStream records = tables::TMemoryStream::View(
                 plain.Data() + block.offset, plain.Size() - block.offset, plain.Name());
-            SheetWriter rows(form, [&](const char* data, std::size_t size) { text.append(data, size); });
+            SheetWriter rows(form, std::move(text));
             // A number's text is digits, a sign, the separator, "E", "INF" or "NAN": it needs
             // quotes only when the separator is the delimiter.
             const bool numbersPlain = sep != rows.CellDelimiter();
@@ -98,7 +98,7 @@ std::int32_t WritePlainTable(tables::TMemoryStream& plain, SheetWriter& writer, 
                                     numbersPlain && !f.IsText());
                 rows.EndRow();
             }
-            rows.Finish();
+            text = rows.TakeText();
         },
         [&](Block& block, std::string& text) {
             writer.Rows(text);

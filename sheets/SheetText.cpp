@@ -47,10 +47,15 @@ std::optional<SheetForm> FormOfFileName(std::string_view path)
 
 // ---- Writing ----------------------------------------------------------------------------------
 
-SheetWriter::SheetWriter(SheetForm form, ByteSink sink)
-    : form_(form), delimiter_(Delimiter(form)), sink_(std::move(sink))
+SheetWriter::SheetWriter(SheetForm form, ByteSink sink) : SheetWriter(form, std::string())
 {
+    sink_ = std::move(sink);
     buffer_.reserve(kPieceSize + (kPieceSize >> 2));
+}
+
+SheetWriter::SheetWriter(SheetForm form, std::string&& text)
+    : form_(form), delimiter_(Delimiter(form)), buffer_(std::move(text))
+{
     for (const char c : {delimiter_, '"', '\r', '\n'}) special_[static_cast<unsigned char>(c)] = true;
 }
 
@@ -100,6 +105,7 @@ void SheetWriter::Finish() { Flush(); }
 
 void SheetWriter::Flush()
 {
+    if (!sink_) return;  // the rows stay in the text for TakeText
     if (!buffer_.empty()) sink_(buffer_.data(), buffer_.size());
     buffer_.clear();
 }

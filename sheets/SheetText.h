@@ -66,6 +66,9 @@ using ByteSink = std::function<void(const char* data, std::size_t size)>;
 class SheetWriter {
 public:
     SheetWriter(SheetForm form, ByteSink sink);
+    // Writes rows into `text` (after what it holds, in its room) and hands nothing on: a block of
+    // rows written apart, taken back with TakeText and added to another writer with Rows.
+    SheetWriter(SheetForm form, std::string&& text);
     // Adds a cell to the row being written.
     void Cell(std::string_view text);
     // Adds a cell whose text append(std::string&) appends to the row itself, with no copy in
@@ -86,6 +89,8 @@ public:
     // Adds whole rows another writer of the same form wrote.
     void Rows(std::string_view text);
     SheetForm Form() const { return form_; }
+    // The rows written into the text given (the writer without a sink).
+    std::string TakeText() { return std::move(buffer_); }
     // Hands what is left to the sink; call once after the last row.
     void Finish();
 
