@@ -2,6 +2,7 @@
 // sheets, for scripts and for files too big to look at. Built from the editor's own libraries
 // without the window; see cli/README.md and docs/man/skilltable.1.
 #include "CodecRunner.h"
+#include "FileNames.h"
 #include "FileReplacement.h"
 #include "LocalPath.h"
 #include "MappedFile.h"
@@ -14,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <cerrno>
@@ -78,34 +80,20 @@ struct Options {
     std::optional<TableKind> table;
 };
 
-std::string Lower(std::string text)
+std::string FileNameOf(const std::string& path)
 {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
+    return codec::LocalPath(QFileInfo(codec::FromLocalPath(path)).fileName());
 }
-
-// Where a path's file name begins: after its last folder separator ("/", and "\\" on Windows).
-std::size_t FileNameStart(const std::string& path)
-{
-#ifdef _WIN32
-    const std::size_t slash = path.find_last_of("/\\");
-#else
-    const std::size_t slash = path.find_last_of('/');
-#endif
-    return slash == std::string::npos ? 0 : slash + 1;
-}
-
-std::string FileNameOf(const std::string& path) { return path.substr(FileNameStart(path)); }
 
 // The table a file name shows, by how it begins.
 std::optional<TableKind> KindOfFileName(const std::string& path)
 {
-    const std::string name = Lower(FileNameOf(path));
-    if (name.rfind("skillsoundgrp", 0) == 0) return TableKind::Sound;
-    if (name.rfind("skillgrp", 0) == 0) return TableKind::Grp;
-    if (name.rfind("skillname", 0) == 0) return TableKind::Name;
-    return std::nullopt;
+    switch (codec::TableOfFileName(codec::FromLocalPath(path))) {
+    case 0: return TableKind::Name;
+    case 1: return TableKind::Grp;
+    case 2: return TableKind::Sound;
+    default: return std::nullopt;
+    }
 }
 
 std::optional<TableKind> KindOfOption(const std::string& value)
@@ -175,12 +163,9 @@ sheets::SheetForm SheetFormOf(const std::string& path, const char* role)
 }
 
 // The name of a temporary file of ours beside `path`: its extension replaced by ext.
-std::string TemporaryNameBeside(const std::string& path, const std::string& ext)
+std::string TemporaryNameBeside(const std::string& path, const char* ext)
 {
-    const std::size_t nameStart = FileNameStart(path);
-    const std::size_t dot = path.find_last_of('.');
-    const std::string name = dot == std::string::npos || dot < nameStart ? path + ext : path.substr(0, dot) + ext;
-    return Lower(name) == Lower(path) ? path + ext : name;
+    return codec::LocalPath(codec::TemporaryFileName(codec::FromLocalPath(path), QString::fromLatin1(ext)));
 }
 
 // Runs a step that writes the output or a temporary file; its file errors become exit 7.

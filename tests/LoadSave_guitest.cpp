@@ -1,7 +1,7 @@
 // The load and save workflows on the SkillName page, through the real window and codec tool.
 #include "PageFixture.h"
 #include "SkillNameUnit.h"
-#include "TempNames.h"
+#include "FileNames.h"
 
 #include <QTest>
 
@@ -181,7 +181,7 @@ TEST(TemporaryNames, ReplaceTheExtensionOfTheFileName)
         {"/x/y.ses", ".tmp", "/x/y.tmp"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TemporaryFileName(QString::fromLatin1(c.chosen), QString::fromLatin1(c.ext)),
+        EXPECT_EQ(codec::TemporaryFileName(QString::fromLatin1(c.chosen), QString::fromLatin1(c.ext)),
                   QString::fromLatin1(c.temporary))
             << c.chosen;
 }

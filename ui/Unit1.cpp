@@ -9,7 +9,7 @@
 #include "SkillNameUnit.h"
 #include "SkillSoundGrpUnit.h"
 #include "LocalPath.h"
-#include "TempNames.h"
+#include "FileNames.h"
 #include "WindowSettings.h"
 
 #include <QApplication>
@@ -280,12 +280,8 @@ void TMainForm::ApplySizes(const WindowSizes& sizes)
 
 int TMainForm::PageOfFileName(const QString& path)
 {
-    const QString name = QFileInfo(path).fileName();
-    // SkillSoundGrp does not begin with SkillGrp, so the order does not matter.
-    const char* const prefixes[] = {"SkillName", "SkillGrp", "SkillSoundGrp"};
-    for (int i = 0; i < 3; ++i)
-        if (name.startsWith(QLatin1String(prefixes[i]), Qt::CaseInsensitive)) return i;
-    return -1;
+    // The pages are in the order of the tables.
+    return codec::TableOfFileName(path);
 }
 
 void TMainForm::OpenFiles(const QStringList& files)
@@ -463,7 +459,7 @@ void TMainForm::LoadPage(TablePage& page, const QString& file)
         // The tool decodes into a file of our own, made empty beside the source (a free numbered
         // name when the usual one is taken by a file of the user's); whatever ends the load, it
         // goes, and nothing else is removed.
-        files::TemporaryFile temporary(codec::LocalPath(TemporaryFileName(source, QStringLiteral(".tmp"))));
+        files::TemporaryFile temporary(codec::LocalPath(codec::TemporaryFileName(source, QStringLiteral(".tmp"))));
         temporary.Close();
         if (!RunCodec(codec::DecodeArguments(source, codec::FromLocalPath(temporary.Path())))) return;
         if (!temporary.HoldsData()) return ReportNoOutput(codec::FromLocalPath(temporary.Path()));
@@ -530,7 +526,7 @@ void TMainForm::SavePage(TablePage& page)
         SetStatus(QStringLiteral("Exporting data."));
         // The plain table goes to a file of our own, made exclusively beside the target (never
         // through a link or over a file of the user's) and removed whatever ends the save.
-        files::TemporaryFile temporary(codec::LocalPath(TemporaryFileName(target, QStringLiteral(".ses"))));
+        files::TemporaryFile temporary(codec::LocalPath(codec::TemporaryFileName(target, QStringLiteral(".ses"))));
         page.SaveTable(temporary, &Gauge());
         if (page.IdleAfterSave) SetStatus(QStringLiteral("Idle."));
         page.ReleaseTable();

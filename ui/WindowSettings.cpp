@@ -3,7 +3,6 @@
 #include "CellText.h"
 #include "FileReplacement.h"
 #include "LocalPath.h"
-#include "TempNames.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,7 +1,10 @@
-#include "TempNames.h"
+#include "FileNames.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
+namespace codec {
 
 QString ChangeFileExt(const QString& path, const QString& ext)
 {
@@ -17,3 +20,15 @@ QString TemporaryFileName(const QString& chosen, const QString& ext)
     if (name.compare(chosen, Qt::CaseInsensitive) == 0) return chosen + ext;
     return name;
 }
+
+int TableOfFileName(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    // SkillSoundGrp does not begin with SkillGrp, so the order does not matter.
+    const char* const prefixes[] = {"SkillName", "SkillGrp", "SkillSoundGrp"};
+    for (int i = 0; i < 3; ++i)
+        if (name.startsWith(QLatin1String(prefixes[i]), Qt::CaseInsensitive)) return i;
+    return -1;
+}
+
+}  // namespace codec
