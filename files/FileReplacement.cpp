@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #ifdef _WIN32
 #include <direct.h>
@@ -53,8 +54,24 @@ long WriteSomeAt(int fd, const void* data, std::size_t size, std::uint64_t offse
 int SyncFile(int fd) { return _commit(fd); }
 int CloseFile(int fd) { return _close(fd); }
 int MakeFolder(const std::string& path) { return _wmkdir(PathOf(path).c_str()); }
-int RemoveFolder(const std::string& path) { return _wrmdir(PathOf(path).c_str()); }
-int RemoveFile(const std::string& path) { return _wremove(PathOf(path).c_str()); }
+// The clean-up runs in noexcept code: a name that cannot be converted for want of memory is
+// a removal that failed.
+int RemoveFolder(const std::string& path) noexcept
+{
+    try {
+        return _wrmdir(PathOf(path).c_str());
+    } catch (...) {
+        return -1;
+    }
+}
+int RemoveFile(const std::string& path) noexcept
+{
+    try {
+        return _wremove(PathOf(path).c_str());
+    } catch (...) {
+        return -1;
+    }
+}
 // Replaces an existing file in one step; std::rename cannot when the new name exists.
 int MoveOver(const std::string& from, const std::string& to)
 {
@@ -66,7 +83,9 @@ int MoveOver(const std::string& from, const std::string& to)
 #else
 int OpenExclusive(const std::string& path)
 {
-    return ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    // Private from the start: no one else can open it while it is written, even for the moment
+    // before its final mode is given.
+    return ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
 }
 long WriteSome(int fd, const void* data, std::size_t size) { return static_cast<long>(::write(fd, data, size)); }
 long WriteSomeAt(int fd, const void* data, std::size_t size, std::uint64_t offset)
@@ -127,10 +146,20 @@ void WriteOpenFile(int& fd, const void* data, std::size_t size, bool sync, const
     if (const int err = FinishFile(open, sync)) ThrowCreateError(name, err);
 }
 
-bool IsPlainFile(const std::string& path)
+// Allocates nothing on POSIX systems: the clean-up of a failed allocation asks it.
+bool IsPlainFile(const std::string& path) noexcept
 {
-    std::error_code ec;
-    return fs::is_regular_file(fs::symlink_status(PathOf(path), ec));
+#ifdef _WIN32
+    try {
+        std::error_code ec;
+        return fs::is_regular_file(fs::symlink_status(PathOf(path), ec));
+    } catch (...) {
+        return false;
+    }
+#else
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+#endif
 }
 
 // The folder part of a path, for names made beside a file ("" for a bare name).
@@ -154,6 +183,14 @@ std::string StringOf(const fs::path& path)
 #else
     return path.string();
 #endif
+}
+
+CreationHook creationHook = nullptr;
+
+// Tells the test seam of a file or folder just made.
+void Created(const std::string& path)
+{
+    if (creationHook) creationHook(path);
 }
 
 // How many numbered names are tried before giving up.
@@ -191,6 +228,8 @@ std::string CreateErrorText(const std::string& path, const std::string& reason)
 {
     return "Cannot create file \"" + path + "\". " + reason;
 }
+
+void SetCreationHook(CreationHook hook) noexcept { creationHook = hook; }
 
 void ThrowCreateError(const std::string& path, int err) { throw FileError(CreateErrorText(path, SystemReason(err))); }
 
@@ -251,21 +290,32 @@ FileReplacement::FileReplacement(const std::string& target, Staging staging) : t
     const std::string folder = FolderOf(file_);
     const std::string name = NameOf(file_);
     int err = EEXIST;
-    for (int n = 0; n < kNames && err == EEXIST; ++n) {
-        if (staging == Staging::NewFile) {
-            const std::string candidate = NumberedName(folder + "." + name + ".new", n);
-            fd_ = OpenExclusive(candidate);
-            if (fd_ >= 0) newPath_ = candidate;
-        } else {
-            const std::string candidate = NumberedName(folder + "." + name + ".saving", n);
-            if (MakeFolder(candidate) == 0) {
-                folder_ = candidate;
-                newPath_ = candidate + "/" + name;
+    try {
+        // Each name is recorded before the file or folder is made, so whatever fails after it is
+        // made (an allocation included) finds it to remove; a name that could not be made is
+        // dropped at once, as it may be someone else's.
+        for (int n = 0; n < kNames && err == EEXIST; ++n) {
+            if (staging == Staging::NewFile) {
+                newPath_ = NumberedName(folder + "." + name + ".new", n);
+                fd_ = OpenExclusive(newPath_);
+                err = fd_ >= 0 ? 0 : errno;
+            } else {
+                std::string candidate = NumberedName(folder + "." + name + ".saving", n);
+                std::string inside = candidate + "/" + name;
+                folder_ = std::move(candidate);
+                newPath_ = std::move(inside);
+                err = MakeFolder(folder_) == 0 ? 0 : errno;
+                if (err) folder_.clear();
             }
+            if (err) newPath_.clear();
         }
-        err = newPath_.empty() ? errno : 0;
+        if (newPath_.empty()) ThrowCreateError(target, err);
+        Created(folder_.empty() ? newPath_ : folder_);
+    } catch (...) {
+        // A constructor that throws runs no destructor.
+        Discard();
+        throw;
     }
-    if (newPath_.empty()) ThrowCreateError(target, err);
 }
 
 FileReplacement::~FileReplacement() { Discard(); }
@@ -343,13 +393,21 @@ void ReplaceFileContents(const std::string& target, const void* data, std::size_
 TemporaryFile::TemporaryFile(const std::string& preferred)
 {
     int err = EEXIST;
-    for (int n = 0; n < kNames && err == EEXIST; ++n) {
-        const std::string candidate = NumberedName(preferred, n);
-        fd_ = OpenExclusive(candidate);
-        if (fd_ >= 0) path_ = candidate;
-        err = fd_ >= 0 ? 0 : errno;
+    try {
+        // The name is recorded before the file is made (see FileReplacement's constructor).
+        for (int n = 0; n < kNames && err == EEXIST; ++n) {
+            path_ = NumberedName(preferred, n);
+            fd_ = OpenExclusive(path_);
+            err = fd_ >= 0 ? 0 : errno;
+            if (err) path_.clear();
+        }
+        if (path_.empty()) ThrowCreateError(preferred, err);
+        Created(path_);
+    } catch (...) {
+        // A constructor that throws runs no destructor.
+        Remove();
+        throw;
     }
-    if (path_.empty()) ThrowCreateError(preferred, err);
 }
 
 TemporaryFile::~TemporaryFile() { Remove(); }

@@ -37,6 +37,11 @@ std::string CreateErrorText(const std::string& path, const std::string& reason);
 std::string SystemReason(int err);
 [[noreturn]] void ThrowCreateError(const std::string& path, int err);
 
+// A seam for tests: while set, called with each file or folder this layer makes, right after it
+// is made (a test looks at its mode as another user would see it, or fails the step after it).
+using CreationHook = void (*)(const std::string& path);
+void SetCreationHook(CreationHook hook) noexcept;
+
 // The file a path names once symbolic links are followed (to at most 40 levels); the path itself
 // when it is no link. The file need not exist.
 std::string LinkedFile(const std::string& path);
