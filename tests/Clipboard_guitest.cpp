@@ -102,13 +102,53 @@ TEST(Clipboard, ARefusedCellRefusesTheWholePaste)
     TStringGrid& g = *form.f.StringGrid1;
     Fill(g, Table, 1);
     g.SetCurrentCell(1, 1);
-    QGuiApplication::clipboard()->setText(QStringLiteral("5\tok\n6\tcaf\u00e9\n"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("5\tok\n6\tab\u0085c\n"));
     QTest::keyClick(&g, Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(form.d.errors.size(), 1);
     EXPECT_TRUE(form.d.errors[0].contains(QStringLiteral("row 2, column name"))) << form.d.errors[0].toStdString();
-    EXPECT_TRUE(form.d.errors[0].contains(QStringLiteral("U+00E9"))) << form.d.errors[0].toStdString();
+    EXPECT_TRUE(form.d.errors[0].contains(QStringLiteral("U+0085"))) << form.d.errors[0].toStdString();
     EXPECT_EQ(Content(g), Widened(Table, 6));
     EXPECT_FALSE(g.Model().CanUndo());
+}
+
+// A copy of whole columns begins with their field names: pasted over the same columns, that line
+// is left out, so a column copied and pasted back where it came from changes nothing. Over other
+// columns the line is not their header and is pasted as any other text.
+TEST(Clipboard, AHeaderLineOverItsOwnColumnsIsLeftOut)
+{
+    struct Case {
+        const char* name;
+        int left, right;  // the columns copied, every data row
+        int col, row;     // where they are pasted
+        Rows expected;    // rows 1 to 4
+        const char* status;
+    };
+    const Case cases[] = {
+        {"one column back where it came from", 2, 2, 2, 1, {Table[1], Table[2], Table[3], Table[4]},
+         "Pasted 4 row(s). The first line, the field names, was left out."},
+        {"two columns back lower down", 0, 1, 0, 3, {Table[1], Table[2], {"1", "1", "three", "", "", ""},
+                                                    {"2", "2", "four", "", "", ""}},
+         "Pasted 2 row(s). The first line, the field names, was left out. Left out, beyond the grid: 2 row(s) and 0 column(s)."},
+        {"over other columns the names are text", 1, 1, 2, 1,
+         {{"1", "1", "level", "a, b", " lead", ""}, {"2", "2", "1", "trail ", "", "x"}, {"3", "3", "2", "", "", ""},
+          {"4", "4", "3", "", "", ""}},
+         "Pasted 4 row(s). Left out, beyond the grid: 1 row(s) and 0 column(s)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form form;
+        TStringGrid& g = *form.f.StringGrid1;
+        Fill(g, Table, 1);
+        Select(g, c.left, 1, c.right, 4);
+        QTest::keyClick(&g, Qt::Key_C, Qt::ControlModifier);
+        g.SetCurrentCell(c.col, c.row);
+        QTest::keyClick(&g, Qt::Key_V, Qt::ControlModifier);
+        Rows expected = {Table[0]};
+        expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+        EXPECT_EQ(Content(g), Widened(expected, 6));
+        EXPECT_EQ(form.f.StatusText(), QString::fromLatin1(c.status));
+        EXPECT_TRUE(form.d.errors.isEmpty()) << form.d.errors.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 // What Ctrl+C copies, Ctrl+V pastes back the same elsewhere.

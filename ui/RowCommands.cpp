@@ -2,19 +2,20 @@
 // the model, so it stays quick on a grid of a million rows.
 #include "RowCommands.h"
 
+#include "CellPaste.h"
 #include "CellText.h"
 #include "Dialogs.h"
 #include "TStringGrid.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -80,7 +81,7 @@ void RowCommands::Append()
     QString answer;
     if (!dialogs_.InputQuery(dialogParent_, QStringLiteral("Add"), QStringLiteral("Number:"), answer)) return;
     std::int32_t count = 0;
-    if (!celltext::TryStrToInt(answer.toLatin1().toStdString(), count)) throw std::runtime_error(kNotANumber);
+    if (!celltext::TryStrToInt(answer.toUtf8().toStdString(), count)) throw std::runtime_error(kNotANumber);
     if (count <= 0) return;
     if (count > kMaxAppendedRows)
         throw std::runtime_error("At most " + std::to_string(kMaxAppendedRows) + " rows can be added at a time.");
@@ -104,7 +105,7 @@ void RowCommands::Copy()
             text.append(cell);
             text.append("\r\n");
         }
-        rows.append(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+        rows.append(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     }
     buffer_ = std::move(rows);
 }
@@ -121,7 +122,7 @@ void RowCommands::Paste()
     for (int k = 0; k < rows.size() && current + k < grid_.RowCount(); ++k) {
         // Lines end at CR LF, CR or LF; text after the last line end is a line when not empty.
         // Line j goes into column j; an empty line is kept as a single blank.
-        const std::string text = rows[k].toLatin1().toStdString();
+        const std::string text = rows[k].toUtf8().toStdString();
         cells.assign(static_cast<std::size_t>(cols), std::string());
         std::size_t pos = 0;
         for (int col = 0; col < cols && pos < text.size(); ++col) {
@@ -156,114 +157,38 @@ void RowCommands::CopyCells()
         }
         text += '\n';
     }
-    QGuiApplication::clipboard()->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
-
-namespace {
-
-// Tab-separated text split into lines and cells: each line ends at CR LF, CR or LF, and a line
-// break at the very end ends the last line rather than starting an empty one.
-std::vector<std::vector<std::string_view>> SplitTabSeparated(std::string_view text)
-{
-    std::vector<std::vector<std::string_view>> lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t end = std::min(text.find_first_of("\r\n", pos), text.size());
-        std::vector<std::string_view>& cells = lines.emplace_back();
-        const std::string_view line = text.substr(pos, end - pos);
-        for (std::size_t from = 0;;) {
-            const std::size_t tab = line.find('\t', from);
-            cells.push_back(line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from));
-            if (tab == std::string_view::npos) break;
-            from = tab + 1;
-        }
-        pos = end;
-        if (pos < text.size()) pos += text.compare(pos, 2, "\r\n") == 0 ? 2 : 1;
-    }
-    return lines;
-}
-
-}  // namespace
 
 QString RowCommands::PasteCells()
 {
     const QString clipboard = QGuiApplication::clipboard()->text();
     if (clipboard.isEmpty() || grid_.Model().rowCount() == 0) return QString();
-    const int row0 = grid_.Row(), col0 = grid_.Col();
-    const int room = grid_.ColCount() - col0;
-    const auto refusal = [&](int col, const QString& cell) {
-        return grid_.refusedEdit ? grid_.refusedEdit(col, cell) : RefusedCellCharacters(cell);
-    };
-    const auto refuse = [&](int line, int col, const QString& why) {
-        const QString column =
-            grid_.FixedRows() > 0 ? QString::fromLatin1(grid_.Cells(col, 0)) : QString::number(col + 1);
+    const std::string text = clipboard.toUtf8().toStdString();
+    // Each pasted cell is asked of the page's own rule, as the cell editor's commit asks it.
+    gridstore::PastePlan plan = gridstore::PlanPaste(
+        grid_.Model().Store(), grid_.Col(), grid_.Row(), text, [&](int col, std::string_view cell) {
+            const QString qcell = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
+            return (grid_.refusedEdit ? grid_.refusedEdit(col, qcell) : RefusedCellCharacters(qcell))
+                .toUtf8()
+                .toStdString();
+        });
+    if (plan.refused) {
+        const QString column = grid_.FixedRows() > 0 ? QString::fromUtf8(grid_.Cells(plan.refusedCol, 0))
+                                                     : QString::number(plan.refusedCol + 1);
         throw std::runtime_error(QStringLiteral("Nothing was pasted: the text for row %1, column %2 cannot be kept. %3")
-                                     .arg(row0 + line)
-                                     .arg(column, why)
+                                     .arg(plan.refusedRow)
+                                     .arg(column, QString::fromUtf8(plan.reason))
+                                     .toUtf8()
                                      .toStdString());
-    };
-    // A character no cell keeps refuses the paste: it is found in one pass over the text, and
-    // the cell it lies in is named.
-    bool accepted = true;
-    for (const QChar ch : clipboard) {
-        const char16_t u = ch.unicode();
-        if ((u < 0x20 || u > 0x7E) && u != u'\t' && u != u'\r' && u != u'\n') {
-            accepted = false;
-            break;
-        }
     }
-    const std::string text = clipboard.toLatin1().toStdString();
-    const auto lines = SplitTabSeparated(text);
-    const int rows = std::min(static_cast<int>(lines.size()), grid_.RowCount() - row0);
-    if (!accepted) {
-        const QStringList textLines = clipboard.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-        for (int i = 0; i < rows; ++i) {
-            const QStringList cells = textLines[i].split(QLatin1Char('\t'));
-            for (int j = 0; j < std::min(static_cast<int>(cells.size()), room); ++j)
-                if (const QString why = refusal(col0 + j, cells[j]); !why.isEmpty()) refuse(i, col0 + j, why);
-        }
-    }
-    // What else a column refuses is a length: its longest pasted text is asked first, and only
-    // when that is refused are its texts asked in order, to name the first.
-    std::vector<std::size_t> longest(static_cast<std::size_t>(std::max(room, 0)), 0);
-    for (int i = 0; i < rows; ++i)
-        for (int j = 0; j < std::min(static_cast<int>(lines[i].size()), room); ++j)
-            longest[j] = std::max(longest[j], lines[i][j].size());
-    for (int j = 0; j < room; ++j) {
-        if (longest[j] == 0 ||
-            refusal(col0 + j, QString(static_cast<qsizetype>(longest[j]), QLatin1Char('x'))).isEmpty())
-            continue;
-        for (int i = 0; i < rows; ++i)
-            if (j < static_cast<int>(lines[i].size())) {
-                const std::string_view cell = lines[i][j];
-                const QString why =
-                    refusal(col0 + j, QString::fromLatin1(cell.data(), static_cast<qsizetype>(cell.size())));
-                if (!why.isEmpty()) refuse(i, col0 + j, why);
-            }
-    }
-    // Every pasted row is made before any is replaced: the paste is one change of the grid.
-    int colsLeftOut = 0;
-    std::vector<std::string> packed;
-    packed.reserve(static_cast<std::size_t>(rows));
-    std::vector<std::string_view> views;
-    for (int i = 0; i < rows; ++i) {
-        const auto& cells = lines[i];
-        colsLeftOut = std::max(colsLeftOut, static_cast<int>(cells.size()) - room);
-        // The row's own cells are read only when some of them stay.
-        if (col0 > 0 || static_cast<int>(cells.size()) < grid_.ColCount()) grid_.Model().RowCellViews(row0 + i, views);
-        std::string row;
-        for (int c = 0; c < grid_.ColCount(); ++c) {
-            const int j = c - col0;
-            const std::string_view cell = j >= 0 && j < static_cast<int>(cells.size()) ? cells[j] : views[c];
-            PackedRow::Append(row, cell.data(), cell.size());
-        }
-        packed.push_back(std::move(row));
-    }
-    grid_.Model().ChangeRows(row0, rows, std::move(packed), grid_.FixedRows());
-    const int rowsLeftOut = static_cast<int>(lines.size()) - rows;
+    const int rows = static_cast<int>(plan.rows.size());
+    if (rows > 0) grid_.Model().ChangeRows(plan.first, rows, std::move(plan.rows), grid_.FixedRows());
     QString status = QStringLiteral("Pasted %1 row(s).").arg(rows);
-    if (rowsLeftOut > 0 || colsLeftOut > 0)
-        status +=
-            QStringLiteral(" Left out, beyond the grid: %1 row(s) and %2 column(s).").arg(rowsLeftOut).arg(colsLeftOut);
+    if (plan.headerSkipped) status += QStringLiteral(" The first line, the field names, was left out.");
+    if (plan.rowsLeftOut > 0 || plan.colsLeftOut > 0)
+        status += QStringLiteral(" Left out, beyond the grid: %1 row(s) and %2 column(s).")
+                      .arg(plan.rowsLeftOut)
+                      .arg(plan.colsLeftOut);
     return status;
 }

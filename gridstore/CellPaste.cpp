@@ -1,0 +1,89 @@
+#include "CellPaste.h"
+
+#include <algorithm>
+
+namespace gridstore {
+
+std::vector<std::vector<std::string_view>> SplitTabSeparated(std::string_view text)
+{
+    std::vector<std::vector<std::string_view>> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", pos), text.size());
+        std::vector<std::string_view>& cells = lines.emplace_back();
+        const std::string_view line = text.substr(pos, end - pos);
+        for (std::size_t from = 0;;) {
+            const std::size_t tab = line.find('\t', from);
+            cells.push_back(line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from));
+            if (tab == std::string_view::npos) break;
+            from = tab + 1;
+        }
+        pos = end;
+        if (pos < text.size()) pos += text.compare(pos, 2, "\r\n") == 0 ? 2 : 1;
+    }
+    return lines;
+}
+
+namespace {
+
+// Whether a line's cells are the header's texts in the columns from col on.
+bool IsHeaderLine(const RowStore& store, int col, const std::vector<std::string_view>& cells)
+{
+    if (store.FixedRows() == 0 || cells.size() > static_cast<std::size_t>(store.ColCount() - col)) return false;
+    std::vector<std::string_view> header;
+    store.RowCellViews(0, header);
+    for (std::size_t j = 0; j < cells.size(); ++j)
+        if (cells[j] != header[static_cast<std::size_t>(col) + j]) return false;
+    return true;
+}
+
+}  // namespace
+
+PastePlan PlanPaste(const RowStore& store, int col, int row, std::string_view text, const PasteRefusal& refusal)
+{
+    PastePlan plan;
+    plan.first = row;
+    const auto lines = SplitTabSeparated(text);
+    if (lines.empty() || row < 0 || row >= store.RowCount() || col < 0 || col >= store.ColCount()) return plan;
+    // A copy of whole columns begins with their field names (Ctrl+C): pasted back, they are not
+    // data.
+    const std::size_t skip = IsHeaderLine(store, col, lines.front()) ? 1 : 0;
+    plan.headerSkipped = skip == 1;
+    const int cols = store.ColCount();
+    const int room = cols - col;
+    const int rows = static_cast<int>(std::min<std::size_t>(lines.size() - skip, static_cast<std::size_t>(store.RowCount() - row)));
+    plan.rowsLeftOut = static_cast<int>(lines.size() - skip) - rows;
+    for (int i = 0; i < rows; ++i) {
+        const auto& cells = lines[skip + static_cast<std::size_t>(i)];
+        plan.colsLeftOut = std::max(plan.colsLeftOut, static_cast<int>(cells.size()) - room);
+        const int n = std::min(static_cast<int>(cells.size()), room);
+        for (int j = 0; j < n; ++j)
+            if (std::string why = refusal(col + j, cells[static_cast<std::size_t>(j)]); !why.empty()) {
+                plan.refused = true;
+                plan.refusedRow = row + i;
+                plan.refusedCol = col + j;
+                plan.reason = std::move(why);
+                return plan;
+            }
+    }
+    // Every pasted row is made before any is put in place: the paste is one change of the grid.
+    plan.rows.reserve(static_cast<std::size_t>(rows));
+    std::vector<std::string_view> own;
+    for (int i = 0; i < rows; ++i) {
+        const auto& cells = lines[skip + static_cast<std::size_t>(i)];
+        const int n = std::min(static_cast<int>(cells.size()), room);
+        // The row's own cells are read only when some of them stay.
+        if (n < cols) store.RowCellViews(row + i, own);
+        std::string packed;
+        for (int c = 0; c < cols; ++c) {
+            const int j = c - col;
+            const std::string_view cell =
+                j >= 0 && j < n ? cells[static_cast<std::size_t>(j)] : own[static_cast<std::size_t>(c)];
+            PackedRow::Append(packed, cell.data(), cell.size());
+        }
+        plan.rows.push_back(std::move(packed));
+    }
+    return plan;
+}
+
+}  // namespace gridstore
