@@ -11,6 +11,8 @@ set(SKILLEDITOR_FUZZ_TARGETS
   cell_float
   float_roundtrip
   grid_store_save
+  sheet_read
+  cell_paste
 )
 set(SKILLEDITOR_FUZZ_LIBS_skillname_table tables celltext)
 set(SKILLEDITOR_FUZZ_LIBS_skillgrp_table tables celltext)
@@ -21,3 +23,5 @@ set(SKILLEDITOR_FUZZ_LIBS_cell_int celltext)
 set(SKILLEDITOR_FUZZ_LIBS_cell_float celltext)
 set(SKILLEDITOR_FUZZ_LIBS_float_roundtrip celltext)
 set(SKILLEDITOR_FUZZ_LIBS_grid_store_save gridstore)
+set(SKILLEDITOR_FUZZ_LIBS_sheet_read sheets)
+set(SKILLEDITOR_FUZZ_LIBS_cell_paste gridstore)

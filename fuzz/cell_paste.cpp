@@ -1,0 +1,158 @@
+// Fuzz target: any text pasted over any grid, as Ctrl+V pastes it (gridstore::PlanPaste, then
+// the change put in place as one step). The first three bytes shape the grid (columns, whether
+// row 0 is a fixed header, where the paste starts) and the refusal rule; the rest, up to a zero
+// byte, is the grid's content as tab-separated lines, and what follows the zero byte is the
+// pasted text (without a zero byte, all of it is pasted over a grid of made-up texts).
+//
+// Checked against a reading of the text written here apart: either a cell is refused (the first
+// one in reading order the rule refuses, below the header line when that was left out) and the
+// grid stays exactly as it was, or the grid takes the whole paste: every pasted cell within the
+// grid holds its text, every other cell and the row count stay, and undo gives the grid of before,
+// redo the grid of after.
+#include "FuzzCheck.h"
+
+#include "CellPaste.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using gridstore::PackedRow;
+using gridstore::RowStore;
+using Grid = std::vector<std::vector<std::string>>;
+
+// Lines split at CR LF, CR or LF (a line end at the very end starts no line), cells at tabs:
+// written character by character, apart from the planner's own splitting.
+Grid Split(std::string_view text)
+{
+    Grid lines;
+    std::string cell;
+    std::vector<std::string> line;
+    bool open = false;  // a line has begun
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            line.push_back(cell);
+            lines.push_back(line);
+            line.clear();
+            cell.clear();
+            open = false;
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            continue;
+        }
+        open = true;
+        if (c == '\t') {
+            line.push_back(cell);
+            cell.clear();
+        } else {
+            cell.push_back(c);
+        }
+    }
+    if (open) {
+        line.push_back(cell);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+Grid Content(const RowStore& s)
+{
+    Grid rows(static_cast<std::size_t>(s.RowCount()));
+    for (int r = 0; r < s.RowCount(); ++r)
+        for (int c = 0; c < s.ColCount(); ++c) rows[static_cast<std::size_t>(r)].push_back(s.Cell(c, r));
+    return rows;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 3) return 0;
+    const int cols = data[0] % 8 + 1;
+    const int fixed = data[1] & 1;
+    // The rule: a cell is refused when it holds a byte below a blank or 0x7F, or is longer than
+    // its column allows (at most 3 + column + a few, from the input).
+    const std::size_t longest = static_cast<std::size_t>(data[1] >> 1) % 16;
+    const std::string_view rest(reinterpret_cast<const char*>(data) + 3, size - 3);
+    const std::size_t zero = rest.find('\0');
+    const std::string_view text = zero == std::string_view::npos ? rest : rest.substr(zero + 1);
+
+    // The grid: the lines before the zero byte, widened or cut to the columns; or made-up texts.
+    std::vector<std::string> packed;
+    if (zero != std::string_view::npos) {
+        for (std::vector<std::string> line : Split(rest.substr(0, zero))) {
+            line.resize(static_cast<std::size_t>(cols));
+            packed.push_back(PackedRow::Pack(line));
+        }
+    } else {
+        for (int r = 0; r < 4; ++r) {
+            std::vector<std::string> line;
+            for (int c = 0; c < cols; ++c) line.push_back(r == 0 ? "h" + std::to_string(c) : std::to_string(r * 10 + c));
+            packed.push_back(PackedRow::Pack(line));
+        }
+    }
+    RowStore store(cols);
+    store.Replace(store.MakeContent(std::move(packed)), nullptr, fixed);
+    const int col = (data[2] & 0x0F) % cols;
+    const int row = (data[2] >> 4) % store.RowCount();
+    const auto refused = [&](int c, std::string_view cell) {
+        const bool control = std::any_of(cell.begin(), cell.end(), [](char ch) {
+            return static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) == 0x7F;
+        });
+        return control || cell.size() > 3 + static_cast<std::size_t>(c) + longest;
+    };
+
+    const Grid before = Content(store);
+    gridstore::PastePlan plan =
+        gridstore::PlanPaste(store, col, row, text, [&](int c, std::string_view cell) -> std::string {
+            FUZZ_CHECK(c >= col && c < cols);
+            return refused(c, cell) ? "refused" : "";
+        });
+    FUZZ_CHECK(Content(store) == before);
+
+    // What the paste should do, by the reading above.
+    Grid lines = Split(text);
+    const bool header = fixed == 1 && !lines.empty() && lines.front().size() <= static_cast<std::size_t>(cols - col) &&
+                        std::equal(lines.front().begin(), lines.front().end(), before[0].begin() + col);
+    FUZZ_CHECK(plan.headerSkipped == header);
+    if (header) lines.erase(lines.begin());
+    const int rows = std::min(static_cast<int>(lines.size()), store.RowCount() - row);
+    FUZZ_CHECK(plan.rowsLeftOut == static_cast<int>(lines.size()) - rows);
+    int firstRefusedRow = -1, firstRefusedCol = -1, colsLeftOut = 0;
+    Grid after = before;
+    for (int i = 0; i < rows; ++i) {
+        const auto& cells = lines[static_cast<std::size_t>(i)];
+        colsLeftOut = std::max(colsLeftOut, static_cast<int>(cells.size()) - (cols - col));
+        for (int j = 0; j < static_cast<int>(cells.size()) && col + j < cols; ++j) {
+            const std::string& cell = cells[static_cast<std::size_t>(j)];
+            if (firstRefusedRow < 0 && refused(col + j, cell)) {
+                firstRefusedRow = row + i;
+                firstRefusedCol = col + j;
+            }
+            after[static_cast<std::size_t>(row + i)][static_cast<std::size_t>(col + j)] = cell;
+        }
+    }
+
+    if (firstRefusedRow >= 0) {
+        FUZZ_CHECK(plan.refused && plan.rows.empty() && plan.reason == "refused");
+        FUZZ_CHECK(plan.refusedRow == firstRefusedRow && plan.refusedCol == firstRefusedCol);
+        return 0;
+    }
+    FUZZ_CHECK(!plan.refused && plan.colsLeftOut == colsLeftOut);
+    FUZZ_CHECK(plan.first == row && static_cast<int>(plan.rows.size()) == rows);
+    if (rows == 0) return 0;
+    store.Commit(store.MakeRowsChange(plan.first, rows, std::move(plan.rows), store.FixedRows()), {});
+    FUZZ_CHECK(Content(store) == after && store.FixedRows() == fixed);
+    store.PrepareUndo();
+    store.UndoPrepared();
+    FUZZ_CHECK(Content(store) == before && store.FixedRows() == fixed);
+    store.PrepareRedo();
+    store.RedoPrepared();
+    FUZZ_CHECK(Content(store) == after);
+    return 0;
+}
