@@ -1,6 +1,7 @@
 // Cell text conversions. Every conversion here runs once per cell when a table is loaded or
 // saved, so the common cases avoid iostreams, locales and heap allocations.
 #include "CellText.h"
+#include "QuotedText.h"
 
 #include "Uint128.h"
 
@@ -372,7 +373,7 @@ bool TryStrToInt(const std::string& text, std::int32_t& value)
 std::int32_t StrToInt(const std::string& text)
 {
     std::int32_t value = 0;
-    if (!TryStrToInt(text, value)) throw ConversionError("'" + text + "' is not a valid integer value");
+    if (!TryStrToInt(text, value)) throw ConversionError(QuotedText(text, '\'') + " is not a valid integer value");
     return value;
 }
 
@@ -499,7 +500,7 @@ float StrToFloat(std::string_view text, char decimalSeparator)
     case FloatParse::Overflow: throw ConversionError("Floating point overflow");
     case FloatParse::Invalid: break;
     }
-    throw ConversionError("'" + std::string(text) + "' is not a valid floating point value");
+    throw ConversionError(QuotedText(text, '\'') + " is not a valid floating point value");
 }
 
 }  // namespace celltext

@@ -1,6 +1,7 @@
 #include "SheetText.h"
 
 #include "CellText.h"
+#include "QuotedText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,13 +17,8 @@ constexpr std::size_t kPieceSize = 1 << 20;
 
 bool EndsLine(char c) { return c == '\r' || c == '\n'; }
 
-std::string Quoted(std::string_view text)
-{
-    std::string out = "\"";
-    out.append(text.data(), text.size());
-    out += '"';
-    return out;
-}
+// A text the user gave, in double quotes; a long one by its beginning and its length.
+std::string Quoted(std::string_view text) { return celltext::QuotedText(text); }
 
 }  // namespace
 
