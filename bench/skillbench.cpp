@@ -101,7 +101,12 @@ struct Kind {
     const char* file;  // the table's file name
     int page;          // page index
 };
-const Kind kKinds[] = {{"name", "SkillName-e.dat", 0}, {"grp", "SkillGrp.dat", 1}, {"sound", "SkillSoundGrp.dat", 2}};
+// name-local: a SkillName table of a localized client (Russian and Korean texts of 10 to 200
+// characters, half longer than 63: 16-bit texts in the two-byte length form).
+const Kind kKinds[] = {{"name", "SkillName-e.dat", 0},
+                       {"name-local", "SkillName-ru.dat", 0},
+                       {"grp", "SkillGrp.dat", 1},
+                       {"sound", "SkillSoundGrp.dat", 2}};
 
 QString Bin(const QString& name) { return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name; }
 
@@ -203,6 +208,13 @@ int Child(const Kind& kind, int rows, int runs)
     dialogs.file = dir + QStringLiteral("/saved.dat");
     r["save_codec"] = Measure(runs, nullptr, [&] { saves[kind.page]->click(); });
     form.AppDir = noOpDir + QLatin1Char('/');
+    // The save of the unedited table must give back the plain file byte for byte.
+    const QString decoded = dir + QStringLiteral("/saved.plain");
+    Run(Bin(QStringLiteral("l2encdec.exe")), {QStringLiteral("-d"), dir + QStringLiteral("/saved.dat"), decoded});
+    QFile savedPlain(decoded), original(plain);
+    savedPlain.open(QIODevice::ReadOnly);
+    original.open(QIODevice::ReadOnly);
+    single["save_identical"] = savedPlain.readAll() == original.readAll() ? 1 : 0;
 
     // The table's own parse and write, and the page's steps between table and grid.
     switch (kind.page) {
@@ -506,7 +518,7 @@ int main(int argc, char** argv)
         else if (args[i] == QStringLiteral("--table") && i + 1 < args.size())
             only << args[++i];
         else {
-            std::fprintf(stderr, "usage: skillbench [--rows N]... [--runs K] [--table name|grp|sound]...\n");
+            std::fprintf(stderr, "usage: skillbench [--rows N]... [--runs K] [--table name|name-local|grp|sound]...\n");
             return 2;
         }
     }
@@ -543,8 +555,8 @@ int main(int argc, char** argv)
                                  "undo_paste_1k",   "redo_paste_1k",   "clipboard_copy_100k", "clipboard_paste_100k"};
     std::printf("| rows | table |");
     for (const char* c : columns) std::printf(" %s ms |", c);
-    std::printf(" file MB | peak MB | settled MB | save peak MB | save peak +100k MB |\n|---|---|");
-    for (std::size_t i = 0; i < std::size(columns) + 5; ++i) std::printf("---|");
+    std::printf(" file MB | peak MB | settled MB | save peak MB | save peak +100k MB | saved identical |\n|---|---|");
+    for (std::size_t i = 0; i < std::size(columns) + 6; ++i) std::printf("---|");
     std::printf("\n");
     for (const Result& r : results) {
         std::printf("| %d | %s |", r.rows, r.kind->file);
@@ -553,8 +565,8 @@ int main(int argc, char** argv)
             std::printf(" %.1f ±%.1f |", f[c], f[std::string(c) + "_spread"]);
         }
         auto f = r.f;
-        std::printf(" %.0f | %.0f | %.0f | %.0f | %.0f |\n", f["file_mb"], f["peak_mb"], f["settled_mb"],
-                    f["save_peak_mb"], f["save_peak_appended_mb"]);
+        std::printf(" %.0f | %.0f | %.0f | %.0f | %.0f | %s |\n", f["file_mb"], f["peak_mb"], f["settled_mb"],
+                    f["save_peak_mb"], f["save_peak_appended_mb"], f["save_identical"] > 0 ? "yes" : "NO");
     }
     std::printf("\n");
 

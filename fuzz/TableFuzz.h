@@ -7,6 +7,7 @@
 // its texts (TTable::SkipRecord), keeping the bytes, which a save of unedited rows copies. The
 // same bytes are skipped too: the skip must refuse exactly what the reader refuses, with the
 // same message, and end each record where reading it ends.
+#include "CellCharacters.h"
 #include "FuzzCheck.h"
 
 #include "TTable.h"
@@ -63,22 +64,19 @@ bool SameRecord(const Info& a, const Info& b)
 }
 
 template <class Info>
-bool TextsPrintable(const Info& r)
+bool TextsShowable(const Info& r)
 {
     for (const auto& f : Info::Fields())
-        if (f.IsText())
-            for (char c : r.*f.text)
-                if (!Printable(c)) return false;
+        if (f.IsText() && CellCharacters(r.*f.text) < 0) return false;
     return true;
 }
 
 template <class Table>
-bool HasOverlongCompactText(const Table& table)
+bool HasOverlongText(const Table& table)
 {
     for (const auto& r : table.Items)
         for (const auto& f : r.Fields())
-            if (f.kind == tables::FieldKind::CompactText && (r.*f.text).size() > tables::MaxCompactTextLength)
-                return true;
+            if (!tables::TextFitsField(f.kind, r.*f.text)) return true;
     return false;
 }
 
@@ -126,15 +124,15 @@ int FuzzTableReader(const std::uint8_t* data, std::size_t size)
     FUZZ_CHECK(table->Count >= 0 && static_cast<std::size_t>(table->Count) == table->Items.size());
     FUZZ_CHECK(gauge.MaxValue() == table->Count && gauge.Progress() == table->Count);
     FUZZ_CHECK(in.Position() <= size);
-    for (const auto& r : table->Items) FUZZ_CHECK(TextsPrintable(r));
+    for (const auto& r : table->Items) FUZZ_CHECK(TextsShowable(r));
 
     tables::TMemoryStream saved;
     try {
         table->Write(saved, nullptr);
     } catch (const tables::TableError&) {
-        // A compact text can read longer than a file may store (up to 32765 letters from a
-        // 16-bit body); saving refuses such a table and nothing else.
-        FUZZ_CHECK(HasOverlongCompactText(*table));
+        // A compact text can read longer than a file may store (up to 16383 characters from an
+        // 8-bit body); saving refuses such a table and nothing else.
+        FUZZ_CHECK(HasOverlongText(*table));
         return 0;
     }
     saved.SetPosition(0);

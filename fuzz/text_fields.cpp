@@ -1,9 +1,10 @@
 // Fuzz target: the two text field readers, ReadWideText and ReadCompactText, on any bytes.
 // The first byte chooses, bit by bit, which reader takes each next field; the rest is the data.
-// Every field either reads or is refused with a TableError; a text that reads holds only the
-// bytes 0x20..0x7E, never more letters than the bytes it used, and reads back the same after
-// it is written. The skipping forms (SkipWideText, SkipCompactText) move exactly as far as
+// Every field either reads or is refused with a TableError; a text that reads is UTF-8 of
+// characters a cell shows, never more characters than the bytes it used, and reads back the
+// same after it is written. The skipping forms (SkipWideText, SkipCompactText) move exactly as far as
 // reading or fail alike.
+#include "CellCharacters.h"
 #include "FuzzCheck.h"
 
 #include "FieldEncodings.h"
@@ -21,12 +22,12 @@ namespace {
 void CheckWrittenReadsBack(const std::string& text, bool wide)
 {
     TMemoryStream s;
-    if (wide) {
+    if (!TextFitsField(wide ? FieldKind::WideText : FieldKind::CompactText, text))
+        return;  // refused on save, checked elsewhere
+    if (wide)
         WriteWideText(s, text);
-    } else {
-        if (text.size() > MaxCompactTextLength) return;  // refused on save, checked elsewhere
+    else
         WriteCompactText(s, text);
-    }
     s.SetPosition(0);
     const std::string back = wide ? ReadWideText(s) : ReadCompactText(s);
     FUZZ_CHECK(back == text);
@@ -68,8 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(s.Position() > before && s.Position() <= s.Size());
         const std::size_t used = s.Position() - before;
         // A wide text's size takes 4 bytes, a compact length 1 or 2.
-        FUZZ_CHECK(text.size() + (wide ? 4 : 1) <= used);
-        for (char c : text) FUZZ_CHECK(fuzzcheck::Printable(c));
+        const long characters = fuzzcheck::CellCharacters(text);
+        FUZZ_CHECK(characters >= 0);
+        FUZZ_CHECK(static_cast<std::size_t>(characters) + (wide ? 4 : 1) <= used);
         CheckWrittenReadsBack(text, wide);
     }
     return 0;

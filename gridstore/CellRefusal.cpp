@@ -1,6 +1,9 @@
 // Which characters and lengths a cell can keep, and the messages that say why one is refused.
 #include "CellText.h"
 
+#include "FieldEncodings.h"
+#include "TextCoding.h"
+
 #include <string>
 #include <string_view>
 
@@ -67,13 +70,16 @@ void AppendUtf8(std::string& out, char32_t c)
 
 std::string RefusedCharacterMessage(std::u16string_view text)
 {
-    // Every character before the first refused one is a single UTF-16 unit, so its position is
-    // its index plus one.
+    // A surrogate pair is one character: positions count characters, not code units.
+    std::size_t position = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        ++position;
         char32_t c = text[i];
-        if (c >= kFirstCellCharacter && c <= kLastCellCharacter) continue;
-        if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+            ++i;
+            continue;
+        }
+        if (tables::IsCellCharacter(c)) continue;
         std::string message = "The character ";
         if (ShowsNothing(c)) {
             message += CodeText(c);
@@ -83,8 +89,8 @@ std::string RefusedCharacterMessage(std::u16string_view text)
             AppendUtf8(message, c);
             message += "\" (" + CodeText(c) + ")";
         }
-        message += " at position " + std::to_string(i + 1) +
-                   " cannot be kept in a cell: a cell holds only the characters from \" \" to \"~\".";
+        message += " at position " + std::to_string(position) +
+                   " cannot be kept in a cell: a cell holds no control characters and no unpaired surrogates.";
         return message;
     }
     return {};
@@ -95,6 +101,19 @@ std::string RefusedLengthMessage(std::size_t length, std::size_t maxLength, std:
     if (length <= maxLength) return {};
     return "This text has " + std::to_string(length) + " characters; a text in column \"" + std::string(column) +
            "\" can hold at most " + std::to_string(maxLength) + ".";
+}
+
+std::string RefusedTextLength(std::string_view text, tables::FieldKind kind, std::string_view column)
+{
+    if (kind != tables::FieldKind::CompactText && kind != tables::FieldKind::WideText) return {};
+    const std::size_t most =
+        kind == tables::FieldKind::CompactText ? tables::MaxCompactTextLength : tables::MaxWideTextLength;
+    if (tables::IsAsciiText(text)) return RefusedLengthMessage(text.size(), most, column);
+    std::size_t units = 0;
+    if (!tables::TryUtf16Length(text, units) || units <= most) return {};
+    return "This text takes " + std::to_string(units) + " UTF-16 code units; a text in column \"" +
+           std::string(column) + "\" with characters beyond \"~\" is saved as UTF-16 and can hold at most " +
+           std::to_string(most) + ".";
 }
 
 }  // namespace celltext

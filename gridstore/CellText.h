@@ -1,6 +1,8 @@
 #pragma once
 // How record fields become cell texts and back. Plain C++, no Qt: the decimal separator of the
 // user's locale is passed in by the window.
+#include "RecordFields.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -56,24 +58,27 @@ std::size_t WriteFloatCellText(float value, char decimalSeparator, char* out);
 // "Floating point overflow" for a number beyond the float range.
 float StrToFloat(std::string_view text, char decimalSeparator);
 
-// What a cell can keep. The table readers keep only the characters " " (0x20) to "~" (0x7E), so
-// an edited cell text may hold only those; anything else would be changed or lost by a save and
-// a load.
-constexpr char32_t kFirstCellCharacter = 0x20;
-constexpr char32_t kLastCellCharacter = 0x7E;
+// What a cell can keep: any character but a control character (below U+0020, U+007F to
+// U+009F) and an unpaired surrogate, the characters the table readers show
+// (tables::IsCellCharacter).
 
-// Why a cell cannot keep an edited text, naming the first character outside " " to "~" and its
-// position (in characters, from 1): 'The character "ä" (U+00E4) at position 4 cannot be kept
-// in a cell: a cell holds only the characters from " " to "~".' A character that shows nothing
-// (a control or format character, a lone surrogate) is named by its code only, with its common
-// name when it has one: "The character U+0009 (tab) at position 4 ...". The text is UTF-16, as
-// the window's editors hold it; a surrogate pair counts as one character. The message is UTF-8.
-// Empty when every character can be kept.
+// Why a cell cannot keep an edited text, naming the first character it cannot hold and its
+// position (in characters, from 1): 'The character U+0009 (tab) at position 4 cannot be kept
+// in a cell: a cell holds no control characters and no unpaired surrogates.' A character that
+// shows nothing is named by its code only, with its common name when it has one. The text is
+// UTF-16, as the window's editors hold it; a surrogate pair counts as one character. The message
+// is UTF-8. Empty when every character can be kept.
 std::string RefusedCharacterMessage(std::u16string_view text);
 
 // Why a text of `length` characters cannot be kept in the field of column `column`, which holds
 // at most maxLength: 'This text has 16383 characters; a text in column "name" can hold at most
 // 16382.' Empty when the text fits.
 std::string RefusedLengthMessage(std::size_t length, std::size_t maxLength, std::string_view column);
+
+// Why a cell text (UTF-8) cannot be kept in a field of the kind in column `column`, by the form
+// it will be written in: a text of characters below 0x80 counts characters (today's message
+// above); any other text is saved as UTF-16 and counts code units, which the message says.
+// Empty when the text fits, and for a number's field.
+std::string RefusedTextLength(std::string_view text, tables::FieldKind kind, std::string_view column);
 
 }  // namespace celltext

@@ -51,6 +51,16 @@ bool RowStore::LoadedRow(int row, std::uint64_t& record) const
     return true;
 }
 
+bool RowStore::RowOrigin(int row, std::uint64_t& record) const
+{
+    const RowHandle& r = rows_[static_cast<std::size_t>(row)];
+    if (!r.IsOwn() || !source_) return false;
+    const std::optional<std::uint64_t> origin = r.Origin();
+    if (!origin) return false;
+    record = *origin;
+    return true;
+}
+
 int RowStore::FindEqual(int col, int first, int last, std::string_view text) const
 {
     // Loaded rows go to the source in batches of their record numbers, in row order.
@@ -156,7 +166,13 @@ RowStore::Change RowStore::MakeRowsChange(int first, int count, std::vector<std:
 {
     Change c;
     c.rows_.reserve(packedRows.size());
-    for (std::string& p : packedRows) c.rows_.push_back(RowHandle::Own(std::move(p)));
+    // Rows written over rows in place (an edit, a paste) keep the record the old row came from.
+    const bool inPlace = packedRows.size() == static_cast<std::size_t>(count);
+    for (std::size_t i = 0; i < packedRows.size(); ++i) {
+        const std::optional<std::uint64_t> origin =
+            inPlace ? rows_[static_cast<std::size_t>(first) + i].Origin() : std::nullopt;
+        c.rows_.push_back(RowHandle::Own(std::move(packedRows[i]), origin));
+    }
     const int after = RowCount() - count + static_cast<int>(packedRows.size());
     c.shape_ = {first, count, static_cast<int>(packedRows.size()), fixedRows_, std::clamp(fixedRows, 0, after)};
     Reserve(count, c.rows_.size());

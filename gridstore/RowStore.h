@@ -83,6 +83,9 @@ public:
     // (then record receives its number).
     const RecordSource* Source() const { return source_.get(); }
     bool LoadedRow(int row, std::uint64_t& record) const;
+    // Whether a row of its own texts was made from a loaded record (edited or pasted over in
+    // place); then record receives that record's number.
+    bool RowOrigin(int row, std::uint64_t& record) const;
 
     // Whole content, for a load: rows of packed texts (one empty row when none), or a header row
     // and one loaded row per record number, with room for an eighth more rows.

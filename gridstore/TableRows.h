@@ -134,6 +134,20 @@ public:
         return count;
     }
 
+    // The texts of every field of a record, and each field's bytes as they are in the file.
+    void RecordFields(std::uint64_t record, std::vector<std::string>& texts,
+                      std::vector<std::string_view>& bytes) const
+    {
+        tables::TMemoryStream s = At(record);
+        texts.clear();
+        bytes.clear();
+        for (const auto& f : Info::Fields()) {
+            const std::size_t start = s.Position();
+            texts.push_back(FieldText(s, f, sep_));
+            bytes.emplace_back(reinterpret_cast<const char*>(s.Data()) + start, s.Position() - start);
+        }
+    }
+
     // The bytes of records first..last (in file order) as they are in the file.
     std::pair<const std::uint8_t*, std::size_t> BytesOf(std::uint64_t first, std::uint64_t last) const
     {
@@ -234,10 +248,12 @@ public:
     // Converts rows 1..n into the plain file's records. A row still as loaded (not edited, pasted
     // over or appended) is written back with exactly the bytes it was loaded with, whatever they
     // hold (16-bit texts, bytes the readers drop, -0, not-a-number payloads, texts longer than a
-    // writer makes); only the other rows go through the cell conversions. Nothing is copied
-    // here: the save is a list of pieces, runs of loaded records (read from the grid's loaded
-    // bytes, which it keeps until SaveTable has run) and runs of converted rows (kept here), so
-    // a save holds no second copy of the table.
+    // writer makes). In a row edited or pasted over in place, every cell whose text is still the
+    // text its loaded bytes show keeps those bytes too; only the cells that changed, and the cells
+    // of rows made anew, go through the cell conversions. Nothing is copied here: the save is a
+    // list of pieces, runs of loaded records (read from the grid's loaded bytes, which it keeps
+    // until SaveTable has run) and runs of converted rows (kept here), so a save holds no second
+    // copy of the table.
     void Format(const RowStore& model, std::int32_t n, char sep)
     {
         Release();
@@ -257,6 +273,9 @@ public:
         };
         Info rec;
         std::vector<std::string_view> cells;
+        std::vector<std::string> loadedTexts;
+        std::vector<std::string_view> loadedBytes;
+        std::vector<bool> kept(static_cast<std::size_t>(cols));
         for (std::int32_t r = 1; r <= n; ++r) {
             std::uint64_t record = 0;
             if (records && model.LoadedRow(r, record)) {
@@ -264,22 +283,33 @@ public:
                 continue;
             }
             model.RowCellViews(r, cells);
+            const bool hasOrigin = records && model.RowOrigin(r, record);
+            if (hasOrigin) records->RecordFields(record, loadedTexts, loadedBytes);
             for (int k = 0; k < cols; ++k) {
+                const auto col = static_cast<std::size_t>(k);
+                kept[col] = hasOrigin && loadedTexts[col] == cells[col];
+                if (kept[col]) continue;
                 failedCol_ = k;  // named when the conversion throws
                 failedRow_ = r;
-                SetFieldFromText(rec, fields[static_cast<std::size_t>(k)], cells[static_cast<std::size_t>(k)], sep);
+                SetFieldFromText(rec, fields[col], cells[col], sep);
             }
             // A text too long for its field is refused when the table is written, after every
             // cell has been converted.
             if (writeError_) continue;
             const std::size_t start = edited.Position();
             try {
-                Table::WriteRecord(edited, rec);
+                for (int k = 0; k < cols; ++k) {
+                    const auto col = static_cast<std::size_t>(k);
+                    if (kept[col])
+                        edited.Write(loadedBytes[col].data(), loadedBytes[col].size());
+                    else
+                        Table::WriteField(edited, fields[col], rec);
+                }
                 add(false, start, edited.Position());
             } catch (const tables::TableError&) {
                 writeError_ = std::current_exception();
                 failedRecord_ = r - 1;
-                unwritableCol_ = UnwritableField(rec);
+                unwritableCol_ = UnwritableField(rec, kept);
             }
         }
         failedCol_ = writeError_ ? unwritableCol_ : -1;
@@ -321,14 +351,13 @@ public:
     }
 
 private:
-    // The column of the first text the file cannot hold (a compact text of more than 16382
-    // characters); 0 when none is found.
-    static int UnwritableField(const Info& rec)
+    // The column of the first converted text its field cannot hold (a compact text of more than
+    // 16382 characters, a wide text whose size does not fit its field); 0 when none is found.
+    static int UnwritableField(const Info& rec, const std::vector<bool>& kept)
     {
         const auto& fields = Info::Fields();
         for (std::size_t k = 0; k < fields.size(); ++k)
-            if (fields[k].kind == tables::FieldKind::CompactText &&
-                (rec.*fields[k].text).size() > tables::MaxCompactTextLength)
+            if (fields[k].IsText() && !kept[k] && !tables::TextFitsField(fields[k].kind, rec.*fields[k].text))
                 return static_cast<int>(k);
         return 0;
     }

@@ -25,6 +25,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${SKILLEDITOR_HOMEPAGE})
 # Dependencies come from the shared libraries the programs link (dpkg-shlibdeps), never by hand.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Names and descriptions of localized clients are shown with the system's fonts: these cover
+# Chinese, Japanese and Korean, and the scripts of the other clients.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, fonts-noto-core")
 
 set(CPACK_GENERATOR DEB)
 include(CPack)

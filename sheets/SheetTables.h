@@ -144,11 +144,9 @@ void ConvertRow(const std::vector<std::string_view>& cells, bool kept, std::int6
         };
         if (!kept)
             if (const std::string refused = RefusedCellText(cell); !refused.empty()) fail(refused);
-        if (fields[k].kind == tables::FieldKind::CompactText)
-            if (const std::string tooLong =
-                    celltext::RefusedLengthMessage(cell.size(), tables::MaxCompactTextLength, fields[k].name);
-                !tooLong.empty())
-                fail(tooLong);
+        if (const std::string tooLong = celltext::RefusedTextLength(cell, fields[k].kind, fields[k].name);
+            !tooLong.empty())
+            fail(tooLong);
         try {
             convert(fields[k], cell);
         } catch (const celltext::ConversionError& e) {

@@ -1,6 +1,7 @@
 #include "FieldEncodings.h"
 
 #include "TableError.h"
+#include "TextCoding.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,8 +29,6 @@ void WriteU32(TMemoryStream& s, std::uint32_t v)
     s.Write(b, 4);
 }
 
-bool Printable(std::uint8_t b) { return b >= 0x20 && b <= 0x7E; }
-
 }  // namespace
 
 std::int32_t ReadInt32(TMemoryStream& s) { return static_cast<std::int32_t>(ReadU32(s)); }
@@ -44,24 +43,36 @@ float ReadFloat32(TMemoryStream& s)
 
 namespace {
 
-// Reads a compact length and works out the size of the body that follows, in bytes.
-std::size_t CompactBodySize(TMemoryStream& s)
+// A compact text's body: its size in bytes, and whether it holds 16-bit code units.
+struct CompactBody {
+    std::size_t size;
+    bool sixteenBit;
+};
+
+// Reads a compact length and works out the body that follows.
+//   00..3F  an 8-bit body of that many bytes
+//   80..BF  a 16-bit body of (b0 - 0x80) code units
+//   C0..FF  with a second byte: a 16-bit body of (b0 AND 0x3F) + 64 * b1 code units
+//   40..7F  with a second byte: (b0 AND 0x3F) + 64 * b1 characters, 8-bit or 16-bit by a look
+//           at the body (the writer uses this form for long 8-bit texts)
+CompactBody ReadCompactBody(TMemoryStream& s)
 {
     std::uint8_t b0;
     if (s.Read(&b0, 1) != 1) ThrowTruncated(s.Name());
-    if (b0 < 0x40) return b0;
-    if (b0 >= 0x80 && b0 < 0xC0) return 2u * (b0 - 0x80u);
+    if (b0 < 0x40) return {b0, false};
+    if (b0 >= 0x80 && b0 < 0xC0) return {2u * (b0 - 0x80u), true};
     std::uint8_t b1;
     if (s.Read(&b1, 1) != 1) ThrowTruncated(s.Name());
-    std::size_t len = (b0 & 0x3Fu) + 64u * b1;
+    const std::size_t len = (b0 & 0x3Fu) + 64u * b1;
+    if (b0 >= 0xC0) return {2 * len, true};
     // Look at the first two body bytes: a zero second byte is the high byte of a 16-bit
     // character, so the length counts characters and the body is twice as long. A byte
     // beyond the end of the data counts as zero.
     std::uint8_t look[2] = {0, 0};
     const std::size_t got = s.Read(look, 2);
     s.SetPosition(s.Position() - got);
-    if (look[1] == 0) len *= 2;
-    return len;
+    if (look[1] == 0) return {2 * len, true};
+    return {len, false};
 }
 
 // Reads a wide text's size; a negative size is a range error.
@@ -74,48 +85,26 @@ std::size_t WideBodySize(TMemoryStream& s)
 
 }  // namespace
 
-namespace {
-
-// Appends the bytes of p[0..size) a cell keeps: those from 0x20 to 0x7E, and 0x19 as "'" when
-// apostrophes is set (compact texts). Collected in a small buffer first: a table has millions of
-// texts, and a capacity check per byte costs more than the bytes.
-void AppendKept(const std::uint8_t* p, std::size_t size, bool apostrophes, std::string& out)
-{
-    char kept[256];
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (Printable(p[i]))
-            kept[n++] = static_cast<char>(p[i]);
-        else if (apostrophes && p[i] == 0x19)
-            kept[n++] = '\'';
-        else
-            continue;
-        if (n == sizeof kept) {
-            out.append(kept, n);
-            n = 0;
-        }
-    }
-    out.append(kept, n);
-}
-
-}  // namespace
-
 void AppendWideText(TMemoryStream& s, std::string& out)
 {
     const std::size_t n = WideBodySize(s);
     if (n == 0) return;
-    // Only the bytes actually present are scanned: a body cut short keeps what was there, and a
+    // Only the bytes actually present are read: a body cut short keeps what was there, and a
     // huge size in a damaged file never allocates more than the file holds.
     const std::uint8_t* p = s.Current();
-    AppendKept(p, s.Skip(n), false, out);
+    AppendSixteenBitText(p, s.Skip(n), false, out);
 }
 
 void AppendCompactText(TMemoryStream& s, std::string& out)
 {
-    const std::size_t len = CompactBodySize(s);
-    if (len == 0) return;
+    const CompactBody body = ReadCompactBody(s);
+    if (body.size == 0) return;
     const std::uint8_t* p = s.Current();
-    AppendKept(p, s.Skip(len), true, out);
+    const std::size_t size = s.Skip(body.size);
+    if (body.sixteenBit)
+        AppendSixteenBitText(p, size, true, out);
+    else
+        AppendEightBitText(p, size, true, out);
 }
 
 std::string ReadWideText(TMemoryStream& s)
@@ -139,7 +128,7 @@ void SkipInt32(TMemoryStream& s)
 
 void SkipWideText(TMemoryStream& s) { s.Skip(WideBodySize(s)); }
 
-void SkipCompactText(TMemoryStream& s) { s.Skip(CompactBodySize(s)); }
+void SkipCompactText(TMemoryStream& s) { s.Skip(ReadCompactBody(s).size); }
 
 CompactLength EncodeCompactLength(int n)
 {
@@ -163,22 +152,68 @@ void WriteFloat32(TMemoryStream& s, float v)
     WriteU32(s, bits);
 }
 
+namespace {
+
+[[noreturn]] void ThrowTooLong(std::size_t length, const char* unit, std::size_t most, const char* field)
+{
+    throw TableError("Text too long to save: " + std::to_string(length) + " " + unit + ", the most " + field +
+                     " can hold is " + std::to_string(most));
+}
+
+// Writes a text's UTF-16 code units.
+void WriteUtf16(TMemoryStream& s, std::string_view text)
+{
+    ForEachUtf16Piece(text, [&s](const std::uint8_t* p, std::size_t n) { s.Write(p, n); });
+}
+
+}  // namespace
+
+bool TextFitsField(FieldKind kind, std::string_view text) noexcept
+{
+    if (kind != FieldKind::CompactText && kind != FieldKind::WideText) return true;
+    std::size_t length = text.size();
+    if (!IsAsciiText(text) && !TryUtf16Length(text, length)) return false;
+    return length <= (kind == FieldKind::CompactText ? MaxCompactTextLength : MaxWideTextLength);
+}
+
 void WriteCompactText(TMemoryStream& s, std::string_view text)
 {
-    if (text.size() > MaxCompactTextLength)
-        throw TableError("Text too long to save: " + std::to_string(text.size()) +
-                         " characters, the most a name or description can hold is " +
-                         std::to_string(MaxCompactTextLength));
-    const CompactLength len = EncodeCompactLength(static_cast<int>(text.size() + 1));
-    s.Write(&len.first, 1);
-    if (len.second != 0) s.Write(&len.second, 1);
-    const std::uint8_t end = 0;
-    s.Write(text.data(), text.size());
-    s.Write(&end, 1);
+    const std::uint8_t end[2] = {0, 0};
+    if (IsAsciiText(text)) {
+        // 8-bit characters and a closing zero byte, counted by the length.
+        if (text.size() > MaxCompactTextLength)
+            ThrowTooLong(text.size(), "characters", MaxCompactTextLength, "a name or description");
+        const CompactLength len = EncodeCompactLength(static_cast<int>(text.size() + 1));
+        s.Write(&len.first, 1);
+        if (len.second != 0) s.Write(&len.second, 1);
+        s.Write(text.data(), text.size());
+        s.Write(end, 1);
+        return;
+    }
+    // UTF-16 code units and a closing zero unit, counted by the length: the one-byte form
+    // 0x80 + n, or the two-byte form 0xC0 OR (n AND 0x3F), n >> 6.
+    const std::size_t units = Utf16Length(text);
+    if (units > MaxCompactTextLength)
+        ThrowTooLong(units, "16-bit characters", MaxCompactTextLength, "a name or description in 16-bit characters");
+    const std::size_t n = units + 1;
+    const std::uint8_t len[2] = {static_cast<std::uint8_t>(n < 64 ? 0x80 | n : 0xC0 | (n & 0x3F)),
+                                 static_cast<std::uint8_t>(n >> 6)};
+    s.Write(len, n < 64 ? 1 : 2);
+    WriteUtf16(s, text);
+    s.Write(end, 2);
 }
 
 void WriteWideText(TMemoryStream& s, std::string_view text)
 {
+    if (!IsAsciiText(text)) {
+        const std::size_t units = Utf16Length(text);
+        if (units > MaxWideTextLength) ThrowTooLong(units, "16-bit characters", MaxWideTextLength, "a text");
+        WriteInt32(s, static_cast<std::int32_t>(2 * units));
+        WriteUtf16(s, text);
+        return;
+    }
+    // The size must fit the field's signed 32-bit size, or the file could not be read back.
+    if (text.size() > MaxWideTextLength) ThrowTooLong(text.size(), "characters", MaxWideTextLength, "a text");
     const std::size_t n = 2 * text.size();
     WriteInt32(s, static_cast<std::int32_t>(n));
     // Each character becomes its byte and a zero, made in a small buffer: a save converts

@@ -104,13 +104,16 @@ public:
 
     static void WriteRecord(TMemoryStream& s, const Info& r)
     {
-        for (const auto& f : Info::Fields()) {
-            switch (f.kind) {
-            case FieldKind::Int32: WriteInt32(s, r.*f.int32); break;
-            case FieldKind::Float32: WriteFloat32(s, r.*f.float32); break;
-            case FieldKind::WideText: WriteWideText(s, r.*f.text); break;
-            case FieldKind::CompactText: WriteCompactText(s, r.*f.text); break;
-            }
+        for (const auto& f : Info::Fields()) WriteField(s, f, r);
+    }
+
+    static void WriteField(TMemoryStream& s, const FieldDef<Info>& f, const Info& r)
+    {
+        switch (f.kind) {
+        case FieldKind::Int32: WriteInt32(s, r.*f.int32); break;
+        case FieldKind::Float32: WriteFloat32(s, r.*f.float32); break;
+        case FieldKind::WideText: WriteWideText(s, r.*f.text); break;
+        case FieldKind::CompactText: WriteCompactText(s, r.*f.text); break;
         }
     }
 

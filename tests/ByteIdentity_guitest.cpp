@@ -1,8 +1,9 @@
 // A row the user has not changed is saved with exactly the bytes it was loaded with, through the
 // real window and the stand-in codec tool, on files whose bytes no writer makes: 16-bit compact
 // bodies, the byte 0x19, bytes 0x80-0xFF, -0 and not-a-number payloads, odd wide-text sizes,
-// and a compact text of 16,383 characters. Deleting rows does not change the rows left; an
-// edited row is written from its cells and no other row changes with it.
+// and a compact text of 16,383 characters. Deleting rows does not change the rows left; in an
+// edited row only the cells that changed are written anew, every other cell keeps its bytes,
+// and no other row changes with it.
 #include "PageFixture.h"
 
 #include "SkillGrpUnit.h"
@@ -54,10 +55,13 @@ std::vector<Bytes> AwkwardRecords()
         switch (kind) {
         case tables::FieldKind::Int32: Put32(b, 0x80000000u + static_cast<std::uint32_t>(n)); break;
         case tables::FieldKind::Float32: Put32(b, n % 2 ? 0x80000000u : 0x7FC00001u); break;  // -0, NaN payload
-        case tables::FieldKind::WideText: Append(b, {5, 0, 0, 0, 'A', 0xE9, 'B', 0x00, 0xFF}); break;
-        case tables::FieldKind::CompactText:  // ABCDE in 16-bit characters; 0x19 and high bytes
-            Append(b,
-                   n % 2 ? Bytes{0x85, 'A', 0, 'B', 0, 'C', 0, 'D', 0, 'E', 0} : Bytes{0x05, 0x19, 'A', 0xE9, 0xFF, 0});
+        case tables::FieldKind::WideText:  // an odd size; Russian
+            Append(b, n % 2 ? Bytes{5, 0, 0, 0, 'A', 0xE9, 'B', 0x00, 0xFF}
+                            : Bytes{8, 0, 0, 0, 0x23, 0x04, 0x34, 0x04, 0x30, 0x04, 0x40, 0x04});
+            break;
+        case tables::FieldKind::CompactText:  // Russian in 16-bit characters; 0x19 and high bytes
+            Append(b, n % 2 ? Bytes{0x05, 0x19, 'A', 0xE9, 0xFF, 0}
+                            : Bytes{0x84, 0x23, 0x04, 0x34, 0x04, 0x30, 0x04, 0x40, 0x04});
             break;
         }
     }));
@@ -70,8 +74,8 @@ std::vector<Bytes> AwkwardRecords()
             if (n == 0) {  // 16,383 characters and no closing zero: more than a writer can write
                 Append(b, {0x7F, 0xFF});
                 b.insert(b.end(), 16383, 'x');
-            } else {  // a two-byte length for a short text
-                Append(b, {0xC3, 0x00, 'h', 'i', 0});
+            } else {  // a two-byte length for a short 8-bit text
+                Append(b, {0x43, 0x00, 'h', 'i', 0});
             }
             break;
         }
@@ -99,17 +103,23 @@ Bytes PlainFile(const std::vector<Bytes>& records)
     return b;
 }
 
-// The bytes a writer makes of a row's cell texts.
-template <class Table>
-Bytes RowFromCells(const TStringGrid& grid, int row)
+// A record's bytes with field k replaced by the bytes a writer makes of the text given.
+template <class Info>
+Bytes WithField(const Bytes& record, std::size_t k, const std::string& text)
 {
-    using Info = typename Table::InfoArray::value_type;
+    const auto& fields = Info::Fields();
+    tables::TMemoryStream s = tables::TMemoryStream::View(record.data(), record.size());
+    for (std::size_t i = 0; i < k; ++i) gridstore::SkipField(s, fields[i]);
+    const std::size_t start = s.Position();
+    gridstore::SkipField(s, fields[k]);
     Info rec;
-    for (std::size_t k = 0; k < Info::Fields().size(); ++k)
-        gridstore::SetFieldFromText(rec, Info::Fields()[k], grid.Cells(static_cast<int>(k), row), '.');
-    tables::TMemoryStream s;
-    tables::TTable<Info>::WriteRecord(s, rec);
-    return s.Bytes();
+    gridstore::SetFieldFromText(rec, fields[k], text, '.');
+    tables::TMemoryStream field;
+    tables::TTable<Info>::WriteField(field, fields[k], rec);
+    Bytes b(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(start));
+    Append(b, field.Bytes());
+    b.insert(b.end(), record.begin() + static_cast<std::ptrdiff_t>(s.Position()), record.end());
+    return b;
 }
 
 struct Page {
@@ -157,13 +167,26 @@ struct ByteIdentity : PageTest {
         Save(p, File("same2.dat"));
         EXPECT_EQ(ByteDifference(DecodeFile(File("same2.dat")), plain), "") << "saved after a copy and a search";
 
-        // One row edited: only it is written from its cells.
+        // One number of row 1 edited: only its field is written anew; the row's Russian texts,
+        // -0, not-a-number payloads and dropped bytes keep their bytes.
         grid.SetCells(1, 1, "5");
+        const Bytes edited1 = WithField<Info>(records[0], 1, "5");
         Save(p, File("edited.dat"));
-        EXPECT_EQ(ByteDifference(DecodeFile(File("edited.dat")),
-                                 PlainFile({RowFromCells<Table>(grid, 1), records[1], records[2]})),
-                  "")
+        EXPECT_EQ(ByteDifference(DecodeFile(File("edited.dat")), PlainFile({edited1, records[1], records[2]})), "")
             << "row 1 edited";
+
+        // A Russian word typed into a text of row 3: written as 16-bit text, read back the same.
+        std::size_t text = 0;
+        while (!Info::Fields()[text].IsText()) ++text;
+        const std::string word = "\xD0\xA1\xD0\xB8\xD0\xBB\xD0\xB0";  // Сила
+        grid.SetCells(static_cast<int>(text), 3, word);
+        const Bytes edited3 = WithField<Info>(records[2], text, word);
+        Save(p, File("typed.dat"));
+        const Bytes typed = DecodeFile(File("typed.dat"));
+        EXPECT_EQ(ByteDifference(typed, PlainFile({edited1, records[1], edited3})), "") << "row 3 typed";
+        testfiles::WriteAll(File("typed.plain"), typed);
+        EXPECT_EQ(Table(File("typed.plain"), nullptr).Items[2].*Info::Fields()[text].text, word);
+        ASSERT_TRUE(grid.Undo());  // row 3 is the loaded record again
 
         // A row deleted: the rows left keep their bytes.
         grid.Model().RemoveRows(1, 1);

@@ -76,8 +76,8 @@ QString Q16(std::u16string_view units)
     return QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()));
 }
 
-const QString kOnlyPrintable =
-    QStringLiteral(" cannot be kept in a cell: a cell holds only the characters from \" \" to \"~\".");
+const QString kNoControls =
+    QStringLiteral(" cannot be kept in a cell: a cell holds no control characters and no unpaired surrogates.");
 
 // StringGrid1 (the SkillName page) with a header and one data row whose name is "xyz".
 struct NameGridForm : Form {
@@ -99,12 +99,9 @@ TEST(CellEditor, ACharacterACellCannotKeepIsRefusedByNameAndPosition)
         QString message;  // the start of the message, up to " cannot be kept"
     };
     const Case cases[] = {
-        {QString::fromUtf8("\xC3\xA9"
-                           "abc"),
-         2, QString::fromUtf8("The character \"\xC3\xA9\" (U+00E9) at position 1")},
-        {Q16(u"ab\u4E2Dcd"), 2, QString::fromUtf8("The character \"\xE4\xB8\xAD\" (U+4E2D) at position 3")},
-        {Q16(u"a\U0001F600b"), 3, QString::fromUtf8("The character \"\xF0\x9F\x98\x80\" (U+1F600) at position 2")},
-        {Q16(u"ab\u00E9\t"), 2, QString::fromUtf8("The character \"\xC3\xA9\" (U+00E9) at position 3")},
+        // Positions count characters: a surrogate pair is one.
+        {Q16(u"\u0423\U0001F600\u0085"), 2, QStringLiteral("The character U+0085 at position 3")},
+        {Q16(u"ab\u00E9\t"), 2, QStringLiteral("The character U+0009 (tab) at position 4")},
         {QStringLiteral("abc\t"), 2, QStringLiteral("The character U+0009 (tab) at position 4")},
         {QStringLiteral("a\nb"), 4, QStringLiteral("The character U+000A (line feed) at position 2")},
         {QStringLiteral("\rab"), 5, QStringLiteral("The character U+000D (carriage return) at position 1")},
@@ -112,7 +109,6 @@ TEST(CellEditor, ACharacterACellCannotKeepIsRefusedByNameAndPosition)
          QStringLiteral("The character U+0000 (null) at position 3")},
         {QStringLiteral("abc") + QChar(0x7F), 2, QStringLiteral("The character U+007F at position 4")},
         {QChar(0x19) + QStringLiteral("x"), 2, QStringLiteral("The character U+0019 at position 1")},
-        {QStringLiteral("1") + QChar(0xA0), 0, QString::fromUtf8("The character \"\xC2\xA0\" (U+00A0) at position 2")},
         {QStringLiteral("12") + QChar(0xD800) + QStringLiteral("3"), 1,
          QStringLiteral("The character U+D800 at position 3")},
     };
@@ -122,23 +118,33 @@ TEST(CellEditor, ACharacterACellCannotKeepIsRefusedByNameAndPosition)
         const std::string before = form.g.Cells(c.col, 1);
         EditCell(form.g, c.col, 1, c.typed);
         EXPECT_EQ(form.g.Cells(c.col, 1), before);
-        EXPECT_EQ(Errors(form.d), ErrorEntry(c.message + kOnlyPrintable));
+        EXPECT_EQ(Errors(form.d), ErrorEntry(c.message + kNoControls));
     }
 }
 
-TEST(CellEditor, EveryPrintableCharacterIsKeptAndNumberCellsAreCheckedOnlyBySave)
+TEST(CellEditor, EveryCharacterOfEveryScriptIsKeptAndNumberCellsAreCheckedOnlyBySave)
 {
     std::string printable;
     for (char c = ' '; c <= '~'; ++c) printable.push_back(c);
     struct Case {
         int col;
-        std::string typed;
+        std::string typed;  // UTF-8
     };
-    const Case cases[] = {{2, printable}, {3, " leading and trailing blanks "}, {0, "not a number"}, {1, ""}};
+    const Case cases[] = {
+        {2, printable},
+        {3, " leading and trailing blanks "},
+        {0, "not a number"},
+        {1, ""},
+        {2, "\xD0\xA3\xD0\xB4\xD0\xB0\xD1\x80 \xD1\x81\xD0\xB8\xD0\xBB\xD1\x8B"},  // Удар силы
+        {3, "\xED\x95\x9C\xEA\xB8\x80 \xE4\xB8\xAD\xE6\x96\x87 \xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2 "
+            "\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A R\xC3\xA1pido"},  // Korean, Chinese, Thai, Arabic, Portuguese
+        {4, "\xF0\x9F\x98\x80 \xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1"},  // an emoji, Greek
+        {0, "1\xC2\xA0"},  // a no-break space: refused by a save, not by the cell
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         NameGridForm form;
-        EditCell(form.g, c.col, 1, QString::fromLatin1(c.typed));
+        EditCell(form.g, c.col, 1, QString::fromUtf8(c.typed));
         EXPECT_EQ(form.g.Cells(c.col, 1), c.typed);
         EXPECT_EQ(Errors(form.d), "");
     }
@@ -175,6 +181,36 @@ TEST(CellEditor, ACompactTextLongerThanTheFileAllowsIsRefusedAndWideTextsHaveNoL
         } else {
             EXPECT_TRUE(Holds(g.Cells(c.col, 1), text));
             EXPECT_EQ(Errors(form.d), "");
+        }
+    }
+}
+
+// A name with characters beyond "~" is saved as UTF-16, whose length counts code units.
+TEST(CellEditor, ASixteenBitNameIsLimitedInCodeUnits)
+{
+    QString fits;
+    for (int i = 0; i < 16381; ++i) fits += QChar(0x0416);
+    struct Case {
+        QString typed;
+        bool kept;
+    };
+    const Case cases[] = {
+        {fits + QChar(0x0416), true},
+        {fits + QChar(0x0416) + QChar(0x0416), false},
+        {fits + Q16(u"\U0001F600"), false},  // one character, two code units
+    };
+    for (const Case& c : cases) {
+        NameGridForm form;
+        EditCell(form.g, 2, 1, c.typed);
+        if (c.kept) {
+            EXPECT_EQ(QString::fromUtf8(form.g.Cells(2, 1)), c.typed);
+            EXPECT_EQ(Errors(form.d), "");
+        } else {
+            EXPECT_EQ(form.g.Cells(2, 1), "xyz");
+            EXPECT_EQ(Errors(form.d),
+                      ErrorEntry(QStringLiteral("This text takes 16383 UTF-16 code units; a text in column \"name\" "
+                                                "with characters beyond \"~\" is saved as UTF-16 and can hold at "
+                                                "most 16382.")));
         }
     }
 }

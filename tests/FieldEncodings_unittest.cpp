@@ -57,12 +57,67 @@ TEST(CompactText, RefusesTextsBeyondTheLimitAndWritesNothing)
     EXPECT_EQ(s.Size(), 0u);
 }
 
-TEST(CompactText, WritesCharactersAbove7EUnchangedButReadsDropThem)
+// Texts are UTF-8 in memory. A text of ASCII characters is written as 8-bit characters, exactly
+// as it always was; any other as UTF-16 code units with a closing zero unit, the length counting
+// both: 0x80 + n below 64 units, else 0xC0 OR (n AND 0x3F), n >> 6.
+TEST(CompactText, WritesTextsBeyondAsciiAsSixteenBitAndReadsThemBack)
 {
-    const Bytes out = CompactBytes("a\xE9");
-    EXPECT_EQ(out, Hex("03 61 E9 00"));
-    TMemoryStream s = StreamOf(out);
-    EXPECT_EQ(ReadCompactText(s), "a");
+    std::string cyrillic107;
+    Bytes cyrillic107Bytes = Hex("EC 01");  // 108 units: 0xC0 | 44, 1
+    for (int i = 0; i < 107; ++i) {
+        cyrillic107 += "\xD0\x96";  // Ж, U+0416
+        cyrillic107Bytes.push_back(0x16);
+        cyrillic107Bytes.push_back(0x04);
+    }
+    cyrillic107Bytes.push_back(0);
+    cyrillic107Bytes.push_back(0);
+    std::string cyrillic62;
+    Bytes cyrillic62Bytes = Hex("BF");  // 63 units, the longest one-byte form
+    for (int i = 0; i < 62; ++i) {
+        cyrillic62 += "\xD0\x96";
+        cyrillic62Bytes.push_back(0x16);
+        cyrillic62Bytes.push_back(0x04);
+    }
+    cyrillic62Bytes.push_back(0);
+    cyrillic62Bytes.push_back(0);
+    struct Case {
+        const char* name;
+        std::string text;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"ASCII stays 8-bit", "Ab", Hex("03 41 62 00")},
+        {"Latin-1 letter", "a\xC3\xA9", Hex("83 61 00 E9 00 00 00")},
+        {"Cyrillic", "\xD0\xA3\xD0\xB4", Hex("83 23 04 34 04 00 00")},
+        {"Hangul", "\xED\x95\x9C", Hex("82 5C D5 00 00")},
+        {"emoji is a surrogate pair", "\xF0\x9F\x98\x80", Hex("83 3D D8 00 DE 00 00")},
+        {"62 characters, one-byte length", cyrillic62, cyrillic62Bytes},
+        {"107 characters, two-byte length", cyrillic107, cyrillic107Bytes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes out = CompactBytes(c.text);
+        EXPECT_EQ(out, c.bytes);
+        TMemoryStream s = StreamOf(out);
+        EXPECT_EQ(ReadCompactText(s), c.text);
+        EXPECT_EQ(s.Position(), out.size());
+    }
+}
+
+TEST(CompactText, RefusesSixteenBitTextsBeyondTheLimitAndBytesThatAreNotUtf8)
+{
+    std::string fits, tooLong;
+    for (int i = 0; i < 16382; ++i) fits += "\xD0\x96";
+    tooLong = fits + "\xD0\x96";
+    TMemoryStream ok;
+    WriteCompactText(ok, fits);
+    EXPECT_EQ(ok.Bytes()[0], 0xFF);
+    EXPECT_EQ(ok.Bytes()[1], 0xFF);
+    for (const std::string& text : {tooLong, std::string("a\xE9")}) {
+        TMemoryStream s;
+        EXPECT_THROW(WriteCompactText(s, text), TableError);
+        EXPECT_EQ(s.Size(), 0u) << "nothing is written";
+    }
 }
 
 TEST(CompactText, ReadsEightAndSixteenBitBodies)
@@ -87,7 +142,16 @@ TEST(CompactText, ReadsEightAndSixteenBitBodies)
         {"0x19 is an apostrophe", Hex("03 19 20 00"), "' ", 4},
         {"two-byte 16-bit", long16, std::string(69, 'A'), 140},
         {"two-byte 8-bit", long8, std::string(68, 'B'), 71},
-        {"two-byte form with bit 7 set", Hex("C3 00 41 42 00"), "AB", 5},
+        {"two-byte form with bit 7 set is 16-bit", Hex("C3 00 41 00 42 00 00 00"), "AB", 8},
+        // The first character's high byte is not zero: the form alone says 16-bit.
+        {"two-byte 16-bit Cyrillic", Hex("C3 00 23 04 34 04 00 00"), "\xD0\xA3\xD0\xB4", 8},
+        {"two-byte 0x40 form, 16-bit by its zero second byte", Hex("43 00 41 00 42 00 00 00"), "AB", 8},
+        {"8-bit body is Latin-1", Hex("07 52 E1 70 69 64 6F 00"), "R\xC3\xA1pido", 8},
+        {"controls and zero not shown", Hex("06 41 85 01 7F 42 00"), "AB", 7},
+        {"16-bit controls, zero, unpaired surrogates not shown",
+         Hex("87 41 00 85 00 3D D8 42 00 00 DE 00 00 43 00"), "ABC", 15},
+        {"16-bit surrogate pair", Hex("83 3D D8 00 DE 00 00"), "\xF0\x9F\x98\x80", 7},
+        {"16-bit 0x19 is an apostrophe", Hex("82 19 00 00 00"), "'", 5},
         {"body cut short keeps what was there", Hex("06 41 42"), "AB", 3},
     };
     for (const Case& c : cases) {
@@ -107,7 +171,8 @@ TEST(WideText, WritesSixteenBitCodeUnits)
     const Case cases[] = {
         {"", Hex("00 00 00 00")},
         {"Ab", Hex("04 00 00 00 41 00 62 00")},
-        {"\xE9", Hex("02 00 00 00 E9 00")},
+        {"\xC3\xA9", Hex("02 00 00 00 E9 00")},
+        {"\xD0\xA3\xF0\x9F\x98\x80", Hex("06 00 00 00 23 04 3D D8 00 DE")},
     };
     for (const Case& c : cases) {
         TMemoryStream s;
@@ -116,7 +181,7 @@ TEST(WideText, WritesSixteenBitCodeUnits)
     }
 }
 
-TEST(WideText, ReadsPrintableBytesOnly)
+TEST(WideText, ReadsUtf16CharactersACellShows)
 {
     struct Case {
         const char* name;
@@ -131,11 +196,14 @@ TEST(WideText, ReadsPrintableBytesOnly)
     }
     const Case cases[] = {
         {"size 0 reads only the size", Hex("00 00 00 00 41 00"), "", 4},
-        {"odd size", Hex("03 00 00 00 41 00 42"), "AB", 7},
+        {"odd size: the last byte is half a character", Hex("03 00 00 00 41 00 42"), "A", 7},
         {"0x19 dropped", Hex("04 00 00 00 19 00 41 00"), "A", 8},
-        {"high bytes in range are kept", Hex("02 00 00 00 41 42"), "AB", 6},
+        {"a code unit is one character", Hex("02 00 00 00 41 42"), "\xE4\x89\x81", 6},
+        {"Cyrillic", Hex("04 00 00 00 23 04 34 04"), "\xD0\xA3\xD0\xB4", 8},
+        {"surrogate pair; unpaired ones not shown", Hex("0A 00 00 00 3D D8 00 DE 00 DC 41 00 00 D8"),
+         "\xF0\x9F\x98\x80" "A", 14},
         {"300 characters", a300, std::string(300, 'A'), 604},
-        {"body cut short", Hex("08 00 00 00 41 00 42"), "AB", 7},
+        {"body cut short", Hex("08 00 00 00 41 00 42"), "A", 7},
         {"huge size on a short body", Hex("FF FF FF 7F 41 00"), "A", 6},
     };
     for (const Case& c : cases) {

@@ -4,7 +4,8 @@
 // of strings, the fixed row, the current row, the selection, the row buffer, the remembered
 // search texts and the dialogs asked), and now and then the grid is saved and the file compared
 // with what a save must write for the reference's rows: a row still as loaded with its bytes as
-// they were, every other row as the table classes write its cells. Loaded rows are kept as the
+// they were, in a row edited or pasted over every cell that still shows its loaded text with
+// its loaded bytes, every other cell as the table classes write it. Loaded rows are kept as the
 // file's bytes and edited rows as packed texts, so the starting file is full of values whose
 // bytes a writer would not give back: -0, not-a-number floats, unprintable bytes in texts.
 #include "CellReference.h"
@@ -14,6 +15,7 @@
 #include "SkillGrpUnit.h"
 #include "SkillNameUnit.h"
 #include "SkillSoundGrpUnit.h"
+#include "TableRows.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -43,7 +45,7 @@ QString Box(const std::string& message)
     std::string text = message;
     if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
     return QStringLiteral("error:") + QString::fromLatin1(ApplicationTitle) + QLatin1Char('|') +
-           QString::fromLatin1(text);
+           QString::fromUtf8(text);
 }
 
 // ---- The reference -----------------------------------------------------------------------
@@ -53,14 +55,14 @@ QString RowText(const std::vector<std::string>& cells)
 {
     std::string text;
     for (const std::string& c : cells) text += c + "\r\n";
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // The cells a pasted row text gives: lines end at CR LF, CR or LF; line j fills column j, an
 // empty line as a single blank; a text ending in a line end has no line after it.
 std::vector<std::string> PastedCells(const QString& rowText, int cols)
 {
-    const std::string text = rowText.toLatin1().toStdString();
+    const std::string text = rowText.toUtf8().toStdString();
     std::string unified;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r') {
@@ -79,10 +81,11 @@ std::vector<std::string> PastedCells(const QString& rowText, int cols)
     return cells;
 }
 
-bool Latin1(const QString& s)
+// Whether a cell can keep a text (UTF-8): no control character.
+bool Keepable(const std::string& text)
 {
-    for (const QChar c : s)
-        if (c.unicode() > 0xFF) return false;
+    for (const char32_t c : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUcs4())
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
     return true;
 }
 
@@ -102,6 +105,12 @@ struct Reference {
     // pasted over or appended (and for the header); records: the loaded file's record bytes.
     std::vector<int> loaded;
     const std::vector<Bytes>* records = nullptr;
+    // For each row, the loaded record it was made from, kept when it is edited or pasted over in
+    // place (-1 for the header and for rows appended); a save writes each cell of such a row
+    // that still shows its loaded text with the record's bytes. loadedCells: the rows the grid
+    // showed once loaded.
+    std::vector<int> origin;
+    const Rows* loadedCells = nullptr;
 
     // A row's cells are changed: it is no longer the record it was loaded as.
     void Changed(int row) { loaded[static_cast<std::size_t>(row)] = -1; }
@@ -137,12 +146,28 @@ std::variant<Bytes, SaveFailure> Encode(const Reference& ref, char sep)
     const auto& fields = Info::Fields();
     const Rows& rows = ref.rows;
     Table t(static_cast<std::int32_t>(rows.size()) - 1);
+    // Whether cell k of row r still shows its loaded text, and then the bytes it was loaded with.
+    auto keptBytes = [&](std::size_t r, std::size_t k, Bytes* bytes) {
+        const int o = ref.origin[r];
+        if (o < 0 || rows[r][k] != (*ref.loadedCells)[static_cast<std::size_t>(o) + 1][k]) return false;
+        if (bytes) {
+            const Bytes& record = (*ref.records)[static_cast<std::size_t>(o)];
+            tables::TMemoryStream s = tables::TMemoryStream::View(record.data(), record.size());
+            for (std::size_t i = 0; i < k; ++i) gridstore::SkipField(s, fields[i]);
+            const std::size_t start = s.Position();
+            gridstore::SkipField(s, fields[k]);
+            bytes->assign(record.begin() + static_cast<std::ptrdiff_t>(start),
+                          record.begin() + static_cast<std::ptrdiff_t>(s.Position()));
+        }
+        return true;
+    };
     SaveFailure at;
     try {
         for (std::size_t r = 1; r < rows.size(); ++r) {
             if (ref.loaded[r] >= 0) continue;
             Info& rec = t.Items[r - 1];
             for (std::size_t k = 0; k < fields.size(); ++k) {
+                if (keptBytes(r, k, nullptr)) continue;
                 at.col = static_cast<int>(k);
                 at.row = static_cast<int>(r);
                 const std::string& cell = rows[r][k];
@@ -160,14 +185,20 @@ std::variant<Bytes, SaveFailure> Encode(const Reference& ref, char sep)
                 const Bytes& bytes = (*ref.records)[static_cast<std::size_t>(ref.loaded[r])];
                 s.Write(bytes.data(), bytes.size());
             } else {
-                // A text too long for the file: the first compact text over the limit.
+                // A text too long for the file: the first converted text over its field's limit.
                 at.row = static_cast<int>(r);
                 at.col = 0;
                 for (std::size_t k = fields.size(); k-- > 0;)
-                    if (fields[k].kind == tables::FieldKind::CompactText &&
-                        (t.Items[r - 1].*fields[k].text).size() > tables::MaxCompactTextLength)
+                    if (fields[k].IsText() && !keptBytes(r, k, nullptr) &&
+                        !tables::TextFitsField(fields[k].kind, t.Items[r - 1].*fields[k].text))
                         at.col = static_cast<int>(k);
-                tables::TTable<Info>::WriteRecord(s, t.Items[r - 1]);
+                Bytes kept;
+                for (std::size_t k = 0; k < fields.size(); ++k) {
+                    if (keptBytes(r, k, &kept))
+                        s.Write(kept.data(), kept.size());
+                    else
+                        tables::TTable<Info>::WriteField(s, fields[k], t.Items[r - 1]);
+                }
             }
         }
         tables::WriteTrailer(s);
@@ -205,8 +236,8 @@ bool BadCell(const tables::FieldDef<Info>& f, const std::string& cell, char sep,
         switch (f.kind) {
         case tables::FieldKind::Int32: celltext::StrToInt(cell); return false;
         case tables::FieldKind::Float32: celltext::StrToFloat(cell, sep); return false;
-        case tables::FieldKind::CompactText: replacement = ""; return cell.size() > tables::MaxCompactTextLength;
-        case tables::FieldKind::WideText: return false;
+        case tables::FieldKind::CompactText:
+        case tables::FieldKind::WideText: replacement = ""; return !tables::TextFitsField(f.kind, cell);
         }
     } catch (const celltext::ConversionError&) {
         replacement = "0";
@@ -234,17 +265,19 @@ Bytes AwkwardTable(std::mt19937& rng, int records)
     using Info = typename Table::InfoArray::value_type;
     auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     Table t(records);
+    // Texts beyond ASCII (UTF-8 here) are written as 16-bit characters.
     const std::string awkwardTexts[] = {"",
                                         "Pow\x01"
                                         "er Sh\x7F"
                                         "ot",
-                                        "caf\xE9",
+                                        "caf\xC3\xA9",
                                         "it\x19s heal",
                                         "a  b",
                                         " lead",
                                         "trail ",
                                         std::string("nul\0in", 6),
-                                        "\x80\xFF",
+                                        "\xC2\x80\xC3\xBF",
+                                        "\xD0\xA3\xD0\xB4\xD0\xB0\xD1\x80 \xD1\x81\xD0\xB8\xD0\xBB\xD1\x8B",
                                         "Heal"};
     const float awkwardFloats[] = {0.001234567f,
                                    -0.0f,
@@ -427,12 +460,14 @@ private:
         ref_.rows = source.cells;
         ref_.loaded.assign(1, -1);
         for (int i = 0; i + 1 < ref_.Count(); ++i) ref_.loaded.push_back(i);
+        ref_.origin = ref_.loaded;
         ref_.records = &source.records;
+        ref_.loadedCells = &source.cells;
         ref_.fixed = 1;
         ref_.sel.reset();
         AdoptCurrent();
         // A load starts a new history, with nothing unsaved.
-        history_ = {{ref_.rows, ref_.fixed, ref_.loaded}};
+        history_ = {{ref_.rows, ref_.fixed, ref_.loaded, ref_.origin}};
         done_ = 0;
         savedAt_ = 0;
         lastStep_ = grid_.Model().Store().LastStep();
@@ -452,7 +487,7 @@ private:
         lastStep_ = step;
         history_.resize(done_ + 1);
         if (savedAt_ && *savedAt_ > done_) savedAt_.reset();
-        history_.push_back({ref_.rows, ref_.fixed, ref_.loaded});
+        history_.push_back({ref_.rows, ref_.fixed, ref_.loaded, ref_.origin});
         ++done_;
     }
 
@@ -494,6 +529,7 @@ private:
         ref_.rows = state.rows;
         ref_.fixed = state.fixed;
         ref_.loaded = state.loaded;
+        ref_.origin = state.origin;
         ref_.sel.reset();
         touched_.clear();
         AdoptCurrent();
@@ -652,11 +688,13 @@ private:
         if (first <= last) {
             ref_.rows.erase(ref_.rows.begin() + first, ref_.rows.begin() + last + 1);
             ref_.loaded.erase(ref_.loaded.begin() + first, ref_.loaded.begin() + last + 1);
+            ref_.origin.erase(ref_.origin.begin() + first, ref_.origin.begin() + last + 1);
         }
         // At least one data row stays: the last one gone, a row of zeros takes its place.
         if (ref_.Count() == 1) {
             ref_.rows.push_back(std::vector<std::string>(static_cast<std::size_t>(cols_), "0"));
             ref_.loaded.push_back(-1);
+            ref_.origin.push_back(-1);
             ref_.fixed = 1;
         }
         touched_ = {first - 1, first, first + 1};
@@ -708,6 +746,7 @@ private:
             touched_.push_back(ref_.Count());
             ref_.rows.push_back(std::vector<std::string>(static_cast<std::size_t>(cols_), "0"));
             ref_.loaded.push_back(-1);
+            ref_.origin.push_back(-1);
         }
     }
 
@@ -778,7 +817,7 @@ private:
         // The header's text now and then: a search never stops on a fixed row.
         const int row = Chance(10) ? 0 : Uniform(0, LastRow());
         const std::string& cell = ref_.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
-        if (choice <= 35) return QString::fromLatin1(cell.data(), static_cast<qsizetype>(cell.size()));
+        if (choice <= 35) return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
         if (choice <= 55) {
             std::string words = kWords[Uniform(0, 9)];
             if (Chance(40)) words += std::string(Chance(80) ? " " : "  ") + kWords[Uniform(0, 9)];
@@ -815,8 +854,7 @@ private:
         else
             QTest::keyClick(&grid_, Qt::Key_F1);
         if (asks && !Ask(QStringLiteral("id:"), ref_.searchId, answer)) return;
-        if (!Latin1(ref_.searchId)) return;
-        const std::string id = ref_.searchId.toLatin1().toStdString();
+        const std::string id = ref_.searchId.toUtf8().toStdString();
         for (int r = FirstData(); r <= LastRow(); ++r)
             if (ref_.rows[static_cast<std::size_t>(r)][0] == id) {
                 ref_.SetRow(r);
@@ -859,8 +897,7 @@ private:
             if (!Ask(QStringLiteral("Name:"), ref_.searchName, answer)) return;
             if (direction == FromCurrent) direction = FromStart;
         }
-        if (!Latin1(ref_.searchName)) return;
-        const std::string query = ref_.searchName.toLatin1().toStdString();
+        const std::string query = ref_.searchName.toUtf8().toStdString();
         auto matches = [&](int r) { return ContainsAllWords(query, ref_.rows[static_cast<std::size_t>(r)][2]); };
         const int below = std::max(ref_.cur + 1, FirstData());
         if (direction == FromEnd) {
@@ -912,9 +949,20 @@ private:
             if (f.kind == tables::FieldKind::CompactText && Chance(1))
                 return std::string(tables::MaxCompactTextLength + 1, 'x');                        // too long to save
             if (Chance(3)) return std::string(static_cast<std::size_t>(Uniform(120, 300)), 'm');  // a longer cell
-            static const char* const texts[] = {
-                "",    " ",    "a b",     " lead",        "trail ", "Power Strike", "Strike of Power",
-                "pow", "x\ty", "caf\xE9", "two\r\nlines", "end\n"};
+            static const char* const texts[] = {"",
+                                                "a b",
+                                                " lead",
+                                                "trail ",
+                                                "Power Strike",
+                                                "Strike of Power",
+                                                "pow",
+                                                "x\ty",
+                                                "caf\xC3\xA9",
+                                                "two\r\nlines",
+                                                "end\n",
+                                                "\xD0\xA3\xD0\xB4\xD0\xB0\xD1\x80",   // Удар
+                                                "\xF0\x9F\x98\x80 \xED\x95\x9C",        // an emoji, Hangul
+                                                "a\xC2\x85"};                            // a control beyond ASCII
             if (Chance(3)) return f.name;
             if (Chance(50)) return Any(texts);
             std::string text;
@@ -940,10 +988,10 @@ private:
         what_ = std::string(viaModel ? "setData" : "SetCells") + " (" + std::to_string(col) + ", " +
                 std::to_string(row) + ") \"" + text.substr(0, 40) + '"';
         if (viaModel) {
-            // A cell keeps only the characters from ' ' to '~': any other refuses the edit.
-            const bool keepable = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+            // A cell keeps no control character: any refuses the edit.
+            const bool keepable = Keepable(text);
             ASSERT_EQ(grid_.Model().setData(Index(row, col),
-                                            QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())),
+                                            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
                                             Qt::EditRole),
                       keepable);
             if (!keepable) return;
@@ -1076,11 +1124,11 @@ private:
             const int c = Uniform(0, cols_ - 1);
             const std::string& text = ref_.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
             ASSERT_EQ(grid_.Cells(c, r), text) << "row " << r << " column " << c;
-            ASSERT_EQ(m.data(Index(r, c), Qt::DisplayRole).toString().toLatin1().toStdString(), text)
+            ASSERT_EQ(m.data(Index(r, c), Qt::DisplayRole).toString().toUtf8().toStdString(), text)
                 << "row " << r << " column " << c << ' ' << Shown(text);
         }
         for (int c = 0; c < cols_ && ref_.fixed > 0; ++c)
-            ASSERT_EQ(m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toLatin1().toStdString(),
+            ASSERT_EQ(m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toUtf8().toStdString(),
                       ref_.rows[0][static_cast<std::size_t>(c)])
                 << "header column " << c;
 
@@ -1137,6 +1185,7 @@ private:
         Rows rows;
         int fixed;
         std::vector<int> loaded;
+        std::vector<int> origin;
     };
     std::vector<State> history_;          // the states of the grid's history, as loaded first
     std::size_t done_ = 0;                // the state the grid is in

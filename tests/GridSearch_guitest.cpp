@@ -43,8 +43,21 @@ TEST(SearchWords, EveryWordOfTheQueryMustOccurInTheCell)
         {"power", "", false},
         {"power\tstrike", "Power Strike", false},  // only the blank separates words
         {"power\tstrike", "power\tstrike", true},
-        {"\xe9p\xe9", "\xc9P\xc9", false},  // only A to Z fold
-        {"\xe9p\xe9", "-\xe9P\xe9-", true},
+        // Case folds in every script (texts are UTF-8).
+        {"\xC3\xA9p\xC3\xA9", "\xC3\x89P\xC3\x89", true},                                   // épé in ÉPÉ
+        {"\xD1\x83\xD0\xB4\xD0\xB0\xD1\x80", "\xD0\xA3\xD0\xB4\xD0\xB0\xD1\x80 \xD1\x81\xD0\xB8\xD0\xBB\xD1\x8B", true},  // удар
+        {"\xD0\xA1\xD0\x98\xD0\x9B\xD0\xAB \xD1\x83\xD0\x94\xD0\xB0\xD0\xA0",
+         "\xD0\xA3\xD0\xB4\xD0\xB0\xD1\x80 \xD1\x81\xD0\xB8\xD0\xBB\xD1\x8B", true},  // СИЛЫ уДаР
+        {"\xD1\x83\xD0\xB4\xD0\xB0\xD1\x80", "Udar", false},
+        {"\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x99\xCE\x91", "\xCF\x83\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1", false},  // accent differs
+        {"\xCF\x83\xCE\xBF\xCF\x86", "\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x99\xCE\x91", true},  // σοφ in ΣΟΦΙΑ
+        {"\xCF\x82", "\xCE\xA3", true},                       // final sigma folds as sigma
+        {"\xED\x95\x9C", "\xED\x95\x9C\xEA\xB8\x80", true},   // Hangul has no case
+        {"\xE2\x84\xAA", "k", true},                          // the Kelvin sign folds to k
+        {"strike", "\xD0\xA3 Strike", true},                   // ASCII words in a cell beyond ASCII
+        {"\xF0\x9F\x98\x80", "a\xF0\x9F\x98\x80"
+                             "b",
+         true},  // a character beyond U+FFFF
     };
     for (const Case& c : cases)
         EXPECT_EQ(ContainsAllWords(c.query, c.cell), c.matches) << '"' << c.query << "\" in \"" << c.cell << '"';

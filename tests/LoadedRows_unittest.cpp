@@ -78,16 +78,23 @@ public:
             for (int i = 0; i < 2 * chars; ++i) b.push_back(i % 2 ? 0 : Byte());
             break;
         }
-        default: {  // two-byte length, 8- or 16-bit body as its second byte says
+        case 2: {  // two-byte length 0x40, 8- or 16-bit body as its second byte says
             Bytes body;
             const std::uint32_t size = 2 + Below(12);
             for (std::uint32_t i = 0; i < size; ++i) body.push_back(Byte());
             if (body[1] == 0 && size % 2) body.push_back(0);
             const std::uint32_t v =
                 body[1] == 0 ? static_cast<std::uint32_t>(body.size() / 2) : static_cast<std::uint32_t>(body.size());
-            b.push_back(static_cast<std::uint8_t>((Below(2) ? 0xC0 : 0x40) | (v & 0x3F)));
+            b.push_back(static_cast<std::uint8_t>(0x40 | (v & 0x3F)));
             b.push_back(static_cast<std::uint8_t>(v >> 6));
             b.insert(b.end(), body.begin(), body.end());
+            break;
+        }
+        default: {  // two-byte length 0xC0: 16-bit characters, whatever they are
+            const std::uint32_t chars = Below(9);
+            b.push_back(static_cast<std::uint8_t>(0xC0 | chars));
+            b.push_back(0);
+            for (std::uint32_t i = 0; i < 2 * chars; ++i) b.push_back(Byte());
         }
         }
     }
@@ -114,7 +121,9 @@ private:
     std::uint32_t Below(std::size_t n) { return static_cast<std::uint32_t>(rng_() % n); }
     std::uint8_t Byte()
     {
-        static const std::uint8_t pool[] = {'A', 'z', ' ', '~', 0x19, 0x00, 0x01, 0x7F, 0xE9, 0xFF, '0'};
+        // ASCII, controls, Latin-1 letters, and the halves of Cyrillic letters and surrogates.
+        static const std::uint8_t pool[] = {'A', 'z', ' ', '~', 0x19, 0x00, 0x01, 0x7F, 0x85,
+                                            0xE9, 0xFF, '0', 0x04, 0xD8, 0xDC, 0x3D};
         return pool[Below(std::size(pool))];
     }
     static void Put32(Bytes& b, std::uint32_t v)
@@ -146,25 +155,29 @@ Bytes ReferenceSave(const std::vector<std::vector<std::string>>& rows, char sep)
 }
 
 // What a save of a loaded file must write: the count, each unedited record's bytes as they are
-// in the file, each edited row (its cell texts given) through the text pipeline, the trailer.
+// in the file, each edited row (its cell texts given) field by field: a field whose cell still
+// shows the loaded text with its loaded bytes, any other through the text pipeline; the trailer.
 template <class Table>
-Bytes ExpectedSave(const Bytes& file, const std::vector<std::vector<std::string>>& cells,
-                   const std::vector<bool>& edited, char sep)
+Bytes ExpectedSave(const Bytes& file, const std::vector<std::vector<std::string>>& loaded,
+                   const std::vector<std::vector<std::string>>& cells, const std::vector<bool>& edited, char sep)
 {
     using Info = typename Table::InfoArray::value_type;
+    const auto& fields = Info::Fields();
     tables::TMemoryStream in(file);
     in.SetPosition(0);
     tables::TMemoryStream out;
     tables::WriteInt32(out, tables::ReadInt32(in));
     for (std::size_t r = 0; r < cells.size(); ++r) {
-        const std::size_t start = in.Position();
-        Info rec;
-        tables::TTable<Info>::ReadRecord(in, rec);
-        if (edited[r]) {
-            const Bytes row = ReferenceSave<Table>({cells[r]}, sep);
-            out.Write(row.data() + 4, row.size() - 4 - 13);  // without count and trailer
-        } else {
-            out.Write(file.data() + start, in.Position() - start);
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            const std::size_t start = in.Position();
+            gridstore::SkipField(in, fields[k]);
+            if (edited[r] && cells[r][k] != loaded[r][k]) {
+                Info rec;
+                gridstore::SetFieldFromText(rec, fields[k], cells[r][k], sep);
+                Table::WriteField(out, fields[k], rec);
+            } else {
+                out.Write(file.data() + start, in.Position() - start);
+            }
         }
     }
     tables::WriteTrailer(out);
@@ -193,19 +206,37 @@ void CheckAgainstTheTextPipeline(unsigned seed, char sep)
             ASSERT_EQ(grid.Cell(c, r), expectedCells[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c)])
                 << "row " << r << " column " << c;
 
-    // Some rows edited (made texts), the others as loaded.
+    // Some rows edited (made texts), the others as loaded: every seventh row has one cell set to
+    // the text it shows (a row of its own texts, every cell unchanged), every fourteenth also
+    // gets a new number in its first column, and from row 3 on, every 21st row has a text
+    // pasted over it (a row of its own texts again).
     std::vector<bool> edited(60, false);
+    auto cells = expectedCells;
     for (int r = 1; r <= 60; r += 7) {
-        edited[static_cast<std::size_t>(r - 1)] = true;
+        const auto i = static_cast<std::size_t>(r - 1);
+        edited[i] = true;
         grid.Commit(grid.MakeCellChange(cols - 1, r, grid.Cell(cols - 1, r)), {});
         std::vector<std::string> again;
         for (int c = 0; c < cols; ++c) again.push_back(grid.Cell(c, r));
-        EXPECT_EQ(again, expectedCells[static_cast<std::size_t>(r - 1)]);
+        EXPECT_EQ(again, expectedCells[i]);
+        if (r % 2 == 0) {
+            cells[i][0] = "123";
+            grid.Commit(grid.MakeCellChange(0, r, "123"), {});
+        }
+    }
+    std::size_t lastText = 0;
+    for (std::size_t k = 0; k < Info::Fields().size(); ++k)
+        if (Info::Fields()[k].IsText()) lastText = k;
+    for (int r = 3; r <= 60; r += 21) {
+        const auto i = static_cast<std::size_t>(r - 1);
+        edited[i] = true;
+        cells[i][lastText] = "Удар силы";
+        grid.Commit(grid.MakeRowsChange(r, 1, {PackedRow::Pack(cells[i])}, 1), {});
     }
     page.Format(grid, grid.RowCount() - 1, sep);
     files::TemporaryFile out(dir.File("out.ses"));
     page.Save(out, &gauge);
-    EXPECT_EQ(testfiles::ReadAll(out.Path()), ExpectedSave<Table>(file, expectedCells, edited, sep));
+    EXPECT_EQ(testfiles::ReadAll(out.Path()), ExpectedSave<Table>(file, expectedCells, cells, edited, sep));
     EXPECT_EQ(gauge.MaxValue(), 60);
     EXPECT_EQ(gauge.Progress(), 60);
 }

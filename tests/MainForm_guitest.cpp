@@ -102,8 +102,13 @@ TEST(ErrorBox, AppendsAFullStopOnlyAfterCharactersSortingAfterIt)
         {"quoted \"x\"", "quoted \"x\""},
         {"digit 5", "digit 5."},
         {"", ""},
+        // Messages are UTF-8: a path or a cell's text beyond ASCII shows as written.
+        {"Cannot create file \"/home/me/dossier-\xC3\xA9t\xC3\xA9/SkillGrp.ses\"",
+         "Cannot create file \"/home/me/dossier-\xC3\xA9t\xC3\xA9/SkillGrp.ses\""},
+        {"'\xD0\xB4\xD0\xB2\xD0\xB0' is not a valid integer value",
+         "'\xD0\xB4\xD0\xB2\xD0\xB0' is not a valid integer value."},
     };
-    for (const Case& c : cases) EXPECT_EQ(ErrorBoxText(c.message), QString::fromLatin1(c.shown)) << c.message;
+    for (const Case& c : cases) EXPECT_EQ(ErrorBoxText(c.message), QString::fromUtf8(c.shown)) << c.message;
 }
 
 TEST(ErrorBox, AnExceptionInAHandlerShowsTheBoxTitledWithTheApplicationTitle)

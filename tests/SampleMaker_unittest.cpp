@@ -80,6 +80,28 @@ TEST(SampleMaker, TablesLoadBackDeterministically)
                  return std::make_pair(int(r.skill_id), int(r.skill_level));
              });
          }},
+        {"name-local",
+         [](const std::string& p, const std::string& q, int n) {
+             LoadCheckAndResave<tables::TSkillName_e>(
+                 p, q, n, [](const tables::TSkillInfo& r) { return std::make_pair(int(r.id), int(r.level)); });
+             if (n < 200) return;
+             // Russian and Korean descriptions, about half of them longer than 63 characters:
+             // the two-byte length form of 16-bit texts.
+             const tables::TSkillName_e t(p, nullptr);
+             int longer = 0, cyrillic = 0, hangul = 0;
+             for (const auto& rec : t.Items) {
+                 const std::u32string chars = testfiles::Utf32(rec.description);
+                 longer += chars.size() > 63;
+                 for (const char32_t c : chars) {
+                     cyrillic += c >= 0x400 && c <= 0x4FF;
+                     hangul += c >= 0xAC00 && c <= 0xD7A3;
+                 }
+             }
+             EXPECT_GT(longer, n / 3);
+             EXPECT_LT(longer, 2 * n / 3);
+             EXPECT_GT(cyrillic, 0);
+             EXPECT_GT(hangul, 0);
+         }},
     };
     for (const auto& [kind, check] : kinds) {
         for (int rows : {0, 1, 200}) {
@@ -90,8 +112,7 @@ TEST(SampleMaker, TablesLoadBackDeterministically)
             ASSERT_EQ(RunSampleMaker({kind, std::to_string(rows), b, "42"}), 0);
             ASSERT_EQ(RunSampleMaker({kind, std::to_string(rows), other, "43"}), 0);
             check(a, resaved, rows);
-            // Reading keeps only bytes 0x20..0x7E of texts: a file that saves back unchanged
-            // held nothing else, and every field came back as it was written.
+            // A file that saves back unchanged had every field come back as it was written.
             EXPECT_EQ(testfiles::ReadAll(resaved), testfiles::ReadAll(a));
             EXPECT_EQ(testfiles::ReadAll(a), testfiles::ReadAll(b)) << "same seed, different file";
             if (rows > 0) {

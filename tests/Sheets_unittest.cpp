@@ -236,8 +236,28 @@ TEST(SheetForms, ComeFromTheExtension)
 
 // ---- Tables through a sheet and back ------------------------------------------------------------
 
-const char* const kTexts[] = {"",     "plain", "a,b", "say \"hi\"", " lead", "trail ", "007", "0",
-                              "1e10", "-",     "\"",  "  ",         "x\"",   "1,5",    "'q'", "~"};
+// Texts of every script among them (UTF-8): Russian, Korean, Chinese, Thai, Greek, Portuguese,
+// an emoji beyond U+FFFF, written as 16-bit texts, and a quoted one.
+const char* const kTexts[] = {"",
+                              "plain",
+                              "a,b",
+                              "say \"hi\"",
+                              " lead",
+                              "trail ",
+                              "007",
+                              "0",
+                              "1e10",
+                              "-",
+                              "\"",
+                              "  ",
+                              "x\"",
+                              "1,5",
+                              "'q'",
+                              "~",
+                              "\xD0\xA3\xD0\xB4\xD0\xB0\xD1\x80 \xD1\x81\xD0\xB8\xD0\xBB\xD1\x8B",
+                              "\xED\x95\x9C\xEA\xB8\x80, \xE4\xB8\xAD\xE6\x96\x87",
+                              "\xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2 \xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1",
+                              "R\xC3\xA1pido \"\xF0\x9F\x98\x80\""};
 
 // Every float form the cells show: fixed with 8 decimals, rounded to 10 digits, scientific from
 // 1E10, the shortest exact digits of small values, the limits, infinities and not-a-number.
@@ -409,7 +429,7 @@ const std::string kGoodRow = "1,1,0,0,0,0,0,1.5,0,a,b,c,d,0,0,0,0,0,0\r\n";
 std::vector<FaultCase> FaultCases()
 {
     using K = SheetError::Kind;
-    const std::string refusedE = celltext::RefusedCharacterMessage(u"ab\u00E9");
+    const std::string refusedNel = celltext::RefusedCharacterMessage(u"ab\u0085");
     const std::string refusedTab = celltext::RefusedCharacterMessage(u"a\tb");
     return {
         {"empty file", "", false, K::Format,
@@ -453,8 +473,8 @@ std::vector<FaultCase> FaultCases()
          "Row 1, column 8 (\"hit_time\"), line 2: Floating point overflow", 2, 1, 7},
         {"integer out of range", "1,2147483648,0,0,0,0,0,1,0,a,b,c,d,0,0,0,0,0,0\r\n", true, K::Cell,
          "Row 1, column 2 (\"skill_level\"), line 2: '2147483648' is not a valid integer value", 2, 1, 1},
-        {"refused character", kGoodRow + kGoodRow + "1,1,0,0,0,0,0,1.5,0,a,b,ab\xC3\xA9,d,0,0,0,0,0,0\r\n", true,
-         K::Cell, "Row 3, column 12 (\"icon_name\"), line 4: " + refusedE, 4, 3, 11},
+        {"refused character", kGoodRow + kGoodRow + "1,1,0,0,0,0,0,1.5,0,a,b,ab\xC2\x85,d,0,0,0,0,0,0\r\n", true,
+         K::Cell, "Row 3, column 12 (\"icon_name\"), line 4: " + refusedNel, 4, 3, 11},
         {"refused tab", "1,1,0,0,0,0,0,1.5,0,a\tb,b,c,d,0,0,0,0,0,0\r\n", true, K::Cell,
          "Row 1, column 10 (\"ani_char\"), line 2: " + refusedTab, 2, 1, 9},
         {"line break in a quoted cell", "1,1,0,0,0,0,0,1.5,0,\"a\r\nb\",b,c,d,0,0,0,0,0,0\r\n", true, K::Cell,

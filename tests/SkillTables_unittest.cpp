@@ -216,6 +216,35 @@ TEST(SkillNameTable, SixteenBitTextsAreWrittenBackAsEightBit)
                             "0C 53 61 66 65 50 61 63 6B 61 67 65 00"));
 }
 
+// A localized client stores a long description as 16-bit characters behind the two-byte length
+// form 0xC0..0xFF; the first character's high byte (0x04 for Cyrillic) is not zero, so only the
+// form says the body is 16-bit. Read as 8-bit, every later field and record would be misplaced.
+TEST(SkillNameTable, LongSixteenBitDescriptionsKeepLaterRecordsInPlace)
+{
+    std::string description;
+    Bytes file = Hex("02 00 00 00  01 00 00 00 01 00 00 00  84 1F 04 34 04 30 04 00 00  EB 01");
+    for (int i = 0; i < 107; ++i) {  // 107 characters: 0xC0 | (107 AND 0x3F), 107 >> 6
+        description += "\xD1\x8F";  // я, U+044F
+        file.push_back(0x4F);
+        file.push_back(0x04);
+    }
+    const Bytes rest = Hex("01 00 01 00  2A 00 00 00 03 00 00 00 03 41 62 00 01 00 01 00 01 00"
+                           "0C 53 61 66 65 50 61 63 6B 61 67 65 00");
+    file.insert(file.end(), rest.begin(), rest.end());
+    TSkillName_e t = Loaded<TSkillName_e>(file);
+    ASSERT_EQ(t.Count, 2);
+    EXPECT_EQ(t.Items[0].name, "\xD0\x9F\xD0\xB4\xD0\xB0");  // Пда
+    EXPECT_EQ(t.Items[0].description, description);
+    EXPECT_EQ(t.Items[1].id, 42);
+    EXPECT_EQ(t.Items[1].level, 3);
+    EXPECT_EQ(t.Items[1].name, "Ab");
+    // And the load scan of the window skips each record exactly as far.
+    TMemoryStream s(file, "table.dat");
+    ASSERT_EQ(TSkillName_e::ReadCount(s), 2);
+    TSkillName_e::SkipRecord(s);
+    EXPECT_EQ(LoadU32(s.Current()), 42u);
+}
+
 TEST(SkillGrpTable, RecordBytes)
 {
     TSkillGrp t(1);

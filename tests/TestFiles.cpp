@@ -80,4 +80,19 @@ std::string Fixture(const std::string& name) { return std::string(SKILLEDITOR_FI
 
 std::string BuiltProgram(const std::string& name) { return std::string(SKILLEDITOR_BIN_DIR) + "/" + name; }
 
+std::u32string Utf32(const std::string& utf8)
+{
+    std::u32string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+        char32_t c = extra == 0 ? b : b & (0x3F >> extra);
+        for (int k = 1; k <= extra && i + static_cast<std::size_t>(k) < utf8.size(); ++k)
+            c = c << 6 | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
+        out.push_back(c);
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
+
 }  // namespace testfiles

@@ -35,5 +35,7 @@ Bytes EmptyTableFile();
 std::string Fixture(const std::string& name);
 // Path of a program built with the project (the codec tool, the sample maker).
 std::string BuiltProgram(const std::string& name);
+// The characters of a UTF-8 text (which must be UTF-8).
+std::u32string Utf32(const std::string& utf8);
 
 }  // namespace testfiles

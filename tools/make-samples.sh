@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes encoded sample tables for trying the editor:
 #   make-samples.sh <bin-dir> <out-dir> [rows]
-# writes <out-dir>/SkillName-e.dat, SkillGrp.dat and SkillSoundGrp.dat (default 3000 rows each)
-# with <bin-dir>/samplemaker and <bin-dir>/l2encdec.exe. Quiet on success. Does nothing when the
+# writes <out-dir>/SkillName-e.dat, SkillGrp.dat and SkillSoundGrp.dat (default 3000 rows each),
+# and SkillName-ru.dat, a localized client's table with Russian and Korean texts, with
+# <bin-dir>/samplemaker and <bin-dir>/l2encdec.exe. Quiet on success. Does nothing when the
 # three files already exist and are newer than both tools.
 set -euo pipefail
 
@@ -23,8 +24,8 @@ for tool in "$maker" "$codec"; do
   [[ -f $tool && -x $tool ]] || die "'$tool' not found or not executable"
 done
 
-kinds=(name grp sound)
-outputs=(SkillName-e.dat SkillGrp.dat SkillSoundGrp.dat)
+kinds=(name grp sound name-local)
+outputs=(SkillName-e.dat SkillGrp.dat SkillSoundGrp.dat SkillName-ru.dat)
 
 up_to_date=1
 for name in "${outputs[@]}"; do

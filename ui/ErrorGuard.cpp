@@ -16,7 +16,8 @@ QString WithFullStop(QString text)
 
 }  // namespace
 
-QString ErrorBoxText(const std::string& message) { return WithFullStop(QString::fromLatin1(message)); }
+// Exception texts are UTF-8: a refused "é" or a folder named "dossier-été" shows as written.
+QString ErrorBoxText(const std::string& message) { return WithFullStop(QString::fromUtf8(message)); }
 
 void ShowErrorBox(Dialogs& dialogs, QWidget* parent, const QString& message)
 {
@@ -35,5 +36,5 @@ void ShowCurrentException(Dialogs& dialogs, QWidget* parent)
     } catch (...) {
         message = "Unknown error";
     }
-    ShowErrorBox(dialogs, parent, QString::fromLatin1(message));
+    ShowErrorBox(dialogs, parent, QString::fromUtf8(message));
 }

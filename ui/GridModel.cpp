@@ -20,7 +20,7 @@ int GridModel::columnCount(const QModelIndex& parent) const { return parent.isVa
 QVariant GridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
-    return QString::fromLatin1(Cell(index.column(), index.row() + FixedRows()));
+    return QString::fromUtf8(Cell(index.column(), index.row() + FixedRows()));
 }
 
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
@@ -30,7 +30,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     // A text with a character a cell cannot keep is never stored (it would not survive a save).
     if (!RefusedCellCharacters(text).isEmpty()) return false;
     const int row = index.row() + FixedRows();
-    const std::string cell = text.toLatin1().toStdString();
+    const std::string cell = text.toUtf8().toStdString();
     // The same text changes nothing: a loaded row stays a loaded row, and no change is told.
     if (Cell(index.column(), row) == cell) return true;
     SetCell(index.column(), row, cell);
@@ -40,7 +40,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && FixedRows() > 0)
-        return QString::fromLatin1(Cell(section, 0));
+        return QString::fromUtf8(Cell(section, 0));
     if (orientation == Qt::Vertical && role == Qt::DisplayRole) return section + FixedRows();
     return QAbstractTableModel::headerData(section, orientation, role);
 }

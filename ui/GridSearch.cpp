@@ -8,44 +8,51 @@
 
 namespace {
 
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool ContainsFolded(std::string_view cell, const std::string& foldedWord)
+bool IsAscii(std::string_view text)
 {
-    return std::search(cell.begin(), cell.end(), foldedWord.begin(), foldedWord.end(),
-                       [](char c, char w) { return Fold(c) == w; }) != cell.end();
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// The grid texts are 8-bit: a query character beyond Latin-1 occurs in no cell.
-bool ToCellText(const QString& query, std::string& text)
+bool ContainsAsciiFolded(std::string_view cell, const std::string& foldedWord)
 {
-    for (const QChar c : query)
-        if (c.unicode() > 0xFF) return false;
-    text = query.toLatin1().toStdString();
-    return true;
+    return std::search(cell.begin(), cell.end(), foldedWord.begin(), foldedWord.end(),
+                       [](char c, char w) { return FoldAscii(c) == w; }) != cell.end();
 }
 
 }  // namespace
 
 WordQuery::WordQuery(std::string_view query)
 {
-    std::string word;
-    for (const char c : query) {
-        if (c == ' ') {
-            hasEmptyWord_ = hasEmptyWord_ || word.empty();
-            words_.push_back(std::move(word));
-            word.clear();
-        } else {
-            word.push_back(Fold(c));
+    const QString folded = QString::fromUtf8(query.data(), static_cast<qsizetype>(query.size())).toCaseFolded();
+    const QStringList words = folded.split(QLatin1Char(' '));
+    // Each blank ends a word: the text after the last blank is a word only when it is not empty.
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (words[i].isEmpty()) {
+            if (i + 1 < words.size()) hasEmptyWord_ = true;
+            continue;
         }
+        words_.push_back(words[i]);
+        std::string utf8 = words[i].toUtf8().toStdString();
+        allAscii_ = allAscii_ && IsAscii(utf8);
+        utf8Words_.push_back(std::move(utf8));
     }
-    if (!word.empty()) words_.push_back(std::move(word));
 }
 
 bool WordQuery::Matches(std::string_view cell) const
 {
     if (hasEmptyWord_) return false;
-    return std::all_of(words_.begin(), words_.end(), [cell](const std::string& w) { return ContainsFolded(cell, w); });
+    if (words_.empty()) return true;
+    // Most cells of most tables are ASCII: compared in place, folding A to Z. A folded word
+    // beyond ASCII never occurs in an ASCII cell, whose folded form is ASCII too.
+    if (IsAscii(cell)) {
+        return allAscii_ && std::all_of(utf8Words_.begin(), utf8Words_.end(), [cell](const std::string& w) {
+                   return ContainsAsciiFolded(cell, w);
+               });
+    }
+    const QString folded = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size())).toCaseFolded();
+    return std::all_of(words_.begin(), words_.end(), [&folded](const QString& w) { return folded.contains(w); });
 }
 
 bool ContainsAllWords(std::string_view query, std::string_view cell) { return WordQuery(query).Matches(cell); }
@@ -62,8 +69,7 @@ bool GridSearch::Ask(const QString& label, QString& remembered)
 
 void GridSearch::Find(Direction direction, Kind kind, const QString& query, TStringGrid& grid)
 {
-    std::string text;
-    if (!ToCellText(query, text)) return;
+    const std::string text = query.toUtf8().toStdString();
     const GridModel& model = grid.Model();
     // A fixed row is never searched, so the header never becomes the current row.
     const int first = grid.FixedRows();

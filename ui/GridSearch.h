@@ -1,6 +1,6 @@
 #pragma once
 // Searching the grids by id and by words of a name, with the texts the user last looked for,
-// and the word match of the name search on 8-bit cell texts.
+// and the word match of the name search on cell texts in any script.
 #include <QString>
 
 #include <string>
@@ -56,7 +56,8 @@ private:
 
 // A name query cut into words. Each blank ends a word, so two blanks in a row or a leading blank
 // give an empty word, which never occurs; the text after the last blank is a word only when it
-// is not empty. Only the blank separates words. Letters A to Z match either case.
+// is not empty. Only the blank separates words. Words match without regard to case in every
+// script (Unicode case folding: "удар" finds "Удар силы"). Texts are UTF-8.
 class WordQuery {
 public:
     explicit WordQuery(std::string_view query);
@@ -64,7 +65,9 @@ public:
     bool Matches(std::string_view cell) const;
 
 private:
-    std::vector<std::string> words_;  // folded to lower case
+    std::vector<QString> words_;         // case-folded
+    std::vector<std::string> utf8Words_;  // the same, as UTF-8, for ASCII cells
+    bool allAscii_ = true;               // every folded word is ASCII
     bool hasEmptyWord_ = false;
 };
 

@@ -37,8 +37,9 @@ public:
     virtual std::vector<std::string> Header() const = 0;
 
     // Why an edited text cannot be kept in column col of a data row, as the message the user
-    // reads; empty when it can. No cell keeps a character outside " " to "~", and a compact text
-    // holds at most tables::MaxCompactTextLength characters. Number texts are checked by a save.
+    // reads; empty when it can. No cell keeps a control character or an unpaired surrogate, and
+    // a text field holds at most what the form the text will be written in can count
+    // (celltext::RefusedTextLength). Number texts are checked by a save.
     virtual QString RefusedEdit(int col, const QString& text) const = 0;
 
     // Load: reads the plain file into the page's table, held until ReleaseTable.
@@ -81,10 +82,8 @@ public:
         const auto& fields = Info::Fields();
         if (!refused.isEmpty() || col < 0 || col >= static_cast<int>(fields.size())) return refused;
         const auto& f = fields[static_cast<std::size_t>(col)];
-        if (f.kind != tables::FieldKind::CompactText) return {};
-        // Every character is a single UTF-16 unit here, so the size counts characters.
-        return QString::fromUtf8(celltext::RefusedLengthMessage(static_cast<std::size_t>(text.size()),
-                                                                tables::MaxCompactTextLength, f.name));
+        if (!f.IsText()) return {};
+        return QString::fromUtf8(celltext::RefusedTextLength(text.toUtf8().toStdString(), f.kind, f.name));
     }
 
     void ReadTable(const std::string& path, tables::TGauge* gauge) override { rows_.Read(path, gauge); }

@@ -1,8 +1,11 @@
 // samplemaker: writes a synthetic plain skill table with the table classes' own Save.
 //
-//   samplemaker <kind> <rows> <output-plain-file> [seed]      kind: name, grp or sound
+//   samplemaker <kind> <rows> <output-plain-file> [seed]   kind: name, grp, sound or name-local
 //
-// Skills come with several levels each; texts use only the bytes 0x20..0x7E. The same kind,
+// Skills come with several levels each. The first three kinds hold texts of the characters " "
+// to "~" only, as an English client's tables do; name-local is a SkillName table of a localized
+// client: Russian and Korean names and descriptions of 10 to 200 characters (half of them longer
+// than 63), which the table writes as 16-bit texts. The same kind,
 // row count and seed always give the same file, on every system: the random numbers come from
 // our own generator, not from the standard library's distributions, whose results differ
 // between library implementations, and each draw is its own statement, never two arguments of
@@ -157,6 +160,73 @@ void MakeNameTable(std::int32_t rows, std::uint64_t seed, const std::string& pat
     t.Save(path, nullptr);
 }
 
+// Russian and Korean words and sentences (UTF-8); %d takes a number that grows with the level.
+const char* const kLocalFirstWords[] = {u8"Мощный", u8"Смертельный", u8"Звуковой", u8"Железный", u8"Святой",
+                                        u8"Тёмный", u8"Ледяной",     u8"Огненный", u8"강력한",   u8"치명적인",
+                                        u8"신성한", u8"어둠의"};
+const char* const kLocalSecondWords[] = {u8"удар",  u8"выстрел", u8"щит",  u8"исцеление", u8"аура", u8"вихрь",
+                                         u8"рывок", u8"일격",    u8"사격", u8"치유",      u8"폭풍"};
+const char* const kLocalSentences[] = {
+    u8"Атакует цель с силой %d.",
+    u8"Увеличивает физ. атаку на %d%%.",
+    u8"Восстанавливает %d HP.",
+    u8"Снижает скорость противника.",
+    u8"Эффект длится %d секунд.",
+    u8"Требуется меч или дубина.",
+    u8"Отражает %d%% полученного урона.",
+    u8"대상을 %d의 힘으로 공격합니다.",
+    u8"물리 공격력이 %d%% 증가합니다.",
+    u8"HP를 %d 회복합니다.",
+    u8"적의 속도를 감소시킵니다.",
+    u8"효과는 %d초 동안 지속됩니다.",
+};
+
+// The first `count` characters of a UTF-8 text (all of it when it is shorter).
+std::string FirstCharacters(const std::string& text, std::size_t count)
+{
+    std::size_t at = 0;
+    for (std::size_t seen = 0; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;  // inside a character
+        if (seen++ == count) break;
+    }
+    return text.substr(0, at);
+}
+
+// A localized description: half of them 10 to 63 characters, half 64 to 200, made of sentences
+// and cut to the length drawn.
+std::string LocalDescription(Random& r, int level)
+{
+    const std::size_t length =
+        static_cast<std::size_t>(r.Percent(50) ? r.Between(10, 63) : r.Between(64, 200));
+    std::string text;
+    while (text.size() < 4 * length) {
+        char buf[128];
+        std::snprintf(buf, sizeof buf, r.Pick(kLocalSentences), level * r.Between(3, 40));
+        if (!text.empty()) text += ' ';
+        text += buf;
+    }
+    return FirstCharacters(text, length);
+}
+
+void MakeLocalNameTable(std::int32_t rows, std::uint64_t seed, const std::string& path)
+{
+    Random r(seed);
+    SkillSequence seq(r);
+    tables::TSkillName_e t(rows);
+    std::string name;
+    for (auto& rec : t.Items) {
+        seq.Next();
+        if (seq.FirstLevel()) name = std::string(r.Pick(kLocalFirstWords)) + " " + r.Pick(kLocalSecondWords);
+        rec.id = seq.Id();
+        rec.level = seq.Level();
+        rec.name = name;
+        rec.description = LocalDescription(r, rec.level);
+        if (r.Percent(15)) rec.desc_add1 = Format(u8"Сила %ld", 10L * rec.level);
+        if (r.Percent(5)) rec.desc_add2 = std::string(u8"강화: ") + r.Pick(kLocalSecondWords);
+    }
+    t.Save(path, nullptr);
+}
+
 void MakeGrpTable(std::int32_t rows, std::uint64_t seed, const std::string& path)
 {
     static const float kHitTimes[] = {0.0f, 0.5f, 1.1f, 1.5f, 1500.0f, 1.08f, 0.833f, 2.25f, 4.0f};
@@ -260,7 +330,7 @@ bool ParseCount(const std::string& text, std::uint64_t max, std::uint64_t& out)
 
 int Usage(const std::string& why)
 {
-    std::fprintf(stderr, "samplemaker: %s\nusage: samplemaker <name|grp|sound> <rows> <output-plain-file> [seed]\n",
+    std::fprintf(stderr, "samplemaker: %s\nusage: samplemaker <name|grp|sound|name-local> <rows> <output-plain-file> [seed]\n",
                  why.c_str());
     return 1;
 }
@@ -284,6 +354,8 @@ int main(int argc, char** argv)
             MakeGrpTable(n, seed, path);
         else if (kind == "sound")
             MakeSoundTable(n, seed, path);
+        else if (kind == "name-local")
+            MakeLocalNameTable(n, seed, path);
         else
             return Usage("unknown kind \"" + kind + "\"");
     } catch (const std::exception& e) {
