@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "ErrorGuard.h"
 #include "HelpUnit.h"
+#include "StopSignals.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -35,10 +36,21 @@ int main(int argc, char** argv)
     TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("skilleditor"));
     const CommandLine commandLine = ParseCommandLine(app);
-    TMainForm mainForm;
-    THelpForm helpForm(&mainForm);
-    mainForm.HelpForm = &helpForm;
-    mainForm.show();
-    mainForm.OpenFiles(commandLine.files);
-    return app.exec();
+    // A stop signal (SIGTERM at a logout, Ctrl+C or a closed terminal's SIGHUP) ends the editor
+    // without a question: the codec run is stopped, the load or save under way removes its
+    // files as it unwinds, the user's files stay as they were, and the window goes unclosed
+    // (Options.ini is not written).
+    const codec::StopSignals stopSignals([](int) { QCoreApplication::exit(1); });
+    int status;
+    {
+        TMainForm mainForm;
+        THelpForm helpForm(&mainForm);
+        mainForm.HelpForm = &helpForm;
+        mainForm.show();
+        mainForm.OpenFiles(commandLine.files);
+        // A signal noted during a load of the command line's files came before the message loop.
+        status = codec::StopSignal() ? 1 : app.exec();
+    }
+    if (const int signal = codec::StopSignal()) codec::EndBySignal(signal);
+    return status;
 }

@@ -1,6 +1,7 @@
 // skilltable: the skill tables between their encoded or plain files and comma- or tab-separated
 // sheets, for scripts and for files too big to look at. Built from the editor's own libraries
 // without the window; see cli/README.md and docs/man/skilltable.1.
+#include "AppFolders.h"
 #include "CodecRunner.h"
 #include "FileNames.h"
 #include "FileReplacement.h"
@@ -11,6 +12,7 @@
 #include "SkillGrpUnit.h"
 #include "SkillNameUnit.h"
 #include "SkillSoundGrpUnit.h"
+#include "StopSignals.h"
 #include "TableError.h"
 
 #include <QCoreApplication>
@@ -48,6 +50,16 @@ struct Failure {
     std::string message;
 };
 
+// Ends a command on a stop signal (see codec/StopSignals.h): what the command made goes as the
+// exception unwinds it, then the program ends by the signal.
+struct Stopped {};
+
+// Work outside the event loop looks for a stop signal between its pieces.
+void ThrowIfStopped()
+{
+    if (codec::StopSignal()) throw Stopped{};
+}
+
 // Floats are written and read with "." in sheets: what spreadsheets take in most locales.
 constexpr char kDecimalSeparator = '.';
 
@@ -65,6 +77,7 @@ const char* const kUsage =
     "  --plain               tables are plain (decoded) files: no codec tool runs\n"
     "  --table name|grp|sound  the table kind, when the file names do not show it\n"
     "                        (SkillName*, SkillGrp*, SkillSoundGrp*, case not significant)\n"
+    "  --force               writes a table into an output named for another table\n"
     "  --help                prints this text\n"
     "  --version             prints the version\n"
     "\n"
@@ -77,8 +90,19 @@ struct Options {
     std::string command;
     std::vector<std::string> files;
     bool plain = false;
+    bool force = false;
     std::optional<TableKind> table;
 };
+
+const char* TableNameOf(TableKind kind)
+{
+    switch (kind) {
+    case TableKind::Name: return "SkillName";
+    case TableKind::Grp: return "SkillGrp";
+    case TableKind::Sound: return "SkillSoundGrp";
+    }
+    return "";
+}
 
 std::string FileNameOf(const std::string& path)
 {
@@ -114,6 +138,8 @@ Options ParseCommandLine(const std::vector<std::string>& args)
             optionsEnd = true;
         } else if (!optionsEnd && a == "--plain") {
             o.plain = true;
+        } else if (!optionsEnd && a == "--force") {
+            o.force = true;
         } else if (!optionsEnd && (a == "--table" || a.rfind("--table=", 0) == 0)) {
             std::string value;
             if (a == "--table") {
@@ -152,6 +178,22 @@ TableKind KindFor(const Options& o, const std::string& tableFile, const std::str
     throw Failure{kUsageError, "Cannot tell the table from the file name \"" + FileNameOf(tableFile) +
                                    "\": it must begin with SkillName, SkillGrp or SkillSoundGrp, or give "
                                    "--table name|grp|sound."};
+}
+
+// Refuses, before anything is read or written, an output that is the input itself (by its name,
+// a link or another hard link: it would be replaced by what is read from it), and one whose name
+// shows another table than the one written, unless --force.
+void RefuseOutput(const Options& o, TableKind kind)
+{
+    const std::string& in = o.files[0];
+    const std::string& out = o.files[1];
+    if (files::SameFile(in, out))
+        throw Failure{kUsageError, "\"" + in + "\" and \"" + out + "\" are the same file: the output would replace the input."};
+    const std::optional<TableKind> named = KindOfFileName(out);
+    if (named && *named != kind && !o.force)
+        throw Failure{kUsageError, "\"" + FileNameOf(out) + "\" is named for the " + TableNameOf(*named) +
+                                       " table, not the " + TableNameOf(kind) +
+                                       " table: give --force to write it anyway."};
 }
 
 sheets::SheetForm SheetFormOf(const std::string& path, const char* role)
@@ -194,24 +236,19 @@ std::string_view TextOf(const files::MappedFile& file)
     return std::string_view(reinterpret_cast<const char*>(file.Data()), file.Size());
 }
 
-// Fails with exit 3 unless the input can be opened and read, before the codec tool is run.
+// Fails with exit 3 unless the input is a plain file that can be opened, before the codec tool
+// is run: a pipe or a device would keep the tool, or the reading, waiting without end.
 void CheckReadable(const std::string& path)
 {
-    errno = 0;
-#ifdef _WIN32
-    std::FILE* f = _wfopen(files::PathOf(path).c_str(), L"rb");
-#else
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-#endif
-    if (!f) throw Failure{kInputUnreadable, files::OpenErrorText(path, files::SystemReason(errno ? errno : ENOENT))};
-    char byte;
-    const bool failed = std::fread(&byte, 1, 1, f) == 0 && std::ferror(f);
-    const int err = errno;
-    std::fclose(f);
-    if (failed) throw Failure{kInputUnreadable, files::OpenErrorText(path, files::SystemReason(err ? err : EIO))};
+    try {
+        files::RequirePlainFile(path);
+    } catch (const files::FileError& e) {
+        throw Failure{kInputUnreadable, e.what()};
+    }
 }
 
-// Runs the codec tool beside this program; any failure is exit 6, with the run's details.
+// Runs the codec tool where the window looks for it (codec/AppFolders: beside this program, or
+// when installed first in the user's data folder); any failure is exit 6, with the run's details.
 void RunCodec(const QStringList& arguments, const std::string& output, cli::ProgressBar& progress,
               const std::string& label)
 {
@@ -220,9 +257,10 @@ void RunCodec(const QStringList& arguments, const std::string& output, cli::Prog
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] { progress.Tick(); });
     tick.start(200);
-    const QString tool = QCoreApplication::applicationDirPath() + QLatin1Char('/') + codec::CodecToolName();
-    const codec::ExecResult r = codec::ExecAndWait(tool, arguments, nullptr);
+    const AppFolders folders = DecideAppFolders(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    const codec::ExecResult r = codec::ExecCodecTool(folders.CodecToolPaths(), arguments, nullptr);
     tick.stop();
+    if (r.status == codec::ExecResult::Aborted) throw Stopped{};
     if (!r.Ok()) throw Failure{kCodecFailed, (r.message + QLatin1Char('\n') + r.details).toLocal8Bit().toStdString()};
     std::error_code ec;
     if (std::filesystem::file_size(files::PathOf(output), ec) == 0 || ec)
@@ -273,8 +311,10 @@ void Export(const Options& o, cli::ProgressBar& progress)
     }
     tables::TMemoryStream plain = tables::TMemoryStream::View(file->Data(), file->Size(), name);
     progress.Stage("Exporting");
-    sheets::SheetWriter writer(
-        form, [&](const char* data, std::size_t size) { Writing([&] { replacement.Append(data, size); }); });
+    sheets::SheetWriter writer(form, [&](const char* data, std::size_t size) {
+        ThrowIfStopped();
+        Writing([&] { replacement.Append(data, size); });
+    });
     Reading([&] { return sheets::WritePlainTable<Table>(plain, writer, kDecimalSeparator, &progress); });
     Writing([&] { replacement.Commit(); });
 }
@@ -296,7 +336,10 @@ void Import(const Options& o, cli::ProgressBar& progress)
     // file of ours beside it.
     const auto sinkInto = [&](auto& file) {
         return sheets::PlainFileSink{
-            [&](const char* data, std::size_t size) { Writing([&] { file.Append(data, size); }); },
+            [&](const char* data, std::size_t size) {
+                ThrowIfStopped();
+                Writing([&] { file.Append(data, size); });
+            },
             [&](std::uint64_t offset, const char* data, std::size_t size) {
                 Writing([&] { file.WriteAt(offset, data, size); });
             }};
@@ -338,10 +381,13 @@ void Check(const Options& o, cli::ProgressBar& progress)
             Reading([&] { rows.Read(file, &progress); });
         } else {
             CheckReadable(file);
-            // Decoded into the system's temporary folder: checking writes nothing beside the file.
-            const std::string folder = std::filesystem::temp_directory_path().u8string();
-            files::TemporaryFile decoded = Writing(
-                [&] { return files::TemporaryFile(folder + "/" + TemporaryNameBeside(FileNameOf(file), ".tmp")); });
+            // Decoded into a folder of its own that only this user can open, made for the run
+            // and removed with what is in it: checking writes nothing beside the file, and no one
+            // else sees the table or can take the names it needs.
+            const files::PrivateFolder folder = Writing([] { return files::PrivateFolder("skilltable-"); });
+            files::TemporaryFile decoded = Writing([&] {
+                return files::TemporaryFile(folder.Path() + "/" + TemporaryNameBeside(FileNameOf(file), ".tmp"));
+            });
             decoded.Close();
             RunCodec(codec::DecodeArguments(codec::FromLocalPath(file), codec::FromLocalPath(decoded.Path())),
                      decoded.Path(), progress, "Decoding");
@@ -380,13 +426,20 @@ int Run(const std::vector<std::string>& args)
         const Options o = ParseCommandLine(args);
         const std::string& tableFile = o.command == "import" ? o.files[1] : o.files[0];
         const std::string otherFile = o.files.size() > 1 ? (o.command == "import" ? o.files[0] : o.files[1]) : "";
-        switch (KindFor(o, tableFile, otherFile)) {
+        const TableKind kind = KindFor(o, tableFile, otherFile);
+        if (o.files.size() > 1) RefuseOutput(o, kind);
+        switch (kind) {
         case TableKind::Name: RunCommand<tables::TSkillName_e>(o, progress); break;
         case TableKind::Grp: RunCommand<tables::TSkillGrp>(o, progress); break;
         case TableKind::Sound: RunCommand<tables::TSkillSoundGrp>(o, progress); break;
         }
         progress.Clear();
+        if (const int signal = codec::StopSignal()) codec::EndBySignal(signal);
         return kDone;
+    } catch (const Stopped&) {
+        // What the command made is gone with the objects that owned it.
+        progress.Clear();
+        codec::EndBySignal(codec::StopSignal());
     } catch (const Failure& f) {
         progress.Clear();
         std::fprintf(stderr, "skilltable: %s\n", f.message.c_str());
@@ -424,7 +477,9 @@ std::vector<std::string> CommandLine(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    // The codec tool is waited for in an event loop, and found beside this program.
+    // The codec tool is waited for in an event loop, and found where the window finds it.
     QCoreApplication app(argc, argv);
+    // A stop signal stops the codec tool and ends the command where it is (see Run).
+    const codec::StopSignals stopSignals(nullptr);
     return Run(CommandLine(argc, argv));
 }

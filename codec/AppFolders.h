@@ -1,15 +1,17 @@
 #pragma once
-// Where the editor keeps Options.ini and looks for the codec tool, decided in one place.
+// Where the editor keeps Options.ini and where the editor and skilltable look for the codec
+// tool, decided in one place.
 //
 // A program whose folder (AppDir) is writable is portable (a portable folder, a build folder, a
 // Windows zip): Options.ini lies in AppDir and the codec tool is looked for in AppDir only. An
-// installed program cannot write its folder: Options.ini then lies in
-// the user's configuration folder (QStandardPaths::AppConfigLocation), and the codec tool is
-// looked for in the user's data folder for the program (QStandardPaths::AppLocalDataLocation),
-// then in AppDir, in that order and nowhere else (never on PATH). With the application name
-// "skilleditor" and no organization name, on Linux these are ~/.config/skilleditor and
-// ~/.local/share/skilleditor (or below $XDG_CONFIG_HOME and $XDG_DATA_HOME), on Windows both
-// %LOCALAPPDATA%/skilleditor.
+// installed program cannot write its folder: Options.ini then lies in the user's configuration
+// folder for the editor, and the codec tool is looked for in the user's data folder for the
+// editor, then in AppDir, in that order and nowhere else (never on PATH). These folders are
+// "skilleditor" below QStandardPaths' GenericConfigLocation and GenericDataLocation, whichever
+// program asks: on Linux ~/.config/skilleditor and ~/.local/share/skilleditor (or below
+// $XDG_CONFIG_HOME and $XDG_DATA_HOME when they are absolute paths; a relative one is ignored,
+// as the XDG base-directory rules say, since it would name a folder below wherever the program
+// was started), on Windows both %LOCALAPPDATA%/skilleditor.
 #include <QString>
 #include <QStringList>
 

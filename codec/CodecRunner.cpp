@@ -1,11 +1,14 @@
 #include "CodecRunner.h"
 
+#include "StopSignals.h"
+
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace codec {
 
@@ -127,6 +130,32 @@ void AbortRunning()
     }
 }
 
+namespace {
+// How long a tool asked to end may take before it is killed.
+constexpr int kEndingTime = 3000;
+
+// Ends a run still going, asking first, then killing it; waits until it has ended.
+void EndProcess(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning) return;
+    process.terminate();
+    if (!process.waitForFinished(kEndingTime)) {
+        process.kill();
+        process.waitForFinished(-1);
+    }
+}
+}  // namespace
+
+void StopRunning()
+{
+    if (running) {
+        aborted = true;
+        QProcess* process = running.data();
+        process->terminate();
+        QTimer::singleShot(kEndingTime, process, [process] { process->kill(); });
+    }
+}
+
 ExecResult ExecAndWait(const QString& program, const QStringList& arguments, const ErrorCallback& onError)
 {
     ExecResult result;
@@ -142,6 +171,15 @@ ExecResult ExecAndWait(const QString& program, const QStringList& arguments, con
 
     QString exe = program;
     QStringList args = arguments;
+    if (StopSignal()) {
+        // The program is ending: nothing new starts.
+        details << QStringLiteral("Program: %1").arg(program)
+                << QStringLiteral("Arguments: %1").arg(ShownArguments(arguments))
+                << QStringLiteral("Not started: the program was asked to end.");
+        result.status = ExecResult::Aborted;
+        result.details = details.join(QLatin1Char('\n'));
+        return result;
+    }
     if (!QFileInfo(program).isFile()) {
         details << QStringLiteral("Program: %1").arg(program)
                 << QStringLiteral("Arguments: %1").arg(ShownArguments(arguments))
@@ -193,10 +231,13 @@ ExecResult ExecAndWait(const QString& program, const QStringList& arguments, con
     if (process.state() != QProcess::NotRunning) loop.exec();
     running = nullptr;
 
-    if (aborted) {
-        process.waitForFinished(-1);
+    // Aborted, stopped, or the wait ended with the program (QCoreApplication::exit ends every
+    // event loop) while the tool still runs: it is ended and waited for, never left writing.
+    if (aborted || StopSignal() || process.state() != QProcess::NotRunning) {
+        EndProcess(process);
         result.status = ExecResult::Aborted;
-        details << QStringLiteral("Stopped: the window was closed during the run.");
+        details << (StopSignal() ? QStringLiteral("Stopped: the program was asked to end.")
+                                 : QStringLiteral("Stopped: the window was closed during the run."));
         result.details = details.join(QLatin1Char('\n'));
         return result;
     }

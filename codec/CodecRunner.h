@@ -63,5 +63,10 @@ QString NoOutputDetails(const QString& runDetails, const QString& outputFile);
 bool Running();
 // Ends the run being waited for (the window is closing); ExecAndWait then returns Aborted.
 void AbortRunning();
+// Asks the run being waited for to end (the program was asked to stop, see StopSignals): the
+// tool is sent a request to end, which lets it remove its own temporary files, and is killed if
+// it has not ended within three seconds; ExecAndWait then returns Aborted. While a stop signal
+// is noted no run starts: ExecAndWait returns Aborted at once.
+void StopRunning();
 
 }  // namespace codec

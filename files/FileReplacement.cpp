@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <system_error>
 #include <utility>
 
@@ -21,6 +22,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 #endif
 
 namespace fs = std::filesystem;
@@ -196,6 +200,40 @@ void Created(const std::string& path)
 // How many numbered names are tried before giving up.
 constexpr int kNames = 1000;
 
+#ifdef __linux__
+// Gives `to` every extended attribute of `from` (its access control list,
+// system.posix_acl_access, among them); a file system without them, or an attribute only the
+// system may set, is passed over. The errno of another failure, or 0.
+int CopyExtendedAttributes(const std::string& from, const std::string& to)
+{
+    std::string names;
+    for (;;) {
+        const ssize_t size = ::listxattr(from.c_str(), nullptr, 0);
+        if (size < 0) return errno == ENOTSUP ? 0 : errno;
+        names.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::listxattr(from.c_str(), names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE) return errno;  // ERANGE: the list grew meanwhile
+    }
+    std::string value;
+    for (std::size_t at = 0; at < names.size(); at += std::strlen(names.c_str() + at) + 1) {
+        const char* name = names.c_str() + at;
+        ssize_t size = ::getxattr(from.c_str(), name, nullptr, 0);
+        if (size < 0) continue;  // gone meanwhile
+        value.resize(static_cast<std::size_t>(size));
+        size = ::getxattr(from.c_str(), name, value.data(), value.size());
+        if (size < 0) continue;
+        if (::setxattr(to.c_str(), name, value.data(), static_cast<std::size_t>(size), 0) != 0 && errno != ENOTSUP &&
+            errno != EPERM)
+            return errno;
+    }
+    return 0;
+}
+#endif
+
 #ifndef _WIN32
 // Whether this process may write the file. Root may write any file; for root a file counts as
 // read-only when no one has the right to write it, as the file manager and `ls` show it.
@@ -232,6 +270,17 @@ std::string CreateErrorText(const std::string& path, const std::string& reason)
 void SetCreationHook(CreationHook hook) noexcept { creationHook = hook; }
 
 void ThrowCreateError(const std::string& path, int err) { throw FileError(CreateErrorText(path, SystemReason(err))); }
+
+std::string NotPlainFileReason(bool folder)
+{
+    return folder ? "It is not a plain file but a folder" : "It is not a plain file but a device, a pipe or a socket";
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    return fs::equivalent(PathOf(a), PathOf(b), ec) && !ec;
+}
 
 std::string LinkedFile(const std::string& path)
 {
@@ -271,7 +320,7 @@ FileReplacement::FileReplacement(const std::string& target, Staging staging) : t
     } else if (status.type() == fs::file_type::directory) {
         ThrowCreateError(target, EISDIR);
     } else if (status.type() != fs::file_type::regular) {
-        throw FileError(CreateErrorText(target, "It is not a plain file but a device, a pipe or a socket"));
+        throw FileError(CreateErrorText(target, NotPlainFileReason(false)));
     } else {
         existed_ = true;
 #ifdef _WIN32
@@ -281,6 +330,10 @@ FileReplacement::FileReplacement(const std::string& target, Staging staging) : t
         struct stat st {};
         if (::stat(file_.c_str(), &st) != 0) ThrowCreateError(target, errno);
         if (!MayWrite(file_, st.st_mode)) throw FileError(CreateErrorText(target, "The file is read-only"));
+        // A new version moved over one of its names would leave the others with the old content.
+        if (st.st_nlink > 1)
+            throw FileError(CreateErrorText(target, "The file has other hard links, which a new version would not "
+                                                    "reach"));
         mode_ = st.st_mode & 07777;
         owner_ = st.st_uid;
         group_ = st.st_gid;
@@ -375,6 +428,11 @@ void FileReplacement::Commit()
         mode = 0666 & ~mask;
     }
     if (::chmod(newPath_.c_str(), mode) != 0) ThrowCreateError(target_, errno);
+#ifdef __linux__
+    // After the mode: an access control list sets the group bits of the mode itself.
+    if (existed_)
+        if (const int err = CopyExtendedAttributes(file_, newPath_)) ThrowCreateError(target_, err);
+#endif
 #endif
     if (MoveOver(newPath_, file_) != 0) ThrowCreateError(target_, errno);
     committed_ = true;
@@ -443,6 +501,56 @@ bool TemporaryFile::HoldsData() const
     std::error_code ec;
     const auto size = fs::file_size(PathOf(path_), ec);
     return !ec && size > 0;
+}
+
+// ---- PrivateFolder --------------------------------------------------------------------------
+
+PrivateFolder::PrivateFolder(const std::string& prefix)
+{
+    std::error_code ec;
+    const fs::path system = fs::temp_directory_path(ec);
+    if (ec) ThrowCreateError(prefix, ec.value());
+    const std::string base = StringOf(system / PathOf(prefix));
+    try {
+        // The name is recorded before the folder is made (see FileReplacement's constructor).
+#ifdef _WIN32
+        // The temporary folder of a Windows user is that user's own.
+        std::random_device seed;
+        int err = EEXIST;
+        for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+            path_ = base + std::to_string(seed());
+            err = MakeFolder(path_) == 0 ? 0 : errno;
+            if (err) path_.clear();
+        }
+        if (path_.empty()) ThrowCreateError(base, err);
+#else
+        path_ = base + "XXXXXX";
+        if (!::mkdtemp(path_.data())) {
+            const int err = errno;
+            path_.clear();
+            ThrowCreateError(base + "XXXXXX", err);
+        }
+#endif
+        Created(path_);
+    } catch (...) {
+        // A constructor that throws runs no destructor.
+        Remove();
+        throw;
+    }
+}
+
+PrivateFolder::~PrivateFolder() { Remove(); }
+
+void PrivateFolder::Remove() noexcept
+{
+    if (path_.empty()) return;
+    // No one else can make anything in it: all it holds is the program's own.
+    try {
+        std::error_code ec;
+        fs::remove_all(PathOf(path_), ec);
+    } catch (...) {
+    }
+    path_.clear();
 }
 
 }  // namespace files

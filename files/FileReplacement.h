@@ -42,6 +42,14 @@ std::string SystemReason(int err);
 using CreationHook = void (*)(const std::string& path);
 void SetCreationHook(CreationHook hook) noexcept;
 
+// Why something that is not a plain file is refused: "It is not a plain file but a folder", or
+// "... but a device, a pipe or a socket".
+std::string NotPlainFileReason(bool folder);
+
+// Whether two paths name the same file (the same device and inode on POSIX systems), links
+// followed; false when either does not exist.
+bool SameFile(const std::string& a, const std::string& b);
+
 // The file a path names once symbolic links are followed (to at most 40 levels); the path itself
 // when it is no link. The file need not exist.
 std::string LinkedFile(const std::string& path);
@@ -50,7 +58,10 @@ std::string LinkedFile(const std::string& path);
 // then "<stem>.1<ext>", "<stem>.2<ext>", ... (ext from the last dot of the file name).
 std::string NumberedName(const std::string& preferred, int number);
 
-// A new version of a user's file, made beside it and moved over it by Commit.
+// A new version of a user's file, made beside it and moved over it by Commit. It keeps the old
+// file's extended attributes (its access control list among them) where the system has them. A
+// file with more than one hard link is refused: a new version would leave the other links with
+// the old content.
 class FileReplacement {
 public:
     // Where the new version is made before it replaces the target.
@@ -139,6 +150,26 @@ public:
 private:
     std::string path_;
     int fd_ = -1;
+};
+
+// A folder of the program's own that no one else can open or take names in, made with a new
+// random name (mkdtemp, mode 0700) in the system's temporary folder, for files no one else may
+// see (the decoded copy of a table being checked). It is removed with everything in it when the
+// object goes. Throws FileError when it cannot be made.
+class PrivateFolder {
+public:
+    // prefix: how the folder's name begins ("skilltable-").
+    explicit PrivateFolder(const std::string& prefix);
+    ~PrivateFolder();
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+
+private:
+    void Remove() noexcept;
+
+    std::string path_;
 };
 
 }  // namespace files

@@ -24,12 +24,55 @@ namespace {
     throw FileError(OpenErrorText(path, SystemReason(err)));
 }
 
+#ifdef _WIN32
+// Looked at before the file is opened: Windows opens no pipe or device through a file name that
+// would wait.
+void RequirePlainFileType(const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(PathOf(path), ec);
+    if (ec) ThrowOpenError(path, ec.value() ? ec.value() : ENOENT);
+    if (!std::filesystem::is_regular_file(st))
+        throw FileError(OpenErrorText(path, NotPlainFileReason(std::filesystem::is_directory(st))));
+}
+#else
+// Opens path for reading when it is a plain file; the descriptor, which the caller closes. The
+// open does not wait (O_NONBLOCK: a pipe without a writer opens at once), and what it opened is
+// looked at before any read.
+int OpenPlainFile(const std::string& path)
+{
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) ThrowOpenError(path, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = errno;
+        ::close(fd);
+        if (st.st_mode == 0) ThrowOpenError(path, err);
+        throw FileError(OpenErrorText(path, NotPlainFileReason(S_ISDIR(st.st_mode))));
+    }
+    return fd;
+}
+#endif
+
 }  // namespace
+
+void RequirePlainFile(const std::string& path)
+{
+#ifdef _WIN32
+    RequirePlainFileType(path);
+#else
+    ::close(OpenPlainFile(path));
+#endif
+}
 
 #ifdef _WIN32
 
 MappedFile::MappedFile(const std::string& path)
 {
+    RequirePlainFileType(path);
     // PathOf: the UTF-16 name; std::filesystem::path(std::string) would read the ANSI code page.
     std::ifstream in(PathOf(path), std::ios::binary);
     if (!in) ThrowOpenError(path, errno ? errno : ENOENT);
@@ -45,8 +88,7 @@ MappedFile::~MappedFile() = default;
 
 MappedFile::MappedFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) ThrowOpenError(path, errno);
+    const int fd = OpenPlainFile(path);
     // The descriptor is closed whatever happens; a mapping outlives it.
     struct Closer {
         int fd;
@@ -54,8 +96,7 @@ MappedFile::MappedFile(const std::string& path)
     } closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0) ThrowOpenError(path, errno);
-    if (S_ISDIR(st.st_mode)) ThrowOpenError(path, EISDIR);
-    if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (st.st_size > 0) {
         size_ = static_cast<std::size_t>(st.st_size);
         // Every page is read in now, in one go, rather than one fault at a time later.
         void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
@@ -67,7 +108,7 @@ MappedFile::MappedFile(const std::string& path)
         }
         size_ = 0;
     }
-    // Not mappable (a pipe, a device, an empty file): read to the end.
+    // Not mappable (an empty file, or one the system would not map): read to the end.
     std::uint8_t chunk[1 << 16];
     for (;;) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);

@@ -1,8 +1,8 @@
 #pragma once
 // A whole file's bytes for reading. On POSIX systems a plain file is mapped into memory: its
 // pages come straight from the system's file cache, with no copy and no zeroed buffer of the
-// file's size, which for a file of hundreds of megabytes costs more than reading it. Anything
-// else (a pipe, a device, a file on Windows) is read whole into memory.
+// file's size, which for a file of hundreds of megabytes costs more than reading it. An empty
+// file, or any file on Windows, is read whole into memory.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,10 +10,15 @@
 
 namespace files {
 
+// Fails with FileError "Cannot open file "<path>". <reason>" unless path names a plain file (or
+// a link to one) this process may read. A pipe, a device or a folder is refused without being
+// read, and without waiting: an open of a pipe would wait for a writer, a device may never end.
+void RequirePlainFile(const std::string& path);
+
 class MappedFile {
 public:
     // Throws FileError "Cannot open file "<path>". <reason>" when the file cannot be opened or
-    // read (a folder among them).
+    // read; only a plain file (or a link to one) is read, as RequirePlainFile says.
     explicit MappedFile(const std::string& path);
     ~MappedFile();
     MappedFile(const MappedFile&) = delete;

@@ -83,6 +83,25 @@ TEST(AppFolders, PortableKeepsEverythingInAppDirAndInstalledUsesTheUsersFolders)
               (QStringList{Q(user.Data() + "/l2encdec.exe"), Q(app.File("l2encdec.exe"))}));
 }
 
+// A relative XDG_CONFIG_HOME or XDG_DATA_HOME would name a folder below wherever the program was
+// started, perhaps another user's: it is ignored for the default below the home folder.
+TEST(AppFolders, RelativeUserFoldersAreIgnored)
+{
+    UserFolders user;
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", Q(user.home.Path()).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", "config");
+    qputenv("XDG_DATA_HOME", "data");
+    testfiles::TempDir app;
+    const AppFolders installed = DecideAppFolders(Folder(app.Path()), [](const QString&) { return false; });
+    const QString settings = installed.SettingsFolder();
+    const QStringList toolPaths = installed.CodecToolPaths();
+    qputenv("HOME", home);
+    EXPECT_EQ(settings, Folder(user.home.File(".config/skilleditor")));
+    EXPECT_EQ(toolPaths,
+              (QStringList{Q(user.home.File(".local/share/skilleditor/l2encdec.exe")), Q(app.File("l2encdec.exe"))}));
+}
+
 // Options.ini is read from and written to AppDir when it is writable, otherwise the user's
 // configuration folder (made when the file is written); the other place is never looked at.
 TEST(AppFolders, OptionsIniLiesInAppDirOrInTheUsersConfigurationFolder)

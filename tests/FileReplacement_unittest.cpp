@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -114,6 +116,12 @@ TEST(FileReplacement, ReplacesOnlyPlainFilesAndKeepsWhatTheyAre)
         {"a device is refused", [](const TempDir&) {}, "/dev/null",
          "It is not a plain file but a device, a pipe or a socket", nullptr},
         {"a missing folder", [](const TempDir&) {}, "no/such/t.dat", "No such file or directory", nullptr},
+        {"a file with another hard link is refused",
+         [](const TempDir& d) {
+             Put(d.File("t.dat"), kOld, 0644);
+             fs::create_hard_link(d.File("t.dat"), d.File("other.dat"));
+         },
+         "t.dat", "The file has other hard links, which a new version would not reach", nullptr},
     };
     for (const ReplaceCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,6 +188,64 @@ TEST(FileReplacement, AStagingFolderForAnotherProgram)
             }
         }
         EXPECT_EQ(Take(dir.Path()), expected);
+    }
+}
+
+// The extended attributes of a file, by name (links followed); empty where the file system has
+// none.
+std::map<std::string, std::string> Attributes(const std::string& path)
+{
+    std::map<std::string, std::string> attributes;
+    char names[4096];
+    const ssize_t size = ::listxattr(path.c_str(), names, sizeof names);
+    for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+        char value[4096];
+        const ssize_t n = ::getxattr(path.c_str(), names + at, value, sizeof value);
+        if (n >= 0) attributes[names + at] = std::string(value, static_cast<std::size_t>(n));
+    }
+    return attributes;
+}
+
+// A replaced file keeps its access control list (an extra user who may read it) and its other
+// extended attributes, with the new version and through a staging folder alike.
+TEST(FileReplacement, KeepsTheAccessControlListAndExtendedAttributes)
+{
+    // An access control list in the system's binary form: version 2, then (tag, permissions, id)
+    // entries: the owner rw, user 65534 r, the group r, the mask r, others nothing.
+    const auto entry = [](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
+        std::string e(8, '\0');
+        std::memcpy(&e[0], &tag, 2);
+        std::memcpy(&e[2], &perm, 2);
+        std::memcpy(&e[4], &id, 4);
+        return e;
+    };
+    const std::uint32_t version = 2;
+    const std::string acl = std::string(reinterpret_cast<const char*>(&version), 4) + entry(0x01, 6, ~0u) +
+                            entry(0x02, 4, 65534) + entry(0x04, 4, ~0u) + entry(0x10, 4, ~0u) + entry(0x20, 0, ~0u);
+    for (const auto staging : {files::FileReplacement::Staging::NewFile, files::FileReplacement::Staging::EmptyFolder}) {
+        TempDir dir;
+        const std::string file = dir.File("t.dat");
+        Put(file, kOld, 0640);
+        if (::setxattr(file.c_str(), "user.skilleditor.note", "kept", 4, 0) != 0 ||
+            ::setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+            GTEST_SKIP() << "this file system keeps no extended attributes or access control lists";
+        const auto before = Attributes(file);
+        ASSERT_EQ(before.count("system.posix_acl_access"), 1u);
+        struct stat old {};
+        ::stat(file.c_str(), &old);
+        {
+            files::FileReplacement r(file, staging);
+            if (staging == files::FileReplacement::Staging::NewFile)
+                r.Write(kNew.data(), kNew.size());
+            else
+                testfiles::WriteAll(r.NewPath(), kNew);
+            r.Commit();
+        }
+        EXPECT_EQ(testfiles::ReadAll(file), kNew);
+        EXPECT_EQ(Attributes(file), before);
+        struct stat now {};
+        ::stat(file.c_str(), &now);
+        EXPECT_EQ(now.st_mode & 07777, old.st_mode & 07777);
     }
 }
 

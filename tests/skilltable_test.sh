@@ -158,6 +158,133 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 only_files plain.dat SkillGrp.dat SkillGrp.csv SkillGrp.tsv SkillGrpNumber.csv SkillGrpKept.dat out.txt err.txt
 
+# Inputs that are not plain files are refused at once: a pipe would block the read, a device
+# would be read without end.
+mkfifo SkillGrpPipe.csv SkillGrpPipe.dat
+for args in "import SkillGrpPipe.csv SkillGrp2.dat" "check SkillGrpPipe.csv" "export SkillGrpPipe.dat SkillGrp2.csv" \
+    "check SkillGrpPipe.dat" "--plain check SkillGrpPipe.dat" "--plain export SkillGrpPipe.dat SkillGrp2.csv"; do
+    # shellcheck disable=SC2086
+    expect 3 "Cannot open file \"SkillGrpPipe." -- timeout 20 "$tool" $args
+    grep -qF "It is not a plain file but a device, a pipe or a socket" err.txt || fail "$args: $(cat err.txt)"
+done
+expect 3 "Cannot open file \"/dev/zero\". It is not a plain file but a device, a pipe or a socket" -- \
+    timeout 20 "$tool" --plain --table grp check /dev/zero
+ln -s /dev/zero SkillGrpZero.csv
+expect 3 "Cannot open file \"SkillGrpZero.csv\". It is not a plain file but a device, a pipe or a socket" -- \
+    timeout 20 "$tool" import SkillGrpZero.csv SkillGrp2.dat
+mkdir SkillGrpDir.csv
+expect 3 "Cannot open file \"SkillGrpDir.csv\". It is not a plain file but a folder" -- "$tool" check SkillGrpDir.csv
+rm -rf SkillGrpPipe.csv SkillGrpPipe.dat SkillGrpDir.csv SkillGrpZero.csv
+ln -s SkillGrp.csv SkillGrpLink.csv
+expect 0 "" -- "$tool" check SkillGrpLink.csv
+rm -f SkillGrpLink.csv
+
+# An output that is the input itself (by its name, a link or another hard link) is refused and
+# left as it was.
+cp SkillGrp.csv SkillGrpSame.csv
+ln -s SkillGrpSame.csv SkillGrpSameLink.dat
+ln SkillGrpSame.csv SkillGrpSameHard.dat
+for out in SkillGrpSame.csv SkillGrpSameLink.dat SkillGrpSameHard.dat; do
+    expect 2 "\"SkillGrpSame.csv\" and \"$out\" are the same file" -- "$tool" --plain import SkillGrpSame.csv "$out"
+    expect 2 "are the same file" -- "$tool" import SkillGrpSame.csv "$out"
+    cmp -s SkillGrp.csv SkillGrpSame.csv || fail "import into its own input $out changed it"
+done
+expect 2 "are the same file" -- "$tool" --plain export SkillGrpSame.csv SkillGrpSame.csv
+cmp -s SkillGrp.csv SkillGrpSame.csv || fail "export into its own input changed it"
+rm -f SkillGrpSame.csv SkillGrpSameLink.dat SkillGrpSameHard.dat
+
+# --table against an output named for another table is refused unless --force.
+expect 2 "\"SkillName-e.dat\" is named for the SkillName table, not the SkillGrp table" -- \
+    "$tool" --plain --table grp import SkillGrp.csv SkillName-e.dat
+grep -qF -- "--force" err.txt || fail "the refusal does not tell of --force: $(cat err.txt)"
+[ -e SkillName-e.dat ] && fail "a refused import wrote its output"
+expect 2 "\"SkillSoundGrp.csv\" is named for the SkillSoundGrp table, not the SkillGrp table" -- \
+    "$tool" --plain --table grp export plain.dat SkillSoundGrp.csv
+expect 0 "" -- "$tool" --plain --table grp --force import SkillGrp.csv SkillName-e.dat
+cmp -s plain.dat SkillName-e.dat || fail "--force did not write the table"
+expect 0 "" -- "$tool" --plain --force --table=grp export SkillName-e.dat SkillSoundGrp.csv
+cmp -s SkillGrp.csv SkillSoundGrp.csv || fail "--force did not write the sheet"
+rm -f SkillName-e.dat SkillSoundGrp.csv
+only_files plain.dat SkillGrp.dat SkillGrp.csv SkillGrp.tsv SkillGrpNumber.csv SkillGrpKept.dat out.txt err.txt
+
+# The files made while the tool works are private from the start (what another local user would
+# see while the codec tool runs): the decoded and the plain table 0600, the staging folder
+# 0700. A check decodes into a folder of its own, which names taken in the temporary folder do
+# not stop and which goes afterwards.
+mkdir private && cp "$tool" private/
+cat >private/l2encdec.exe <<STANDIN
+#!/bin/sh
+if [ "\$1" = -d ]; then
+    stat -c '%a decoded' "\$3" >>"$work/modes"
+    stat -c '%a decoded folder' "\$(dirname "\$3")" >>"$work/modes"
+    dirname "\$3" >"$work/decoded-folder"
+else
+    stat -c '%a plain' "\$3" >>"$work/modes"
+    stat -c '%a staging folder' "\$(dirname "\$4")" >>"$work/modes"
+fi
+exec "$bin/l2encdec.exe" "\$@"
+STANDIN
+chmod 755 private/l2encdec.exe
+mkdir shared && for n in "" $(seq 1 999); do : >"shared/SkillGrp${n:+.$n}.tmp"; done
+(umask 022 && expect 0 "" -- env TMPDIR="$work/grp/shared" private/skilltable check SkillGrp.dat)
+grep -qx "SkillGrp.dat: 300 records" out.txt || fail "check beside names taken in the temporary folder: $(cat err.txt)"
+grep -qx "600 decoded" "$work/modes" || fail "the decoded copy of a check is not 0600: $(cat "$work/modes")"
+grep -qx "700 decoded folder" "$work/modes" || fail "a check decodes into a folder others can open: $(cat "$work/modes")"
+[ -e "$(cat "$work/decoded-folder")" ] && fail "the folder of a check's decoded copy was left"
+[ "$(ls -A shared | wc -l)" -eq 1000 ] || fail "a check left something in the temporary folder"
+rm -rf shared "$work/modes"
+(umask 022 && expect 0 "" -- private/skilltable export SkillGrp.dat SkillGrp2.csv)
+(umask 022 && expect 0 "" -- private/skilltable import SkillGrp2.csv SkillGrp2.dat)
+[ "$(sort "$work/modes" | tr '\n' ,)" = "600 decoded,600 plain,700 staging folder,755 decoded folder," ] ||
+    fail "the files of an export and an import are not private: $(cat "$work/modes")"
+rm -rf private "$work/modes" "$work/decoded-folder" SkillGrp2.csv SkillGrp2.dat
+
+# A signal while the codec tool runs (an export's decode, an import's encode, a check): the tool
+# is stopped, what the run made is removed, the output stays as it was, and the program ends by
+# that signal.
+for sig in INT TERM HUP; do
+    for args in "export SkillGrp.dat SkillGrpKept.csv" "import SkillGrp.csv SkillGrpKept.dat" "check SkillGrp.dat"; do
+        mkdir signalled && cp "$tool" signalled/
+        cat >signalled/l2encdec.exe <<STANDIN
+#!/bin/sh
+for last in "\$@"; do :; done
+printf 'half' >"\$last"
+echo \$\$ >"$work/tool.pid"
+kill -$sig \$PPID
+exec sleep 60
+STANDIN
+        chmod 755 signalled/l2encdec.exe
+        # shellcheck disable=SC2086
+        timeout 30 signalled/skilltable $args >out.txt 2>err.txt
+        status=$?
+        [ "$status" -eq $((128 + $(kill -l $sig))) ] || fail "SIG$sig during $args: exit $status, $(cat err.txt)"
+        kill -0 "$(cat "$work/tool.pid")" 2>/dev/null && fail "SIG$sig during $args: the codec tool still runs"
+        kill "$(cat "$work/tool.pid")" 2>/dev/null
+        rm -rf signalled "$work/tool.pid"
+        [ "$(cat SkillGrpKept.dat)" = "keep me" ] || fail "SIG$sig during $args changed the output"
+        only_files plain.dat SkillGrp.dat SkillGrp.csv SkillGrp.tsv SkillGrpNumber.csv SkillGrpKept.dat out.txt err.txt
+    done
+done
+
+# Installed (its folder not writable), the tool is looked for in the user's data folder first,
+# as the window looks for it; run as another user when the tests run as root, whom no folder
+# stops.
+if [ "$(id -u)" -eq 0 ]; then as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups); else as_user=(); fi
+mkdir -p installed/bin home/.local/share/skilleditor user
+cp "$tool" installed/bin/ && cp "$bin/l2encdec.exe" home/.local/share/skilleditor/
+cp SkillGrp.dat user/
+chmod 555 installed/bin
+if [ "$(id -u)" -eq 0 ]; then chown -R 65534:65534 home user && chmod 755 "$work" "$work/grp"; fi
+expect 0 "" -- env -u XDG_DATA_HOME HOME="$work/grp/home" "${as_user[@]}" installed/bin/skilltable export \
+    user/SkillGrp.dat user/SkillGrp.csv
+cmp -s SkillGrp.csv user/SkillGrp.csv || fail "the installed tool did not find the codec tool in the data folder"
+# A relative XDG_DATA_HOME is not a place to look in: another user may own the current folder.
+mkdir -p user/relative/skilleditor && cp "$bin/l2encdec.exe" user/relative/skilleditor/ && rm -f user/SkillGrp.csv
+mv home/.local/share/skilleditor/l2encdec.exe home/.local/share/skilleditor/moved.exe
+(cd user && expect 6 "Unable to open file." -- env XDG_DATA_HOME=relative HOME="$work/grp/home" "${as_user[@]}" \
+    ../installed/bin/skilltable export SkillGrp.dat SkillGrp.csv)
+chmod -R u+w installed && rm -rf installed home user
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
     exit 1
