@@ -164,3 +164,25 @@ TEST(Clipboard, CopiedCellsPasteBackTheSame)
     for (int r = 0; r < 2; ++r)
         for (int c = 1; c < 6; ++c) EXPECT_EQ(g.Cells(c, 3 + r), g.Cells(c, 1 + r)) << r << "," << c;
 }
+
+TEST(Clipboard, TextsOfEveryScriptGoThroughTheClipboardAsTheyAre)
+{
+    // Russian, Korean, Chinese, an emoji beyond U+FFFF (UTF-8 in the grid).
+    const Rows scripts = {{"id", "level", "name", "description", "desc_add1", "desc_add2"},
+                          {"1", "1", "\xD0\xA3\xD0\xB4\xD0\xB0\xD1\x80", "\xED\x95\x9C\xEA\xB8\x80", "", ""},
+                          {"2", "2", "\xE4\xB8\xAD\xE6\x96\x87", "\xF0\x9F\x98\x80!", "", ""},
+                          {"3", "3", "", "", "", ""},
+                          {"4", "4", "", "", "", ""}};
+    Form form;
+    TStringGrid& g = *form.f.StringGrid1;
+    Fill(g, scripts, 1);
+    Select(g, 2, 1, 3, 2);
+    QTest::keyClick(&g, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Clipboard(), QString::fromUtf8("\xD0\xA3\xD0\xB4\xD0\xB0\xD1\x80\t\xED\x95\x9C\xEA\xB8\x80\n"
+                                             "\xE4\xB8\xAD\xE6\x96\x87\t\xF0\x9F\x98\x80!\n"));
+    g.SetCurrentCell(2, 3);
+    QTest::keyClick(&g, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(form.d.errors.isEmpty()) << form.d.errors.join(QLatin1Char('\n')).toStdString();
+    for (int r = 0; r < 2; ++r)
+        for (int c = 2; c < 4; ++c) EXPECT_EQ(g.Cells(c, 3 + r), g.Cells(c, 1 + r)) << r << "," << c;
+}
