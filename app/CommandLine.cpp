@@ -30,7 +30,35 @@ void SetApplicationNames()
     QCoreApplication::setApplicationVersion(QStringLiteral(SKILLEDITOR_VERSION));
 }
 
+// Whether argument is one of the option's names as a word of its own: "-" and a one-letter
+// name, or "--" and a longer one.
+bool IsOption(const QString& argument, const QStringList& names)
+{
+    for (const QString& name : names)
+        if (argument == (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name) return true;
+    return false;
+}
+
 }  // namespace
+
+InfoOption InfoOptionOf(const QStringList& arguments)
+{
+    // Only the help and version options, each a word of its own, are looked for: a parser would
+    // read a word of Qt's own options as a bundle of one-letter options (-reverse as -r -e -v
+    // -e -r -s -e, so a "v" in it printed the version), and those options are the application
+    // object's to take. After "--" every word is a file.
+    Parser p;
+    InfoOption found = InfoOption::None;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QStringLiteral("--")) break;
+        if (IsOption(a, p.version.names())) return InfoOption::Version;
+        // "-?" is a name of the help option on Windows only; the editor takes it everywhere.
+        if (IsOption(a, p.help.names() + QStringList{QStringLiteral("?"), QStringLiteral("help-all")}))
+            found = InfoOption::Help;
+    }
+    return found;
+}
 
 void HandleInfoOptions(int argc, char** argv)
 {
@@ -39,10 +67,11 @@ void HandleInfoOptions(int argc, char** argv)
     // at here; an option of Qt's own GUI (-platform, -style, ...) is no error yet.
     QCoreApplication probe(argc, argv);
     SetApplicationNames();
+    const InfoOption option = InfoOptionOf(QCoreApplication::arguments());
+    if (option == InfoOption::None) return;
     Parser p;
-    p.parser.parse(QCoreApplication::arguments());
-    if (p.parser.isSet(p.version)) p.parser.showVersion();
-    if (p.parser.isSet(p.help) || p.parser.isSet(QStringLiteral("help-all"))) p.parser.showHelp();
+    if (option == InfoOption::Version) p.parser.showVersion();
+    p.parser.showHelp();
 }
 
 CommandLine ParseCommandLine(const QCoreApplication& app)

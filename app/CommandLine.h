@@ -11,6 +11,11 @@ struct CommandLine {
     QStringList files;
 };
 
+// The editor's own options that print and exit, found in a whole command line (the program's
+// name first).
+enum class InfoOption { None, Help, Version };
+InfoOption InfoOptionOf(const QStringList& arguments);
+
 // --help and --version: prints to the standard output and exits with 0 when either is given,
 // before any window is made, so they work without a display. Anything else is left to
 // ParseCommandLine.
