@@ -87,6 +87,8 @@ public:
         return true;
     }
     bool Confirm(QWidget*, const QString&) override { return true; }
+    bool ConfirmDefaultNo(QWidget*, const QString&) override { return true; }
+    SaveAnswer SaveChanges(QWidget*, const QString&) override { return SaveAnswer::Discard; }
     void ErrorBox(QWidget*, const QString& caption, const QString& message, const QString& details = QString()) override
     {
         std::fprintf(stderr, "skillbench: error box: %s: %s\n%s\n", qPrintable(caption), qPrintable(message),

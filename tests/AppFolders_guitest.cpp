@@ -178,12 +178,12 @@ TEST(AppFolders, TheCodecToolIsLookedForInTheUsersDataFolderThenAppDir)
         ASSERT_EQ(dialogs.errors.size(), 1);
         const QStringList details = dialogs.details.value(0).split(QLatin1Char('\n'));
         if (c.ran) {
-            EXPECT_EQ(dialogs.errors[0], QStringLiteral("Error|The codec tool failed with exit code %1.").arg(*c.ran));
+            EXPECT_EQ(dialogs.errors[0], QStringLiteral("Error - SkillName-e.dat|The codec tool failed with exit code %1.").arg(*c.ran));
             const std::string folder = *c.ran == 7 ? user.Data() : app.Path();
             EXPECT_EQ(details.value(0), QStringLiteral("Program: ") + Q(folder + "/l2encdec.exe"));
             continue;
         }
-        EXPECT_EQ(dialogs.errors[0], QStringLiteral("Error|Unable to open file."));
+        EXPECT_EQ(dialogs.errors[0], QStringLiteral("Error - SkillName-e.dat|Unable to open file."));
         QStringList expected;
         if (c.writable) {
             // As before: the one place, AppDir.

@@ -73,7 +73,7 @@ TEST_F(CodecRunTest, AFailingRunNamesProgramArgumentsExitCodeAndErrorOutput)
             Save(chosen);
 
         ASSERT_EQ(w->dialogs.errors.size(), 1);
-        EXPECT_EQ(Error(), QStringLiteral("Error|") + QString::fromLatin1(c.message));
+        EXPECT_EQ(Error(), QStringLiteral("Error - chosen.dat|") + QString::fromLatin1(c.message));
         const QString details = Details();
         EXPECT_EQ(DetailLine(details, QStringLiteral("Program:")), QStringLiteral("Program: ") + ToolPath())
             << details.toStdString();
@@ -126,7 +126,7 @@ TEST_F(CodecRunTest, AStartFailureNamesTheToolPathTried)
         Load(data.File("source.dat"));
 
         ASSERT_EQ(w->dialogs.errors.size(), 1);
-        EXPECT_TRUE(Error().startsWith(QStringLiteral("Error|") + QString::fromLatin1(c.message)))
+        EXPECT_TRUE(Error().startsWith(QStringLiteral("Error - source.dat|") + QString::fromLatin1(c.message)))
             << Error().toStdString();
         const QString details = Details();
         EXPECT_TRUE(
@@ -154,7 +154,7 @@ TEST_F(CodecRunTest, AToolThatWritesNoOutputIsReportedAsSuch)
             Save(chosen);
 
         ASSERT_EQ(w->dialogs.errors.size(), 1);
-        EXPECT_EQ(Error(), QStringLiteral("Error|") + codec::NoOutputMessage());
+        EXPECT_EQ(Error(), QStringLiteral("Error - chosen.dat|") + codec::NoOutputMessage());
         EXPECT_EQ(codec::NoOutputMessage(), QStringLiteral("The codec tool ended without writing its output file."));
         const QString details = Details();
         EXPECT_EQ(DetailLine(details, QStringLiteral("Program:")), QStringLiteral("Program: ") + ToolPath())
@@ -255,7 +255,7 @@ TEST_F(CodecRunTest, LongErrorOutputKeepsItsLastLines)
         "done >&2; echo 'l2encdec: the last line' >&2; exit 1");
     Load(data.File("source.dat"));
     ASSERT_EQ(w->dialogs.errors.size(), 1);
-    EXPECT_EQ(Error(), QStringLiteral("Error|The codec tool failed with exit code 1."));
+    EXPECT_EQ(Error(), QStringLiteral("Error - source.dat|The codec tool failed with exit code 1."));
     const QString details = Details();
     EXPECT_TRUE(details.endsWith(
         QStringLiteral("\nline 1999 of a long error output, sixty bytes or so\nl2encdec: the last line")));

@@ -43,14 +43,14 @@ TEST_F(FailureTest, ExitCodesStopLoadAndSaveWithTheirMessages)
         testfiles::WriteAll(data.File("source.dat"), UserFile);
         Load(data.File("source.dat"));
         ASSERT_EQ(w->dialogs.errors.size(), 1);
-        EXPECT_EQ(w->dialogs.errors[0], QStringLiteral("Error|") + QString::fromLatin1(c.message));
+        EXPECT_EQ(w->dialogs.errors[0], QStringLiteral("Error - source.dat|") + QString::fromLatin1(c.message));
         EXPECT_EQ(GridText(), "unsaved work");
         EXPECT_EQ(DataFiles(), QStringList{QStringLiteral("source.dat")});
 
         testfiles::WriteAll(data.File("target.dat"), UserFile);
         Save(data.File("target.dat"));
         ASSERT_EQ(w->dialogs.errors.size(), 2);
-        EXPECT_EQ(w->dialogs.errors[1], QStringLiteral("Error|") + QString::fromLatin1(c.message));
+        EXPECT_EQ(w->dialogs.errors[1], QStringLiteral("Error - target.dat|") + QString::fromLatin1(c.message));
         EXPECT_EQ(testfiles::ReadAll(data.File("target.dat")), UserFile);
         EXPECT_EQ(DataFiles(), (QStringList{QStringLiteral("source.dat"), QStringLiteral("target.dat")}));
         EXPECT_EQ(GridText(), "unsaved work");
@@ -65,9 +65,9 @@ TEST_F(FailureTest, AMissingToolCannotStart)
     w = std::make_unique<Windows>(Q(empty.Path()));
     w->form->StringGrid1->SetCells(2, 0, "unsaved work");
     testfiles::WriteAll(data.File("source.dat"), UserFile);
-    w->dialogs.confirms.push_back(true);  // the load may discard it
+    w->dialogs.presses.push_back(ScriptedDialogs::Press::Discard);  // the load may discard it
     Load(data.File("source.dat"));
-    ASSERT_EQ(w->dialogs.errors, QStringList{QStringLiteral("Error|Unable to open file.")});
+    ASSERT_EQ(w->dialogs.errors, QStringList{QStringLiteral("Error - source.dat|Unable to open file.")});
     EXPECT_EQ(w->form->StringGrid1->Cells(2, 0), "unsaved work");
     EXPECT_EQ(DataFiles(), QStringList{QStringLiteral("source.dat")});
 }
@@ -77,7 +77,7 @@ TEST_F(FailureTest, ACrashingToolIsReported)
     Start("kill -SEGV $$");
     Load(data.File("source.dat"));
     ASSERT_EQ(w->dialogs.errors.size(), 1);
-    EXPECT_TRUE(w->dialogs.errors[0].startsWith(QStringLiteral("Error|The codec tool stopped abnormally")));
+    EXPECT_TRUE(w->dialogs.errors[0].startsWith(QStringLiteral("Error - source.dat|The codec tool stopped abnormally")));
     EXPECT_EQ(GridText(), "unsaved work");
 }
 

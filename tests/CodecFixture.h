@@ -43,7 +43,7 @@ struct CodecRunTest : ::testing::Test {
     // Loads through the Load button; unsaved work in the grid is discarded when the load asks.
     void Load(const std::string& path)
     {
-        if (w->form->StringGrid1->Model().Modified()) w->dialogs.confirms.push_back(true);
+        if (w->form->StringGrid1->Model().Modified()) w->dialogs.presses.push_back(ScriptedDialogs::Press::Discard);
         w->dialogs.files.push_back(Q(path));
         w->form->LoadSkillNameDatButton->click();
     }

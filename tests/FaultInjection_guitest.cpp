@@ -182,7 +182,7 @@ struct FaultTest : ::testing::Test {
     // Loads through the Load button; unsaved work in the grid is discarded when the load asks.
     void Load(const QString& path)
     {
-        if (grid.Model().Modified()) w.dialogs.confirms.push_back(true);
+        if (grid.Model().Modified()) w.dialogs.presses.push_back(ScriptedDialogs::Press::Discard);
         w.dialogs.files.push_back(path);
         f.LoadSkillNameDatButton->click();
     }
@@ -242,7 +242,11 @@ struct FaultTest : ::testing::Test {
     }
 };
 
-QString CodecBox(const char* message) { return QStringLiteral("Error|") + QString::fromLatin1(message); }
+// A codec run's error box, captioned with the user's file.
+QString CodecBox(const char* file, const char* message)
+{
+    return QStringLiteral("Error - %1|%2").arg(QLatin1String(file), QLatin1String(message));
+}
 QString TableBox(const std::string& message)
 {
     return QString::fromLatin1(ApplicationTitle) + QLatin1Char('|') + QString::fromUtf8(message.c_str());
@@ -334,8 +338,8 @@ TEST_F(FaultTest, ATargetThatIsAFolderIsNotReplaced)
     ExpectFailureLosesNothing([&] { Save(Q(File("target.dat"))); },
                               TableBox("Cannot create file \"" + File("target.dat") + "\". Is a directory."),
                               {dir.Path()});
-    ExpectFailureLosesNothing([&] { Load(Q(File("target.dat"))); }, CodecBox("The codec tool failed with exit code 1."),
-                              {dir.Path()});
+    ExpectFailureLosesNothing([&] { Load(Q(File("target.dat"))); },
+                              CodecBox("target.dat", "The codec tool failed with exit code 1."), {dir.Path()});
 }
 
 // ---- Full devices -------------------------------------------------------------------------
@@ -428,14 +432,14 @@ TEST_F(FaultTest, AFullFileSystemStopsLoadAndSave)
         SCOPED_TRACE("room for the temporary file, not for the encoded target");
         ASSERT_NO_FATAL_FAILURE(mount.LeaveFree(Pages(plainSize) + kPage));
         ExpectFailureLosesNothing([&] { Save(Q(small + "/target.dat")); },
-                                  CodecBox("The codec tool failed with exit code 1."), {dir.Path()});
+                                  CodecBox("target.dat", "The codec tool failed with exit code 1."), {dir.Path()});
         QFile::remove(Q(small + "/ballast"));
     }
     {
         SCOPED_TRACE("no room for the decoded table");
         ASSERT_NO_FATAL_FAILURE(mount.LeaveFree(kPage));
         ExpectFailureLosesNothing([&] { Load(Q(small + "/source.dat")); },
-                                  CodecBox("The codec tool failed with exit code 1."), {dir.Path()});
+                                  CodecBox("source.dat", "The codec tool failed with exit code 1."), {dir.Path()});
         QFile::remove(Q(small + "/ballast"));
     }
     // With room again, the same save replaces the target whole.

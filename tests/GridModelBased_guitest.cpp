@@ -444,9 +444,8 @@ private:
         const QStringList entries = Entries();
         if (Modified()) {
             const bool discard = Chance(80);
-            d_.confirms.push_back(discard);
-            expectedLog_ << QStringLiteral("confirm:Discard unsaved changes in %1 and load another file?")
-                                .arg(f_.Page(page_).DialogTitle);
+            d_.presses.push_back(discard ? ScriptedDialogs::Press::Discard : ScriptedDialogs::Press::Cancel);
+            expectedLog_ << QStringLiteral("ask:Save changes to %1 before loading?").arg(f_.Page(page_).DialogTitle);
             if (!discard) {
                 LoadButton()->click();
                 what_ += " (not discarding)";
@@ -1154,7 +1153,8 @@ private:
         EXPECT_EQ(grid_.Model().Modified(), Modified());
         EXPECT_EQ(f_.PageControl1->tabText(page_).endsWith(QLatin1Char('*')), Modified());
         EXPECT_EQ(f_.isWindowModified(), Modified());
-        EXPECT_TRUE(d_.inputs.empty() && d_.confirms.empty() && d_.files.empty()) << "a question was not asked";
+        EXPECT_TRUE(d_.inputs.empty() && d_.confirms.empty() && d_.presses.empty() && d_.files.empty())
+            << "a question was not asked";
     }
 
     const int page_;

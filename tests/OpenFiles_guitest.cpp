@@ -51,10 +51,9 @@ TEST_F(OpenFiles, AFileOverUnsavedChangesAsksFirst)
 {
     NameFile("SkillName-e.dat", "loaded");
     f.StringGrid1->SetCells(2, 0, "unsaved");
-    w.dialogs.confirms = {false};
+    w.dialogs.presses = {ScriptedDialogs::Press::Escape};
     f.OpenFiles({Q(File("SkillName-e.dat"))});
-    EXPECT_EQ(w.dialogs.log,
-              QStringList{QStringLiteral("confirm:Discard unsaved changes in SkillName-e.dat and load another file?")});
+    EXPECT_EQ(w.dialogs.log, QStringList{QStringLiteral("ask:Save changes to SkillName-e.dat before loading?")});
     EXPECT_EQ(f.StringGrid1->Cells(2, 0), "unsaved");
 }
 
@@ -68,6 +67,7 @@ TEST_F(OpenFiles, FilesDroppedOnTheWindowAreOpened)
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&f, &drop);
+    QCoreApplication::processEvents();  // the file opens after the drop has returned
     EXPECT_EQ(f.StringGrid2->Cells(0, 1), "77");
     EXPECT_TRUE(w.dialogs.errors.isEmpty()) << w.dialogs.errors.join(QLatin1Char('\n')).toStdString();
 }

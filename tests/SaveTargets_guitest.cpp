@@ -180,7 +180,7 @@ TEST_F(SaveTargets, TemporaryNamesThatAreTakenAreLeftAlone)
 
         // Load it back: the decoded file goes to a free name too, and is the only thing removed.
         f.StringGrid1->SetCells(2, 1, "changed");
-        w.dialogs.confirms.push_back(true);  // the change is discarded
+        w.dialogs.presses.push_back(ScriptedDialogs::Press::Discard);  // the change is discarded
         Choose(folder.File("t.dat"));
         f.LoadSkillNameDatButton->click();
         EXPECT_TRUE(w.dialogs.errors.isEmpty()) << w.dialogs.errors.join(QLatin1Char('\n')).toStdString();

@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <memory>
 #include <ostream>
@@ -23,10 +25,18 @@ public:
     std::deque<QString> inputs;
     // The next answers of confirmations.
     std::deque<bool> confirms;
+    // The next keys or buttons pressed at the questions that name their default and Escape
+    // buttons (ConfirmDefaultNo and SaveChanges); none left is Escape. Enter and Escape answer
+    // what the question declares for them, as the real box does.
+    enum class Press { Enter, Escape, Yes, No, Save, Discard, Cancel };
+    std::deque<Press> presses;
 
     // What was shown, one line each: "open:<title>", "save:<title>", "input:<caption>|<label>|<initial>",
-    // "confirm:<message>", "error:<caption>|<message>", "modal:<window title>".
+    // "confirm:<message>", "confirm-no:<message>" (No the default), "ask:<message>" (Save,
+    // Discard, Cancel), "error:<caption>|<message>", "modal:<window title>".
     QStringList log;
+    // The file each file dialog offered first, in the order they were shown.
+    QStringList offered;
     QStringList errors;   // "<caption>|<message>" of each error box
     QStringList details;  // the details of each error box, in the order of errors (empty when none)
 
@@ -56,6 +66,29 @@ public:
         confirms.pop_front();
         return yes;
     }
+    bool ConfirmDefaultNo(QWidget*, const QString& message) override
+    {
+        log << QStringLiteral("confirm-no:") + message;
+        switch (NextPress()) {
+        case Press::Yes: return true;
+        case Press::Enter:
+        case Press::Escape:
+        case Press::No: return false;
+        default: ADD_FAILURE() << "a Yes/No question answered with another button"; return false;
+        }
+    }
+    SaveAnswer SaveChanges(QWidget*, const QString& message) override
+    {
+        log << QStringLiteral("ask:") + message;
+        switch (NextPress()) {
+        case Press::Enter: return SaveChangesDefault;
+        case Press::Escape: return SaveChangesEscape;
+        case Press::Save: return SaveAnswer::Save;
+        case Press::Discard: return SaveAnswer::Discard;
+        case Press::Cancel: return SaveAnswer::Cancel;
+        default: ADD_FAILURE() << "a Save/Discard/Cancel question answered Yes or No"; return SaveAnswer::Cancel;
+        }
+    }
     void ErrorBox(QWidget*, const QString& caption, const QString& message,
                   const QString& detailText = QString()) override
     {
@@ -73,9 +106,17 @@ public:
     bool modalWasModal = false;
 
 private:
+    Press NextPress()
+    {
+        if (presses.empty()) return Press::Escape;
+        const Press p = presses.front();
+        presses.pop_front();
+        return p;
+    }
     bool File(const QString& kind, const QString& title, QString& fileName)
     {
         log << kind + title;
+        offered << fileName;
         if (files.empty()) return false;
         const QString answer = files.front();
         files.pop_front();

@@ -17,7 +17,7 @@ struct SheetFiles : PageTest {
     }
     void Load(const std::string& name)
     {
-        if (g.Model().Modified()) w.dialogs.confirms.push_back(true);
+        if (g.Model().Modified()) w.dialogs.presses.push_back(ScriptedDialogs::Press::Discard);
         Choose(File(name));
         f.LoadSkillGrpDatButton->click();
     }

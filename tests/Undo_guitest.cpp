@@ -181,7 +181,7 @@ TEST_F(UnsavedChanges, TheMarkFollowsWhatWasLastLoadedOrSaved)
 
     // A load starts anew: nothing to undo, nothing unsaved.
     w.dialogs.errors.clear();
-    w.dialogs.confirms = {true};
+    w.dialogs.presses = {ScriptedDialogs::Press::Discard};
     LoadThreeSkills();
     EXPECT_FALSE(Marked());
     EXPECT_FALSE(g.Model().CanUndo());
@@ -189,27 +189,29 @@ TEST_F(UnsavedChanges, TheMarkFollowsWhatWasLastLoadedOrSaved)
     EXPECT_EQ(g.Cells(2, 1), "Power Strike");
 }
 
-// Closing the window with marked pages asks, naming them; No keeps the window open.
-TEST(UnsavedChangesOnClose, CloseAsksNamingEveryMarkedPage)
+// Closing the window with marked pages asks about each of them; Escape keeps the window open.
+// (SaveQuestions_guitest.cpp has every answer.)
+TEST(UnsavedChangesOnClose, CloseAsksAboutEveryMarkedPage)
 {
+    using Press = ScriptedDialogs::Press;
     struct Case {
         const char* name;
         std::vector<int> edited;  // pages edited
         bool undone;              // the edits undone again
-        bool answer;
+        std::vector<Press> presses;
         QStringList asked;
         bool closed;
     };
-    const auto ask = [](const char* pages) {
-        return QStringList{
-            QStringLiteral("confirm:Discard unsaved changes in %1 and close?").arg(QLatin1String(pages))};
+    const auto ask = [](const char* page) {
+        return QStringLiteral("ask:Save changes to %1 before closing?").arg(QLatin1String(page));
     };
     const Case cases[] = {
-        {"nothing edited", {}, false, false, {}, true},
-        {"edits undone", {1}, true, false, {}, true},
-        {"one page, No", {1}, false, false, ask("SkillGrp.dat"), false},
-        {"one page, Yes", {1}, false, true, ask("SkillGrp.dat"), true},
-        {"two pages, Yes", {0, 2}, false, true, ask("SkillName-e.dat, SkillSoundGrp.dat"), true},
+        {"nothing edited", {}, false, {}, {}, true},
+        {"edits undone", {1}, true, {}, {}, true},
+        {"one page, Escape", {1}, false, {Press::Escape}, {ask("SkillGrp.dat")}, false},
+        {"one page, Discard", {1}, false, {Press::Discard}, {ask("SkillGrp.dat")}, true},
+        {"two pages, Discard", {0, 2}, false, {Press::Discard, Press::Discard},
+         {ask("SkillName-e.dat"), ask("SkillSoundGrp.dat")}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,24 +221,23 @@ TEST(UnsavedChangesOnClose, CloseAsksNamingEveryMarkedPage)
             grids[page]->SetCells(0, 0, "edited");
             if (c.undone) grids[page]->Undo();
         }
-        form.d.confirms = {c.answer};
+        form.d.presses.assign(c.presses.begin(), c.presses.end());
         EXPECT_EQ(form.f.close(), c.closed);
         EXPECT_EQ(form.d.log, c.asked);
         EXPECT_EQ(form.f.isVisible(), !c.closed);
     }
 }
 
-// Load over a marked page asks before the file dialog; No leaves the page and its mark.
+// Load over a marked page asks before the file dialog; Cancel leaves the page and its mark.
 TEST_F(UnsavedChanges, LoadOverAMarkedPageAsksBeforeTheFileDialog)
 {
     LoadThreeSkills();
     g.SetCells(2, 1, "Edited");
-    const QString question =
-        QStringLiteral("confirm:Discard unsaved changes in SkillName-e.dat and load another file?");
+    const QString question = QStringLiteral("ask:Save changes to SkillName-e.dat before loading?");
     for (const bool answer : {false, true}) {
-        SCOPED_TRACE(answer ? "Yes" : "No");
+        SCOPED_TRACE(answer ? "Discard" : "Cancel");
         w.dialogs.log.clear();
-        w.dialogs.confirms = {answer};
+        w.dialogs.presses = {answer ? ScriptedDialogs::Press::Discard : ScriptedDialogs::Press::Cancel};
         Cancel();
         f.LoadSkillNameDatButton->click();
         EXPECT_EQ(w.dialogs.log,

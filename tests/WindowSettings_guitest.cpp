@@ -87,6 +87,42 @@ TEST(Settings, AFileWithOneColumnSetsThatColumnAndLeavesTheRestAtTheirDefaults)
     EXPECT_EQ(f.size(), QSize(857, 693));
 }
 
+// A settings file of more than 1 MB is not read: the window keeps its defaults, and standard
+// error says so, naming the file. One of exactly 1 MB is read.
+TEST(Settings, AFileOverOneMegabyteIsNotRead)
+{
+    const std::string start = "[StringGrid2]\nwidth3=50\n";
+    for (const std::size_t size : {std::size_t{1} << 20, (std::size_t{1} << 20) + 1}) {
+        SCOPED_TRACE(size);
+        testfiles::TempDir dir;
+        WriteSettingsFile(dir, start + std::string(size - start.size() - 1, ';') + "\n");
+        ASSERT_EQ(std::filesystem::file_size(dir.File("Options.ini")), size);
+        testing::internal::CaptureStderr();
+        Windows w(DirOf(dir));
+        const std::string err = testing::internal::GetCapturedStderr();
+        const bool read = size == std::size_t{1} << 20;
+        EXPECT_EQ(w.form->StringGrid2->ColWidth(3), read ? 50 : 200);
+        EXPECT_EQ(err.find(dir.File("Options.ini")) != std::string::npos, !read) << err;
+        EXPECT_TRUE(w.dialogs.log.isEmpty()) << w.dialogs.log.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A huge sparse settings file: the window starts whole with its defaults and no error box, and
+// its gauge is there for the first load.
+TEST(Settings, AHugeSparseFileLeavesTheWindowWholeWithItsDefaults)
+{
+    testfiles::TempDir dir;
+    WriteSettingsFile(dir, "[StringGrid2]\nwidth3=50\n");
+    std::filesystem::resize_file(dir.File("Options.ini"), std::uintmax_t{200} << 30);
+    testing::internal::CaptureStderr();
+    Windows w(DirOf(dir));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(w.dialogs.log.isEmpty()) << w.dialogs.log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_NE(w.form->ProgressGauge, nullptr);
+    ExpectDefaultColumnsExcept(*w.form);
+    EXPECT_NE(err.find("Options.ini"), std::string::npos) << err;
+}
+
 TEST(Settings, ValuesGoThroughTheIntegerConversionAndFallBackToTheDefault)
 {
     struct Case {

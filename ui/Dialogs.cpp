@@ -70,6 +70,31 @@ bool QtDialogs::Confirm(QWidget* parent, const QString& message)
     return box.exec() != QMessageBox::No;
 }
 
+bool QtDialogs::ConfirmDefaultNo(QWidget* parent, const QString& message)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), message, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+Dialogs::SaveAnswer QtDialogs::SaveChanges(QWidget* parent, const QString& message)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), message,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    const auto button = [](SaveAnswer a) {
+        return a == SaveAnswer::Save ? QMessageBox::Save : a == SaveAnswer::Discard ? QMessageBox::Discard : QMessageBox::Cancel;
+    };
+    box.setDefaultButton(button(SaveChangesDefault));
+    box.setEscapeButton(button(SaveChangesEscape));
+    switch (box.exec()) {
+    case QMessageBox::Save: return SaveAnswer::Save;
+    case QMessageBox::Discard: return SaveAnswer::Discard;
+    default: return SaveAnswer::Cancel;  // Cancel, Escape, or the box closed by its title bar
+    }
+}
+
 void QtDialogs::ErrorBox(QWidget* parent, const QString& caption, const QString& message, const QString& details)
 {
     QMessageBox box(QMessageBox::Critical, caption, message, QMessageBox::Ok, parent);

@@ -17,6 +17,17 @@ public:
     virtual bool InputQuery(QWidget* parent, const QString& caption, const QString& label, QString& value) = 0;
     // Confirmation box "Confirm" with Yes (default) and No (cancel); true for Yes.
     virtual bool Confirm(QWidget* parent, const QString& message) = 0;
+    // Confirmation box "Confirm" with Yes and No, No the default (Enter and Escape both answer
+    // No); true for Yes. For a question whose careless Yes would cost the user a file.
+    virtual bool ConfirmDefaultNo(QWidget* parent, const QString& message) = 0;
+
+    // The answers to a question about unsaved changes, and what Enter and Escape answer.
+    enum class SaveAnswer { Save, Discard, Cancel };
+    static constexpr SaveAnswer SaveChangesDefault = SaveAnswer::Save;
+    static constexpr SaveAnswer SaveChangesEscape = SaveAnswer::Cancel;
+    // Question box "Confirm" with Save (the default), Discard and Cancel (also Escape), asked
+    // before a close or a load would lose a page's unsaved changes.
+    virtual SaveAnswer SaveChanges(QWidget* parent, const QString& message) = 0;
     // Error box: error icon, the caption given, one OK button. Details, when not empty, are
     // what the user needs to act on the error (for a codec run: the program, its arguments,
     // its exit code and error output), shown behind the box's "Show Details..." button.
@@ -33,6 +44,8 @@ public:
     bool SaveFile(QWidget* parent, const QString& title, QString& fileName) override;
     bool InputQuery(QWidget* parent, const QString& caption, const QString& label, QString& value) override;
     bool Confirm(QWidget* parent, const QString& message) override;
+    bool ConfirmDefaultNo(QWidget* parent, const QString& message) override;
+    SaveAnswer SaveChanges(QWidget* parent, const QString& message) override;
     void ErrorBox(QWidget* parent, const QString& caption, const QString& message,
                   const QString& details = QString()) override;
     void ShowModal(QDialog& dialog) override;

@@ -95,6 +95,7 @@ TStringGrid::TStringGrid(int colCount, QWidget* parent) : QTableView(parent), mo
 void TStringGrid::CommitEdit(const QModelIndex& index, const QString& text)
 {
     const StepPlaceAfter after(*this);  // a redo of the edit comes back to the edited cell
+    commitRefused_ = false;
     // The cell's own text changes nothing (a loaded row stays a loaded row).
     if (text == model_->data(index, Qt::EditRole).toString()) return;
     const QString refused = refusedEdit ? refusedEdit(index.column(), text) : RefusedCellCharacters(text);
@@ -102,12 +103,45 @@ void TStringGrid::CommitEdit(const QModelIndex& index, const QString& text)
         model_->setData(index, text, Qt::EditRole);
         return;
     }
+    commitRefused_ = true;
     QMetaObject::invokeMethod(
         this,
         [this, refused] {
             if (onEditRefused) onEditRefused(refused);
         },
         Qt::QueuedConnection);
+}
+
+bool TStringGrid::CommitOpenEditor()
+{
+    if (state() != QAbstractItemView::EditingState) return true;
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor) return true;
+    commitRefused_ = false;
+    commitData(editor);  // the delegate hands the text to CommitEdit
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return !commitRefused_;
+}
+
+void TStringGrid::DiscardOpenEditor()
+{
+    if (QWidget* editor = state() == QAbstractItemView::EditingState ? indexWidget(currentIndex()) : nullptr)
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+void TStringGrid::SetBusy(bool busy)
+{
+    busy_ = busy;
+    if (busy)
+        viewport()->setCursor(Qt::BusyCursor);
+    else
+        viewport()->unsetCursor();
+}
+
+bool TStringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (busy_) return false;
+    return QTableView::edit(index, trigger, event);
 }
 
 void TStringGrid::UpdateHeader() { horizontalHeader()->setVisible(FixedRows() > 0); }
@@ -198,6 +232,7 @@ bool TStringGrid::Redo()
 
 void TStringGrid::contextMenuEvent(QContextMenuEvent* e)
 {
+    if (busy_) return e->accept();  // its commands wait until the grid is no longer busy
     if (!onContextMenu) return QTableView::contextMenuEvent(e);
     // From the keyboard the menu opens at the current cell, as it would under the mouse there.
     QPoint at = e->globalPos();
@@ -234,6 +269,12 @@ bool TypesIntoCell(const QKeyEvent* e)
 void TStringGrid::keyPressEvent(QKeyEvent* e)
 {
     const StepPlaceAfter after(*this);  // a redo comes back to where the key's command left the user
+    if (busy_) {
+        // No command and no edit; the view's own keys still move around (an editor does not
+        // open: edit refuses).
+        if (e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Paste)) return e->accept();
+        return QTableView::keyPressEvent(e);
+    }
     if (onKeyDown) onKeyDown(e);
     // Copy and paste are the window's (whole selections, through the system clipboard); the
     // view's own copy of the current cell would replace what was copied.

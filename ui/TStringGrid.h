@@ -60,6 +60,17 @@ public:
     bool Undo();
     bool Redo();
 
+    // Commits the text of an open cell editor and closes it, as Enter in the editor does. False
+    // when the text was refused (the cell keeps its text, and onEditRefused is told why).
+    bool CommitOpenEditor();
+    // Closes an open cell editor without committing its text (the window is being destroyed).
+    void DiscardOpenEditor();
+    // A busy grid (its page's load or save is under way) opens no cell editor, passes no key to
+    // onKeyDown and no context menu to onContextMenu, and shows a busy cursor; moving around and
+    // selecting still work.
+    void SetBusy(bool busy);
+    bool Busy() const { return busy_; }
+
     bool Editing() const { return model_->editable; }
     void SetEditing(bool on) { model_->editable = on; }
     bool RowSelect() const { return selectionBehavior() == QAbstractItemView::SelectRows; }
@@ -85,6 +96,7 @@ public:
     std::function<void(const QPoint& globalPos)> onContextMenu;
 
 protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
@@ -100,4 +112,6 @@ private:
     GridModel* model_;
     std::vector<int> savedWidths_;
     bool collapsing_ = false;  // SetCurrentCell is moving the current cell
+    bool busy_ = false;
+    bool commitRefused_ = false;  // the last CommitEdit refused its text
 };

@@ -12,6 +12,8 @@
 #include "FileNames.h"
 #include "WindowSettings.h"
 
+#include "TableError.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -25,11 +27,14 @@
 #include <QMenu>
 #include <QLocale>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 // ---- Anchoring -------------------------------------------------------------------------
 
@@ -161,7 +166,13 @@ TMainForm::TMainForm(const MainFormOptions& options)
     FormCreate();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    // The grids outlive the pages their edits are checked against: an editor still open would
+    // commit into them as the grids go.
+    for (const auto& page : pages_)
+        if (page) page->Grid->DiscardOpenEditor();
+}
 
 void TMainForm::BuildLayout()
 {
@@ -176,6 +187,9 @@ void TMainForm::BuildLayout()
     StatusBar1 = new TStatusBar(this);
     setStatusBar(StatusBar1);
     StatusBar1->SetSimpleText(QStringLiteral("Idle."));
+    // Made with the rest of the window, before any setting is applied: every load and save moves
+    // it, whatever became of the settings.
+    ProgressGauge = new TProgressGauge(StatusBar1);
     resize(857, 693);
     const QSize clientSize(857, 693 - 19);
 
@@ -242,13 +256,13 @@ void TMainForm::FormCreate()
         WindowSizes sizes = Sizes();
         ReadWindowSettings(folders_.SettingsFolder(), sizes);
         ApplySizes(sizes);
-        PageControl1->setCurrentWidget(TabSheet1);
-        ProgressGauge = new TProgressGauge(StatusBar1);
-        StringGrid1->setFocus();
-        ProgressGauge->setGeometry(StatusBar1->width() - 215, 1, 200, StatusBar1->height() - 2);
-        ProgressGauge->show();
-        ProgressGauge->raise();
     });
+    // The rest does not depend on the settings, so a failure to apply them leaves it done.
+    PageControl1->setCurrentWidget(TabSheet1);
+    StringGrid1->setFocus();
+    ProgressGauge->setGeometry(StatusBar1->width() - 215, 1, 200, StatusBar1->height() - 2);
+    ProgressGauge->show();
+    ProgressGauge->raise();
 }
 
 void TMainForm::FormClose()
@@ -286,6 +300,11 @@ int TMainForm::PageOfFileName(const QString& path)
 
 void TMainForm::OpenFiles(const QStringList& files)
 {
+    // One load or save at a time: files opened meanwhile wait for it to end (Workflow).
+    if (workflows_ > 0 || codec::Running()) {
+        waitingFiles_ += files;
+        return;
+    }
     for (const QString& file : files) {
         const int page = PageOfFileName(file);
         if (page < 0) {
@@ -312,7 +331,15 @@ void TMainForm::dropEvent(QDropEvent* e)
     for (const QUrl& url : e->mimeData()->urls())
         if (url.isLocalFile()) files << url.toLocalFile();
     e->acceptProposedAction();
-    OpenFiles(files);
+    // Opened once the drop has returned, so the program the files came from does not wait on a
+    // question or an error box of the load.
+    QMetaObject::invokeMethod(this, [this, files] { OpenFiles(files); }, Qt::QueuedConnection);
+}
+
+void TMainForm::OpenWaitingFiles()
+{
+    const QStringList files = std::exchange(waitingFiles_, QStringList());
+    if (isVisible()) OpenFiles(files);  // a closed window opens nothing more
 }
 
 QStringList TMainForm::ModifiedPages() const
@@ -333,32 +360,81 @@ void TMainForm::ShowModifiedMarks()
     setWindowModified(!ModifiedPages().isEmpty());
 }
 
-bool TMainForm::MayDiscard(const QStringList& pages, const QString& then)
+bool TMainForm::CommitCellEditors()
 {
-    if (pages.isEmpty()) return true;
-    return dialogs_->Confirm(
-        this, QStringLiteral("Discard unsaved changes in %1 and %2?").arg(pages.join(QStringLiteral(", ")), then));
+    bool committed = true;
+    for (const auto& page : pages_) committed = page->Grid->CommitOpenEditor() && committed;
+    return committed;
+}
+
+bool TMainForm::MayLoseChanges(TablePage& page, const QString& doing)
+{
+    if (!page.Grid->Model().Modified()) return true;
+    switch (dialogs_->SaveChanges(this,
+                                  QStringLiteral("Save changes to %1 before %2?").arg(page.DialogTitle, doing))) {
+    case Dialogs::SaveAnswer::Save: return SaveForQuestion(page);
+    case Dialogs::SaveAnswer::Discard: return true;
+    case Dialogs::SaveAnswer::Cancel: break;
+    }
+    return false;
+}
+
+namespace {
+
+// The table a page holds, as file names show it: its file name up to the first "-" or ".".
+QString TableName(const TablePage& page)
+{
+    const QString& title = page.DialogTitle;
+    qsizetype end = 0;
+    while (end < title.size() && title[end] != QLatin1Char('-') && title[end] != QLatin1Char('.')) ++end;
+    return title.left(end);
+}
+
+}  // namespace
+
+bool TMainForm::MayUseFileOfOtherTable(const TablePage& page, const QString& file, bool save)
+{
+    const int named = PageOfFileName(file);
+    if (named < 0 || named == PageIndex(page)) return true;
+    const QString question = save ? QStringLiteral("%1 is named for the %2 table. Save the %3 table into it?")
+                                  : QStringLiteral("%1 is named for the %2 table. Load it into the %3 table?");
+    return dialogs_->ConfirmDefaultNo(
+        this, question.arg(QFileInfo(file).fileName(), TableName(*pages_[static_cast<std::size_t>(named)]),
+                           TableName(page)));
 }
 
 void TMainForm::closeEvent(QCloseEvent* e)
 {
-    // Unsaved changes are lost only when the user says so.
-    if (!MayDiscard(ModifiedPages(), QStringLiteral("close"))) {
-        e->ignore();
-        return;
-    }
+    // A close asked for while one is asking its questions (from a dialog's own event loop) is
+    // that close's to finish; only a codec run it started is asked about.
+    if (closeAsking_ && !codec::Running()) return e->ignore();
+    // Text left in a cell editor is an edit like any other; a text the cell refuses stops the
+    // close, and the error box says why.
+    if (!CommitCellEditors()) return e->ignore();
     // Closing while the codec tool runs asks first. No leaves the window open and the run going;
     // Yes ends the tool, and the waiting operation then removes its temporary file and returns
-    // without writing anything.
+    // without writing anything. With unsaved changes the close is asked for again once that
+    // operation is over, so they are asked about then.
     if (codec::Running()) {
         if (!dialogs_->Confirm(this,
-                               QStringLiteral("The codec tool is still running. Stop it and close the window?"))) {
-            e->ignore();
-            return;
+                               QStringLiteral("The codec tool is still running. Stop it and close the window?")))
+            return e->ignore();
+        if (closeAsking_ || !ModifiedPages().isEmpty()) {
+            closeAfterRun_ = true;
+            codec::AbortRunning();
+            return e->ignore();
         }
         closing_ = true;
         codec::AbortRunning();
+        FormClose();
+        return e->accept();
     }
+    // Each page with unsaved changes is asked about in turn; Cancel, or a save that does not
+    // happen, keeps the window open and asks no further.
+    closeAsking_ = true;
+    const auto asked = qScopeGuard([this] { closeAsking_ = false; });  // however the questions end
+    for (const auto& page : pages_)
+        if (!MayLoseChanges(*page, QStringLiteral("closing"))) return e->ignore();
     FormClose();
     e->accept();
 }
@@ -371,6 +447,9 @@ void TMainForm::StatusBar1Resize()
 void TMainForm::PageControl1Change(QObject* sender)
 {
     if (sender != PageControl1) return;
+    // A cell editor left open on the page just left is committed, as a click elsewhere would.
+    for (const auto& page : pages_)
+        if (page->Grid->parentWidget() != PageControl1->currentWidget()) page->Grid->CommitOpenEditor();
     const QString name = PageControl1->currentWidget() ? PageControl1->currentWidget()->objectName() : QString();
     if (name == QLatin1String("TabSheet1"))
         StringGrid1->setFocus();
@@ -391,6 +470,8 @@ void TMainForm::ShowHelp()
 }
 
 void TMainForm::SetStatus(const QString& text) { StatusBar1->SetSimpleText(text); }
+
+int TMainForm::PageIndex(const TablePage& page) const { return GridIndex(page.Grid); }
 
 int TMainForm::GridIndex(const QObject* grid) const
 {
@@ -418,6 +499,41 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 
 // ---- Load and save ---------------------------------------------------------------------
 
+// A load or a save under way on a page, for as long as it lives: the page's grid takes no edits
+// and no commands, and files opened meanwhile wait. When the last one ends, a close that stopped
+// its codec run is asked for again, and the files that waited are opened, both from the event
+// loop once the operation (its error box included) is over.
+class TMainForm::Workflow {
+public:
+    Workflow(TMainForm& form, const TablePage& page)
+        : form_(form), files_(form.files_[static_cast<std::size_t>(form.PageIndex(page))]), grid_(*page.Grid)
+    {
+        ++form_.workflows_;
+        if (files_.busy++ == 0) grid_.SetBusy(true);
+    }
+    ~Workflow()
+    {
+        if (--files_.busy == 0) grid_.SetBusy(false);
+        if (--form_.workflows_ > 0) return;
+        TMainForm* form = &form_;
+        try {
+            if (std::exchange(form_.closeAfterRun_, false))
+                QMetaObject::invokeMethod(form, [form] { form->close(); }, Qt::QueuedConnection);
+            if (!form_.waitingFiles_.isEmpty())
+                QMetaObject::invokeMethod(form, [form] { form->OpenWaitingFiles(); }, Qt::QueuedConnection);
+        } catch (...) {
+            // Out of memory for the call: the files wait for the next operation's end.
+        }
+    }
+    Workflow(const Workflow&) = delete;
+    Workflow& operator=(const Workflow&) = delete;
+
+private:
+    TMainForm& form_;
+    PageFiles& files_;
+    TStringGrid& grid_;
+};
+
 void TMainForm::SetBusy(bool busy)
 {
     for (QPushButton* b : {LoadSkillNameDatButton, SaveSkillNameDatButton, LoadSkillGrpDatButton, SaveSkillGrpDatButton,
@@ -425,35 +541,56 @@ void TMainForm::SetBusy(bool busy)
         b->setEnabled(!busy);
 }
 
-bool TMainForm::RunCodec(const QStringList& arguments)
+namespace {
+
+// The caption of an error box about the file the user chose.
+QString ErrorCaption(const QString& userFile)
+{
+    return QStringLiteral("Error - ") + QFileInfo(userFile).fileName();
+}
+
+// text with every occurrence of from replaced by to.
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); !from.empty() && at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+bool TMainForm::RunCodec(const QStringList& arguments, const QString& userFile)
 {
     SetBusy(true);
     const codec::ExecResult r = codec::ExecCodecTool(
-        folders_.CodecToolPaths(), arguments, [this](const QString& message, const QString& details) {
-            dialogs_->ErrorBox(this, QStringLiteral("Error"), message, details);
+        folders_.CodecToolPaths(), arguments, [this, &userFile](const QString& message, const QString& details) {
+            dialogs_->ErrorBox(this, ErrorCaption(userFile), message, details);
         });
     SetBusy(false);
     lastCodecRunDetails_ = r.details;
     return r.Ok() && !closing_;
 }
 
-void TMainForm::ReportNoOutput(const QString& path)
+void TMainForm::ReportNoOutput(const QString& path, const QString& userFile)
 {
-    dialogs_->ErrorBox(this, QStringLiteral("Error"), codec::NoOutputMessage(),
+    dialogs_->ErrorBox(this, ErrorCaption(userFile), codec::NoOutputMessage(),
                        codec::NoOutputDetails(lastCodecRunDetails_, path));
 }
 
 void TMainForm::LoadPage(TablePage& page, const QString& file)
 {
+    if (codec::Running()) return;  // one codec run at a time (OpenFiles keeps files for later)
+    const Workflow workflow(*this, page);  // no edits on the page until the load and its error box are over
     Guard([&] {
-        if (codec::Running()) return;  // one codec run at a time
-        if (page.Grid->Model().Modified() && !MayDiscard({page.DialogTitle}, QStringLiteral("load another file")))
-            return;
-        QString chosen = file.isEmpty() ? OpenDialog1FileName : file;
-        if (file.isEmpty()) {
-            if (!dialogs_->OpenFile(this, page.DialogTitle, chosen)) return;
-            OpenDialog1FileName = chosen;
-        }
+        // Text left in a cell editor is an edit like any other, asked about below; a text the
+        // cell refuses stops the load.
+        if (!CommitCellEditors()) return;
+        if (!MayLoseChanges(page, QStringLiteral("loading"))) return;
+        PageFiles& files = files_[static_cast<std::size_t>(PageIndex(page))];
+        QString chosen = file.isEmpty() ? files.last : file;
+        if (file.isEmpty() && !dialogs_->OpenFile(this, page.DialogTitle, chosen)) return;
+        files.last = chosen;
+        if (!MayUseFileOfOtherTable(page, chosen, false)) return;
         const QString source = chosen;
         if (const auto form = sheets::FormOfFileName(codec::LocalPath(source))) return LoadSheet(page, source, *form);
         // The tool decodes into a file of our own, made empty beside the source (a free numbered
@@ -461,16 +598,25 @@ void TMainForm::LoadPage(TablePage& page, const QString& file)
         // goes, and nothing else is removed.
         files::TemporaryFile temporary(codec::LocalPath(codec::TemporaryFileName(source, QStringLiteral(".tmp"))));
         temporary.Close();
-        if (!RunCodec(codec::DecodeArguments(source, codec::FromLocalPath(temporary.Path())))) return;
-        if (!temporary.HoldsData()) return ReportNoOutput(codec::FromLocalPath(temporary.Path()));
+        if (!RunCodec(codec::DecodeArguments(source, codec::FromLocalPath(temporary.Path())), source)) return;
+        if (!temporary.HoldsData()) return ReportNoOutput(codec::FromLocalPath(temporary.Path()), source);
         SetStatus(page.ReadingText());
         // The whole table is read before the grid is touched: a damaged file leaves the grid
         // as it was.
-        page.ReadTable(temporary.Path(), &Gauge());
+        try {
+            page.ReadTable(temporary.Path(), &Gauge());
+        } catch (const std::runtime_error& e) {
+            // The decoded file is gone when the error box shows: the user's file is named instead.
+            const std::string message = e.what();
+            const std::string named = Replaced(message, temporary.Path(), codec::LocalPath(source));
+            if (named == message) throw;
+            throw std::runtime_error(named);
+        }
         const std::int32_t count = page.TableCount();
         Gauge().SetMaxValue(std::max(count - 1, 0));
         SetStatus(QStringLiteral("Importing data into the grid."));
         page.FillGrid(*page.Grid, Gauge(), DecimalSeparator);
+        files.encoded = source;
         Gauge().SetProgress(0);
         SetStatus(QStringLiteral("Idle."));
         page.ReleaseTable();
@@ -504,15 +650,40 @@ private:
 
 }  // namespace
 
-void TMainForm::SavePage(TablePage& page)
+bool TMainForm::SavePage(TablePage& page)
 {
+    bool saved = false;
     Guard([&] {
         if (codec::Running()) return;  // one codec run at a time
-        QString chosen = SaveDialog1FileName;
+        // Text left in a cell editor is saved with the rest; a text the cell refuses stops the save.
+        if (!CommitCellEditors()) return;
+        PageFiles& files = files_[static_cast<std::size_t>(PageIndex(page))];
+        QString chosen = files.last;
         if (!dialogs_->SaveFile(this, page.DialogTitle, chosen)) return;
-        SaveDialog1FileName = chosen;
-        const QString target = chosen;
-        if (const auto form = sheets::FormOfFileName(codec::LocalPath(target))) return SaveSheet(page, target, *form);
+        files.last = chosen;
+        saved = SaveTo(page, chosen);
+    });
+    return saved;
+}
+
+bool TMainForm::SaveForQuestion(TablePage& page)
+{
+    const QString file = files_[static_cast<std::size_t>(PageIndex(page))].encoded;
+    return file.isEmpty() ? SavePage(page) : SaveTo(page, file);
+}
+
+bool TMainForm::SaveTo(TablePage& page, const QString& target)
+{
+    if (codec::Running()) return false;  // one codec run at a time
+    bool saved = false;
+    const Workflow workflow(*this, page);  // no edits on the page until the save and its error box are over
+    Guard([&] {
+        if (!MayUseFileOfOtherTable(page, target, true)) return;
+        if (const auto form = sheets::FormOfFileName(codec::LocalPath(target))) {
+            SaveSheet(page, target, *form);
+            saved = true;
+            return;
+        }
         // The target is looked at before anything is done (a read-only file, a folder or a
         // device stops the save with nothing written), and the tool encodes into a file of its
         // name in a new folder beside the file it names, which then replaces that file in one
@@ -520,7 +691,7 @@ void TMainForm::SavePage(TablePage& page)
         files::FileReplacement replacement(codec::LocalPath(target), files::FileReplacement::Staging::EmptyFolder);
         SetStatus(QStringLiteral("Formatting data."));
         const FailedCellShown showFailedCell(page);
-        // The grid can change while the tool runs: what is saved is the step last done now.
+        // What is saved is the step last done now (the page takes no edits while the tool runs).
         const std::uint64_t savedStep = page.Grid->Model().Store().LastStep();
         page.FormatTable(*page.Grid, page.Grid->RowCount() - 1, DecimalSeparator);
         SetStatus(QStringLiteral("Exporting data."));
@@ -532,16 +703,21 @@ void TMainForm::SavePage(TablePage& page)
         page.ReleaseTable();
         Gauge().SetProgress(0);
         SetStatus(QStringLiteral("Encoding (413)."));
-        if (!RunCodec(codec::EncodeArguments(codec::FromLocalPath(temporary.Path()), codec::FromLocalPath(replacement.NewPath()))))
+        if (!RunCodec(codec::EncodeArguments(codec::FromLocalPath(temporary.Path()),
+                                             codec::FromLocalPath(replacement.NewPath())),
+                      target))
             return;
-        if (!replacement.Written()) return ReportNoOutput(codec::FromLocalPath(replacement.NewPath()));
+        if (!replacement.Written()) return ReportNoOutput(codec::FromLocalPath(replacement.NewPath()), target);
         replacement.Commit();
         page.Grid->Model().MarkSaved(savedStep);
+        files_[static_cast<std::size_t>(PageIndex(page))].encoded = target;
+        saved = true;
         SetStatus(QStringLiteral("Deleting temporary file."));
         temporary.Remove();
         SetStatus(QStringLiteral("Idle."));
     });
     page.ReleaseTable();
+    return saved;
 }
 
 // ---- Comma- and tab-separated files ------------------------------------------------------

@@ -84,9 +84,6 @@ public:
     QString AppDir;
     // Where Options.ini lies and the codec tool is looked for, decided from AppDir at start.
     const AppFolders& Folders() const { return folders_; }
-    // The file each dialog offers first: the one chosen in its previous use.
-    QString OpenDialog1FileName;
-    QString SaveDialog1FileName;
     // The decimal separator of the user's regional settings, used by the float cells.
     char DecimalSeparator = '.';
 
@@ -135,7 +132,8 @@ public:
     std::unique_ptr<QMenu> GridMenu(TStringGrid& grid);
     // Opens each file on the page of the table its name begins with (SkillName, SkillGrp or
     // SkillSoundGrp, in any case), as Load does; any other name gets an error box naming it.
-    // Files given on the command line and files dropped on the window come here.
+    // Files given on the command line and files dropped on the window come here. While a load
+    // or a save is under way they wait, and are opened once it is over.
     void OpenFiles(const QStringList& files);
     // The page of the table a file's name shows, or -1.
     static int PageOfFileName(const QString& path);
@@ -158,20 +156,52 @@ private:
     void ApplySizes(const WindowSizes& sizes);
     // Loads a file into the page: the one given, or the one the open dialog asks for.
     void LoadPage(TablePage& page, const QString& file = QString());
-    void SavePage(TablePage& page);
+    // Save: asks for the target (the page's last file offered first) and saves to it; true when
+    // the page was saved.
+    bool SavePage(TablePage& page);
+    // Saves the page to target as Save does, after the question about a file named for another
+    // table; true when saved.
+    bool SaveTo(TablePage& page, const QString& target);
+    // Saves a page for the question about its unsaved changes: to the encoded file it was last
+    // loaded from or saved to, or, when there is none, as Save does; true when saved.
+    bool SaveForQuestion(TablePage& page);
+    // Asks "Save changes to <page> before <doing>?" for a page with unsaved changes and does
+    // what the answer says; true when the caller may go on (saved, discarded, or nothing to
+    // ask about).
+    bool MayLoseChanges(TablePage& page, const QString& doing);
+    // Asks before the page's table is written into, or read from, a file whose name shows
+    // another table; true when the name shows none, the page's own, or the answer is Yes.
+    bool MayUseFileOfOtherTable(const TablePage& page, const QString& file, bool save);
+    // Commits the open cell editor of every grid; false when one refused its text.
+    bool CommitCellEditors();
+    // Opens the files that waited for a load or save to end.
+    void OpenWaitingFiles();
+    int PageIndex(const TablePage& page) const;
     // A comma- or tab-separated file read into the page's grid as one change, or the grid
     // written as one; no codec tool runs.
     void LoadSheet(TablePage& page, const QString& source, sheets::SheetForm form);
     void SaveSheet(TablePage& page, const QString& target, sheets::SheetForm form);
     void SetBusy(bool busy);
-    // A codec run that ended well but left its output file (path) empty or missing.
-    void ReportNoOutput(const QString& path);
-    bool RunCodec(const QStringList& arguments);
+    // A codec run that ended well but left its output file (path) empty or missing; userFile is
+    // the file the user chose, named in the box's caption.
+    void ReportNoOutput(const QString& path, const QString& userFile);
+    // Runs the codec tool for the file the user chose (named in the caption of an error box).
+    bool RunCodec(const QStringList& arguments, const QString& userFile);
     // Marks each page with unsaved changes on its tab ("*" after its name) and the window.
     void ShowModifiedMarks();
-    // Asks whether the unsaved changes of the pages named may be lost, ending the question with
-    // what follows ("close", ...); true when there are none or the answer is Yes.
-    bool MayDiscard(const QStringList& pages, const QString& then);
+
+    // A load or a save under way on a page, for as long as it lives.
+    class Workflow;
+    // What the window keeps of each page's files.
+    struct PageFiles {
+        // The file last chosen for the page or opened on it: where its Load and Save dialogs start.
+        QString last;
+        // The encoded file the page was last loaded from or saved to: where a Save answer to
+        // the question about unsaved changes writes.
+        QString encoded;
+        // Loads and saves under way on the page; while there are any its grid is busy.
+        int busy = 0;
+    };
 
     std::function<bool(const QString&)> appDirWritable_;
     AppFolders folders_;
@@ -182,6 +212,14 @@ private:
     std::unique_ptr<GridSearch> search_;
     bool rowSelecting_ = false;
     bool closing_ = false;
+    std::array<PageFiles, 3> files_;
+    // Loads and saves under way, and the files opened meanwhile, waiting for them to end.
+    int workflows_ = 0;
+    QStringList waitingFiles_;
+    // A close is asking its questions (and saving what the answers say).
+    bool closeAsking_ = false;
+    // A close that stopped a codec run waits for the run's load or save to end, then asks again.
+    bool closeAfterRun_ = false;
     // The details of the last codec run (program, arguments, exit code, error output), for a
     // report that the run left no output file.
     QString lastCodecRunDetails_;

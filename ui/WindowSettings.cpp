@@ -30,6 +30,9 @@ namespace {
 
 const char* const kFileName = "Options.ini";
 const int kDefaultColWidth = 200;
+// A whole settings file is some 2 KB; a larger one than this is not the editor's, and reading
+// it (a huge or sparse file) would cost the start its memory.
+const qint64 kMaxFileSize = qint64{1} << 20;
 
 std::string AsciiLower(std::string text)
 {
@@ -108,7 +111,15 @@ void ReadWindowSettings(const QString& folder, WindowSizes& sizes)
     // folder or device holds no settings. Anything else gives the defaults.
     QByteArray text;
     QFile file(SettingsPath(folder));
-    if (QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly)) text = file.readAll();
+    if (QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly)) {
+        // At most one byte past the limit is read, whatever size the file claims.
+        text = file.size() > kMaxFileSize ? QByteArray() : file.read(kMaxFileSize + 1);
+        if (file.size() > kMaxFileSize || text.size() > kMaxFileSize) {
+            text.clear();
+            std::cerr << "The window settings file " << file.fileName().toLocal8Bit().constData()
+                      << " is larger than 1 MB: it is not read, and the window has its default sizes." << std::endl;
+        }
+    }
     const IniValues ini(text);
 
     sizes.width = ini.Integer("MainForm", "width");

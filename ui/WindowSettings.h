@@ -25,7 +25,8 @@ struct WindowSizes {
 // Reads Options.ini in folder (ending in a separator) into sizes. A window value the file does
 // not hold, or holds as something the integer conversion refuses, is left unset (the window
 // keeps its own); such a column width becomes 200. sizes gives the number of columns of each grid. Only a plain file
-// (or a link to one) is read; anything else gives those defaults.
+// (or a link to one) of at most 1 MB is read; anything else gives those defaults (a larger file
+// with a line on standard error naming it).
 void ReadWindowSettings(const QString& folder, WindowSizes& sizes);
 // Writes every value of sizes to Options.ini in folder, replacing the file in one step; the
 // folder is made when it does not exist. A failure is reported on standard error only.
