@@ -2,6 +2,8 @@
 
 #include "TableError.h"
 
+#include <cstring>
+
 namespace tables {
 
 namespace {
@@ -82,8 +84,16 @@ void AppendSixteenBitText(const std::uint8_t* p, std::size_t size, bool apostrop
 
 bool IsAsciiText(std::string_view text)
 {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    // Eight bytes at a time: every text of a save is looked at.
+    const char* p = text.data();
+    std::size_t n = text.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080ull) return false;
+    }
+    for (; n > 0; ++p, --n)
+        if (static_cast<unsigned char>(*p) >= 0x80) return false;
     return true;
 }
 
