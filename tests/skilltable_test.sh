@@ -123,8 +123,8 @@ expect 4 "Line 2, column 10: the quoted cell that begins here is not closed" -- 
 printf '%s\r\n%s\n1,1,0,0,0,0,0,fast,0,a,b,c,d,0,0,0,0,0,0\r\n' "$header" "$row" >SkillGrpNumber.csv
 expect 5 "Row 2, column 8 (\"hit_time\"), line 3: 'fast' is not a valid floating point value" -- \
     "$tool" import SkillGrpNumber.csv x.dat
-printf '%s\r\n1,1,0,0,0,0,0,1.5,0,a,caf\xC3\xA9,c,d,0,0,0,0,0,0\r\n' "$header" >SkillGrpChar.tsv.csv
-expect 5 "The character \"é\" (U+00E9) at position 4 cannot be kept in a cell" -- \
+printf '%s\r\n1,1,0,0,0,0,0,1.5,0,a,caf\x01,c,d,0,0,0,0,0,0\r\n' "$header" >SkillGrpChar.tsv.csv
+expect 5 "The character U+0001 at position 4 cannot be kept in a cell" -- \
     "$tool" --plain import SkillGrpChar.tsv.csv x.dat
 
 # A failed import leaves the existing output as it was, and no file of its own behind.
