@@ -141,25 +141,6 @@ std::string SkillName(Random& r)
     return first + " " + r.Pick(kSecondWords);
 }
 
-void MakeNameTable(std::int32_t rows, std::uint64_t seed, const std::string& path)
-{
-    Random r(seed);
-    SkillSequence seq(r);
-    tables::TSkillName_e t(rows);
-    std::string name;
-    for (auto& rec : t.Items) {
-        seq.Next();
-        if (seq.FirstLevel()) name = SkillName(r);
-        rec.id = seq.Id();
-        rec.level = seq.Level();
-        rec.name = name;
-        rec.description = Description(r, rec.level);
-        if (r.Percent(15)) rec.desc_add1 = Format("Power %ld", 10L * rec.level);
-        if (r.Percent(5)) rec.desc_add2 = "Enchant: " + std::string(r.Pick(kSecondWords));
-    }
-    t.Save(path, nullptr);
-}
-
 // Russian and Korean words and sentences (UTF-8); %d takes a number that grows with the level.
 const char* const kLocalFirstWords[] = {u8"Мощный", u8"Смертельный", u8"Звуковой", u8"Железный", u8"Святой",
                                         u8"Тёмный", u8"Ледяной",     u8"Огненный", u8"강력한",   u8"치명적인",
@@ -208,7 +189,8 @@ std::string LocalDescription(Random& r, int level)
     return FirstCharacters(text, length);
 }
 
-void MakeLocalNameTable(std::int32_t rows, std::uint64_t seed, const std::string& path)
+// A SkillName table: an English client's, or with local set a localized client's.
+void MakeNameTable(std::int32_t rows, std::uint64_t seed, const std::string& path, bool local)
 {
     Random r(seed);
     SkillSequence seq(r);
@@ -216,13 +198,16 @@ void MakeLocalNameTable(std::int32_t rows, std::uint64_t seed, const std::string
     std::string name;
     for (auto& rec : t.Items) {
         seq.Next();
-        if (seq.FirstLevel()) name = std::string(r.Pick(kLocalFirstWords)) + " " + r.Pick(kLocalSecondWords);
+        if (seq.FirstLevel())
+            name = local ? std::string(r.Pick(kLocalFirstWords)) + " " + r.Pick(kLocalSecondWords) : SkillName(r);
         rec.id = seq.Id();
         rec.level = seq.Level();
         rec.name = name;
-        rec.description = LocalDescription(r, rec.level);
-        if (r.Percent(15)) rec.desc_add1 = Format(u8"Сила %ld", 10L * rec.level);
-        if (r.Percent(5)) rec.desc_add2 = std::string(u8"강화: ") + r.Pick(kLocalSecondWords);
+        rec.description = local ? LocalDescription(r, rec.level) : Description(r, rec.level);
+        if (r.Percent(15)) rec.desc_add1 = Format(local ? u8"Сила %ld" : "Power %ld", 10L * rec.level);
+        if (r.Percent(5))
+            rec.desc_add2 = local ? std::string(u8"강화: ") + r.Pick(kLocalSecondWords)
+                                  : "Enchant: " + std::string(r.Pick(kSecondWords));
     }
     t.Save(path, nullptr);
 }
@@ -349,13 +334,13 @@ int main(int argc, char** argv)
     try {
         const auto n = static_cast<std::int32_t>(rows);
         if (kind == "name")
-            MakeNameTable(n, seed, path);
+            MakeNameTable(n, seed, path, false);
         else if (kind == "grp")
             MakeGrpTable(n, seed, path);
         else if (kind == "sound")
             MakeSoundTable(n, seed, path);
         else if (kind == "name-local")
-            MakeLocalNameTable(n, seed, path);
+            MakeNameTable(n, seed, path, true);
         else
             return Usage("unknown kind \"" + kind + "\"");
     } catch (const std::exception& e) {
