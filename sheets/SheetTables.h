@@ -109,16 +109,29 @@ std::int32_t WritePlainTable(tables::TMemoryStream& plain, SheetWriter& writer, 
     return count;
 }
 
-// Writes the header row and the grid's rows 1..n as their cells show them.
+// Writes the header row and the grid's rows 1..n as their cells show them, but for the decimal
+// separator: a sheet's floats always have ".", what every spreadsheet reads, and a grid whose
+// region writes "," shows floats with "," (a float's text holds no other comma).
 template <class Table>
 void WriteGridRows(const gridstore::RowStore& store, int n, SheetWriter& writer, tables::TGauge* gauge)
 {
     if (gauge) gauge->SetMaxValue(n);
     WriteHeader<Table>(writer);
+    const auto& fields = InfoOf<Table>::Fields();
     std::vector<std::string_view> cells;
     for (int r = 1; r <= n; ++r) {
         store.RowCellViews(r, cells);
-        for (const std::string_view cell : cells) writer.Cell(cell);
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            if (k >= fields.size() || fields[k].kind != tables::FieldKind::Float32) {
+                writer.Cell(cells[k]);
+                continue;
+            }
+            writer.CellMadeBy([&](std::string& row) {
+                const std::size_t start = row.size();
+                row.append(cells[k].data(), cells[k].size());
+                std::replace(row.begin() + static_cast<std::ptrdiff_t>(start), row.end(), ',', '.');
+            });
+        }
         writer.EndRow();
         if (gauge) gauge->SetProgress(r);
     }
@@ -317,10 +330,12 @@ inline std::int64_t CountSheetRows(std::string_view text, SheetForm form)
 }
 
 // Reads a whole sheet into the packed rows of a grid (one per data row, PackedRow), every cell
-// checked as ReadPlainTable checks it and kept as the sheet spells it, so a grid's save converts
+// checked as ReadPlainTable checks it with "." for the decimal separator and kept as the sheet
+// spells it, but for a float's "." which becomes the grid's separator, so a grid's save converts
 // it exactly as ReadPlainTable does. Throws SheetError for the first fault.
 template <class Table>
-std::vector<std::string> ReadPackedRows(std::string_view text, SheetForm form, char sep, tables::TGauge* gauge)
+std::vector<std::string> ReadPackedRows(std::string_view text, SheetForm form, char gridSeparator,
+                                        tables::TGauge* gauge)
 {
     std::vector<std::string> rows;
     const std::int64_t expected = CountSheetRows(text, form);
@@ -331,10 +346,16 @@ std::vector<std::string> ReadPackedRows(std::string_view text, SheetForm form, c
     ForEachSheetRow<Table>(
         text, form, [&](const std::vector<std::string_view>& cells, bool kept, std::int64_t row, std::uint64_t line) {
             ConvertRow<InfoOf<Table>>(cells, kept, row, line, [&](const Field& f, std::string_view cell) {
-                gridstore::SetFieldFromText(record, f, cell, sep);
+                gridstore::SetFieldFromText(record, f, cell, '.');
             });
             std::string packed;
-            for (const std::string_view cell : cells) gridstore::PackedRow::Append(packed, cell.data(), cell.size());
+            for (std::size_t k = 0; k < cells.size(); ++k) {
+                gridstore::PackedRow::Append(packed, cells[k].data(), cells[k].size());
+                // The cell's text is the end of the packed row, after its length.
+                if (InfoOf<Table>::Fields()[k].kind == tables::FieldKind::Float32)
+                    std::replace(packed.end() - static_cast<std::ptrdiff_t>(cells[k].size()), packed.end(), '.',
+                                 gridSeparator);
+            }
             rows.push_back(std::move(packed));
             if (gauge) gauge->SetProgress(static_cast<int>(row));
         });

@@ -97,3 +97,37 @@ TEST_F(SheetFiles, ABadSheetLeavesTheGridAndNamesTheFault)
         EXPECT_EQ(Content(g), before);
     }
 }
+
+// A sheet's floats are written and read with ".", whatever separator the grid shows (a region
+// whose separator is "," shows "1,50000000"), so the window and skilltable read each other's
+// sheets; the grid keeps its own separator.
+TEST_F(SheetFiles, SheetsUseADotWhateverTheGridsSeparator)
+{
+    f.DecimalSeparator = ',';
+    Rows rows = GrpRows();
+    rows[0] = Content(g)[0];
+    rows[1][7] = "1,50000000";
+    rows[3][7] = "-2,5E10";
+    Fill(g, rows, 1);
+    const Rows before = Content(g);
+    Save("comma.csv");
+    ASSERT_TRUE(w.dialogs.errors.isEmpty()) << w.dialogs.errors.join(QLatin1Char('\n')).toStdString();
+    const auto bytes = testfiles::ReadAll(File("comma.csv"));
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find(",1.50000000,"), std::string::npos) << text;
+    EXPECT_NE(text.find(",-2.5E10,"), std::string::npos) << text;
+    EXPECT_EQ(text.find("1,5"), std::string::npos) << text;
+
+    Fill(g, {rows[0]}, 1);
+    Load("comma.csv");
+    ASSERT_TRUE(w.dialogs.errors.isEmpty()) << w.dialogs.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Content(g), before);
+
+    // A sheet written elsewhere, with "." (as skilltable writes it), loads into the grid's form.
+    const std::size_t row2 = text.find("\r\n") + 2;
+    const std::string dotted = text.substr(0, row2) + "9,9,9,9,9,9,9,2.25,9,,,,,9,9,9,9,9,9\r\n";
+    testfiles::WriteAll(File("dotted.csv"), testfiles::Bytes(dotted.begin(), dotted.end()));
+    Load("dotted.csv");
+    ASSERT_TRUE(w.dialogs.errors.isEmpty()) << w.dialogs.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(g.Cells(7, 1), "2,25");
+}

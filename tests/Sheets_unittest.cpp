@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -344,15 +345,20 @@ TYPED_TEST(SheetTables, ExportShowsTheGridsCellTexts)
     const auto read = ReadAllRows(fromGrid, SheetForm::Csv);
     ASSERT_EQ(read.size(), 6u);
     EXPECT_EQ(read[0], rows.Header());
+    const auto& fields = sheets::InfoOf<TypeParam>::Fields();
     for (int r = 1; r <= 5; ++r) {
         std::vector<std::string_view> cells;
         store.RowCellViews(r, cells);
-        EXPECT_EQ(read[static_cast<std::size_t>(r)], std::vector<std::string>(cells.begin(), cells.end()));
+        std::vector<std::string> shown(cells.begin(), cells.end());
+        // A sheet's floats have ".", whatever the grid's separator.
+        for (std::size_t k = 0; k < shown.size(); ++k)
+            if (fields[k].kind == tables::FieldKind::Float32) std::replace(shown[k].begin(), shown[k].end(), ',', '.');
+        EXPECT_EQ(read[static_cast<std::size_t>(r)], shown);
     }
     EXPECT_EQ(read[2][0], " edited, \"text\"");
-    // The grid's decimal comma: the same floats as the plain export with ',' shows.
-    const std::string withComma = Export<TypeParam>(plain, SheetForm::Csv, ',');
-    EXPECT_EQ(ReadAllRows(withComma, SheetForm::Csv)[3], read[3]);
+    // The grid's decimal comma becomes the sheet's ".": the same floats as the plain export shows.
+    const std::string withDot = Export<TypeParam>(plain, SheetForm::Csv, '.');
+    EXPECT_EQ(ReadAllRows(withDot, SheetForm::Csv)[3], read[3]);
 }
 
 TYPED_TEST(SheetTables, GridImportSavesAsThePlainImport)
