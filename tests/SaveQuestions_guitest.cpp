@@ -300,6 +300,13 @@ struct HeldRun : ::testing::Test {
         w = std::make_unique<Windows>(tool->Folder());
     }
     TMainForm& Form() { return *w->form; }
+    QStringList DataFilesNow() const
+    {
+        QStringList names;
+        for (const auto& e : std::filesystem::directory_iterator(data.Path())) names << Q(e.path().filename().string());
+        names.sort();
+        return names;
+    }
     // Runs during once the codec tool has started, then lets the tool go on. start begins the
     // operation and returns when it is over.
     void WhileRunning(const std::function<void()>& during, const std::function<void()>& start)
@@ -382,6 +389,30 @@ TEST_F(HeldRun, AFileOpenedDuringARunIsOpenedAfterIt)
     EXPECT_EQ(f.StringGrid2->Cells(0, 1), "4242");
     EXPECT_TRUE(w->dialogs.errors.isEmpty()) << Joined(w->dialogs.errors).toStdString();
     EXPECT_EQ(f.PageControl1->currentIndex(), 1);
+}
+
+// Closing during a run with unsaved changes elsewhere: Yes stops the tool, and once the stopped
+// load is over the close asks about the changes as any close does.
+TEST_F(HeldRun, StoppingARunToCloseAsksAboutUnsavedChangesAfterwards)
+{
+    TMainForm& f = Form();
+    const std::string source = data.File("SkillName-e.dat");
+    EncodeTo(source, NamesBytes("Power Strike"));
+    f.StringGrid2->SetCells(0, 0, "7");  // the SkillGrp page is marked
+    w->dialogs.files.push_back(Q(source));
+    w->dialogs.confirms = {true};  // stop the tool
+    w->dialogs.presses = {Press::Discard};
+    bool closedDuring = true;
+    WhileRunning([&] { closedDuring = f.close(); }, [&] { f.LoadSkillNameDatButton->click(); });
+    EXPECT_FALSE(closedDuring);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.StringGrid1->RowCount(), 1);  // the stopped load changed nothing
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(w->dialogs.log.filter(QStringLiteral("ask:")),
+              QStringList{QStringLiteral("ask:Save changes to SkillGrp.dat before closing?")});
+    EXPECT_TRUE(w->dialogs.errors.isEmpty()) << Joined(w->dialogs.errors).toStdString();
+    EXPECT_EQ(DataFilesNow(), QStringList{QStringLiteral("SkillName-e.dat")});
 }
 
 // A drop returns at once; the file is opened after it.
