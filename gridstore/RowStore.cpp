@@ -3,9 +3,36 @@
 #include <algorithm>
 #include <iterator>
 
+#ifdef _WIN32
+#define NOMINMAX
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace gridstore {
 
-RowStore::RowStore(int colCount) : cols_(colCount)
+namespace {
+
+// A quarter of the machine's physical memory (1 GB when the system does not say).
+std::size_t DefaultHistoryBudget()
+{
+    std::uint64_t bytes = 0;
+#ifdef _WIN32
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (GlobalMemoryStatusEx(&status)) bytes = status.ullTotalPhys;
+#else
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages > 0 && pageSize > 0) bytes = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+#endif
+    if (bytes == 0) bytes = std::uint64_t(4) << 30;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(bytes / 4, static_cast<std::size_t>(-1)));
+}
+
+}  // namespace
+
+RowStore::RowStore(int colCount) : cols_(colCount), budget_(DefaultHistoryBudget())
 {
     rows_.push_back(RowHandle::Own(PackedRow::Filled(cols_, std::string())));
 }
@@ -116,6 +143,8 @@ void RowStore::Replace(Rows rows, std::shared_ptr<const RecordSource> source, in
     steps_.clear();
     done_ = 0;
     savedStep_ = 0;
+    baseStep_ = 0;
+    historyBytes_ = 0;
     rows_.swap(rows);
     shared_.clear();
     source_ = std::move(source);
@@ -196,6 +225,7 @@ RowStore::Change RowStore::MakeAppend(int count, const std::string& packedRow)
 void RowStore::Commit(Change change, const GridPlace& before) noexcept
 {
     // A new step forgets the steps undone before it; the room for it was reserved.
+    for (std::size_t i = done_; i < steps_.size(); ++i) historyBytes_ -= steps_[i].bytes;
     steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(done_), steps_.end());
     Step s{nextStep_++,
            change.shape_.first,
@@ -207,12 +237,36 @@ void RowStore::Commit(Change change, const GridPlace& before) noexcept
     Toggle(s);
     steps_.push_back(std::move(s));
     ++done_;
+    KeepWithinBudget();
+}
+
+std::size_t RowStore::HeldBytes(const HeldRows& rows) noexcept
+{
+    std::size_t bytes = rows.capacity() * sizeof(RowHandle);
+    for (const RowHandle& r : rows)
+        if (r.IsOwn()) bytes += sizeof(std::string) + r.OwnText().capacity() + 1;
+    return bytes;
+}
+
+void RowStore::KeepWithinBudget() noexcept
+{
+    // Only steps done are dropped, the oldest first; the steps undone after them stay for redo.
+    std::size_t drop = 0;
+    while (historyBytes_ > budget_ && drop + 1 < done_) historyBytes_ -= steps_[drop++].bytes;
+    if (drop == 0) return;
+    baseStep_ = steps_[drop - 1].id;
+    steps_.erase(steps_.begin(), steps_.begin() + static_cast<std::ptrdiff_t>(drop));  // moves, never allocates
+    done_ -= drop;
+    dropped_ += drop;
 }
 
 void RowStore::Toggle(Step& s) noexcept
 {
     Swap(s.first, s.count, s.held);
     std::swap(fixedRows_, s.otherFixed);
+    historyBytes_ -= s.bytes;
+    s.bytes = HeldBytes(s.held);
+    historyBytes_ += s.bytes;
 }
 
 RowChange RowStore::ShapeOf(const Step& s) const
@@ -250,7 +304,7 @@ GridPlace RowStore::RedoPrepared() noexcept
 
 void RowStore::SetPlaceAfter(std::uint64_t step, const GridPlace& after) noexcept
 {
-    if (step != 0 && step == LastStep()) steps_[done_ - 1].after = after;
+    if (step != 0 && done_ > 0 && step == LastStep()) steps_[done_ - 1].after = after;
 }
 
 }  // namespace gridstore

@@ -116,14 +116,27 @@ public:
     GridPlace UndoPrepared() noexcept;
     RowChange PrepareRedo();
     GridPlace RedoPrepared() noexcept;
-    // The last step done (0 when none): a number no other step of this store has had.
-    std::uint64_t LastStep() const { return done_ ? steps_[done_ - 1].id : 0; }
+    // The last step done (0 when none since the load; the newest dropped step when the steps
+    // before are dropped): a number no other step of this store has had.
+    std::uint64_t LastStep() const { return done_ ? steps_[done_ - 1].id : baseStep_; }
     // Where the user was once the last step's command was over, when step is still the last one.
     void SetPlaceAfter(std::uint64_t step, const GridPlace& after) noexcept;
     // Whether the rows differ from the content last loaded or saved: the last step done is not
     // the one that was last when the saved content was taken (MarkSaved's step).
     bool Modified() const { return LastStep() != savedStep_; }
     void MarkSaved(std::uint64_t step) noexcept { savedStep_ = step; }
+
+    // The history's memory budget: the bytes its steps may hold (the rows they keep out of the
+    // grid, with their texts). A commit that takes the steps beyond it drops the oldest steps
+    // done until they fit again, keeping at least the step just committed (it holds what the
+    // grid held a moment before); a dropped step can no longer be undone. By default a quarter
+    // of the machine's physical memory.
+    void SetHistoryBudget(std::size_t bytes) noexcept { budget_ = bytes; }
+    std::size_t HistoryBudget() const { return budget_; }
+    // The bytes the steps hold now.
+    std::size_t HistoryBytes() const { return historyBytes_; }
+    // How many steps have been dropped for the budget since the store was made.
+    std::uint64_t DroppedSteps() const { return dropped_; }
 
 private:
     struct Step {
@@ -133,7 +146,13 @@ private:
         HeldRows held;   // the rows this step put out of the grid (or, once undone, the rows it put in)
         int otherFixed;  // the fixed rows of the other side of the step
         GridPlace before, after;
+        std::size_t bytes = 0;  // what held takes (HeldBytes)
     };
+
+    // The memory a step's rows take: their handles and the texts they own.
+    static std::size_t HeldBytes(const HeldRows& rows) noexcept;
+    // Drops the oldest steps done while the history is beyond its budget, keeping the last one.
+    void KeepWithinBudget() noexcept;
 
     // The packed texts of a row that has them, its own or shared; null for a loaded record.
     const std::string* TextOf(const RowHandle& r) const;
@@ -158,6 +177,10 @@ private:
     std::size_t done_ = 0;  // steps_[0 .. done_ - 1] are done, the rest undone
     std::uint64_t nextStep_ = 1;
     std::uint64_t savedStep_ = 0;
+    std::uint64_t baseStep_ = 0;  // the newest step dropped since the load (0: none)
+    std::size_t budget_;
+    std::size_t historyBytes_ = 0;
+    std::uint64_t dropped_ = 0;
     HeldRows spare_;  // room for the rows a swap takes out, reserved beforehand
     mutable std::vector<std::string> scratch_;
 };

@@ -215,3 +215,50 @@ TEST(RowStore, FixedRowsStayWithinTheRowCount)
 }
 
 }  // namespace
+
+// The history keeps within its memory budget: a commit that takes it beyond drops the oldest
+// steps done, keeping the newest; what is left undoes back to the content after the last
+// dropped step, which is not the loaded content (the page stays modified there).
+TEST(RowStoreHistory, DropsTheOldestStepsBeyondItsBudget)
+{
+    RowStore s(2);
+    s.Replace(s.MakeContent({PackedRow::Pack({"h", "h"}), PackedRow::Pack({"a", "b"})}), nullptr, 1);
+    s.SetHistoryBudget(50000);
+    std::vector<std::vector<std::string>> contents = {Rows(s)};
+    for (int i = 0; i < 6; ++i) {
+        // Each step keeps the 20,000-character row the one before wrote.
+        Apply(s, s.MakeRowsChange(1, 1, {PackedRow::Pack({std::string(20000, static_cast<char>('0' + i)), "x"})}, 1));
+        contents.push_back(Rows(s));
+        EXPECT_TRUE(s.HistoryBytes() <= s.HistoryBudget() || !s.CanUndo()) << i;
+    }
+    EXPECT_GT(s.DroppedSteps(), 0u);
+    EXPECT_LE(s.HistoryBytes(), 50000u);
+    // Undo goes back as far as the steps kept, and no further.
+    std::size_t undone = 0;
+    while (s.CanUndo()) {
+        s.PrepareUndo();
+        s.UndoPrepared();
+        ++undone;
+        EXPECT_EQ(Rows(s), contents[contents.size() - 1 - undone]);
+    }
+    EXPECT_EQ(undone + s.DroppedSteps(), 6u);
+    EXPECT_TRUE(s.Modified());
+    // Redo comes back to the newest content.
+    while (s.CanRedo()) {
+        s.PrepareRedo();
+        s.RedoPrepared();
+    }
+    EXPECT_EQ(Rows(s), contents.back());
+
+    // One step beyond the budget alone is kept: it can be undone.
+    RowStore one(2);
+    one.SetHistoryBudget(10);
+    Apply(one, one.MakeRowsChange(0, 1, {PackedRow::Pack({std::string(100, 'z'), "y"})}, 0));
+    Apply(one, one.MakeRowsChange(0, 1, {PackedRow::Pack({"p", "q"})}, 0));
+    EXPECT_EQ(one.DroppedSteps(), 1u);
+    EXPECT_TRUE(one.CanUndo());
+    one.PrepareUndo();
+    one.UndoPrepared();
+    EXPECT_EQ(one.Cell(0, 0), std::string(100, 'z'));
+    EXPECT_FALSE(one.CanUndo());
+}

@@ -37,6 +37,12 @@ void DataRows(const TStringGrid& grid, int& first, int& last)
 
 }  // namespace
 
+QString HistoryDroppedText(std::size_t budgetBytes)
+{
+    return QStringLiteral("The oldest changes can no longer be undone: the history keeps within %1 MB.")
+        .arg(static_cast<qulonglong>(budgetBytes >> 20));
+}
+
 RowCommands::RowCommands(Dialogs& dialogs, TStringGrid& grid, QWidget* dialogParent)
     : dialogs_(dialogs), grid_(grid), dialogParent_(dialogParent)
 {
@@ -183,6 +189,7 @@ QString RowCommands::PasteCells()
                                      .toStdString());
     }
     const int rows = static_cast<int>(plan.rows.size());
+    const std::uint64_t dropped = grid_.Model().Store().DroppedSteps();
     if (rows > 0) grid_.Model().ChangeRows(plan.first, rows, std::move(plan.rows), grid_.FixedRows());
     QString status = QStringLiteral("Pasted %1 row(s).").arg(rows);
     if (plan.headerSkipped) status += QStringLiteral(" The first line, the field names, was left out.");
@@ -190,5 +197,7 @@ QString RowCommands::PasteCells()
         status += QStringLiteral(" Left out, beyond the grid: %1 row(s) and %2 column(s).")
                       .arg(plan.rowsLeftOut)
                       .arg(plan.colsLeftOut);
+    if (grid_.Model().Store().DroppedSteps() != dropped)
+        status += QLatin1Char(' ') + HistoryDroppedText(grid_.Model().Store().HistoryBudget());
     return status;
 }

@@ -4,11 +4,16 @@
 // grid has its own object and its own row buffer; the buffers are never shared.
 #include <QStringList>
 
+#include <cstddef>
 #include <utility>
 
 class Dialogs;
 class QWidget;
 class TStringGrid;
+
+// What the status bar says when a grid's history has dropped its oldest steps to keep within
+// its memory budget (gridstore::RowStore::SetHistoryBudget).
+QString HistoryDroppedText(std::size_t budgetBytes);
 
 class RowCommands {
 public:

@@ -155,6 +155,14 @@ TMainForm::TMainForm(const MainFormOptions& options)
     // Every change, undo, load and save may change which pages have unsaved changes.
     for (const auto& page : pages_) {
         connect(&page->Grid->Model(), &GridModel::historyChanged, this, [this] { ShowModifiedMarks(); });
+        // A change that made the history drop its oldest steps for its memory budget says so.
+        connect(&page->Grid->Model(), &GridModel::historyChanged, this,
+                [this, grid = page->Grid, seen = std::uint64_t(0)]() mutable {
+                    const gridstore::RowStore& store = grid->Model().Store();
+                    if (store.DroppedSteps() == seen) return;
+                    seen = store.DroppedSteps();
+                    SetStatus(HistoryDroppedText(store.HistoryBudget()));
+                });
         TStringGrid* grid = page->Grid;
         grid->onContextMenu = [this, grid](const QPoint& at) {
             const std::unique_ptr<QMenu> menu = GridMenu(*grid);
