@@ -9,6 +9,7 @@
 #include "FuzzCheck.h"
 
 #include "CellText.h"
+#include "QuotedText.h"
 
 #include <cerrno>
 #include <cmath>
@@ -39,7 +40,7 @@ Answer Convert(const std::string& text, char sep)
         const std::string message = e.what();
         if (message == "Floating point overflow") return {Outcome::Overflow};
         // what() is a C string: a text holding a zero byte shows up to that byte.
-        const std::string invalid = "'" + text + "' is not a valid floating point value";
+        const std::string invalid = celltext::QuotedText(text, '\'') + " is not a valid floating point value";
         FUZZ_CHECK(message == invalid.c_str());
         return {Outcome::Invalid};
     }

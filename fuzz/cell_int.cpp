@@ -6,6 +6,7 @@
 #include "FuzzCheck.h"
 
 #include "CellText.h"
+#include "QuotedText.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(ok && thrown == value);
     } catch (const ConversionError& e) {
         // what() is a C string: a text holding a zero byte shows up to that byte.
-        const std::string message = "'" + text + "' is not a valid integer value";
+        const std::string message = celltext::QuotedText(text, '\'') + " is not a valid integer value";
         FUZZ_CHECK(!ok && std::string(e.what()) == message.c_str());
     }
 
