@@ -82,7 +82,13 @@ const char* const kUsage =
     "  --version             prints the version\n"
     "\n"
     "Exit status: 0 done, 1 other failure, 2 usage, 3 input unreadable, 4 input malformed,\n"
-    "5 cell error, 6 codec tool failed, 7 output not writable.\n";
+    "5 cell error, 6 codec tool failed, 7 output not writable.\n"
+    "\n"
+    "A sheet is written exactly as the cells show: a text such as =1+1 or 007 stays a text. To\n"
+    "keep it so in a spreadsheet, open the sheet with every column as Text: in LibreOffice Calc's\n"
+    "Text Import window select every column, set Column type to Text and untick Evaluate\n"
+    "formulas (save with Save cell content as shown unticked); in Excel use Data > From\n"
+    "Text/CSV, Transform Data, and set every column's Data Type to Text.\n";
 
 enum class TableKind { Name, Grp, Sound };
 
