@@ -204,12 +204,21 @@ int Child(const Kind& kind, int rows, int runs)
     r["load"] = Measure(runs, nullptr, [&] { loads[kind.page]->click(); });
     dialogs.file = dir + QStringLiteral("/saved.dat");
     r["save"] = Measure(runs, nullptr, [&] { saves[kind.page]->click(); });
-    form.AppDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    dialogs.file = encoded;
-    r["load_codec"] = Measure(runs, nullptr, [&] { loads[kind.page]->click(); });
-    dialogs.file = dir + QStringLiteral("/saved.dat");
-    r["save_codec"] = Measure(runs, nullptr, [&] { saves[kind.page]->click(); });
-    form.AppDir = noOpDir + QLatin1Char('/');
+    {
+        // The window finds its codec tool where it decided at start: a second window runs the
+        // real tool beside the benchmark.
+        MainFormOptions withTool = o;
+        withTool.appDir = QCoreApplication::applicationDirPath();
+        TMainForm codecForm(withTool);
+        QPushButton* codecLoads[] = {codecForm.LoadSkillNameDatButton, codecForm.LoadSkillGrpDatButton,
+                                     codecForm.LoadSkillSoundGrpDatButton};
+        QPushButton* codecSaves[] = {codecForm.SaveSkillNameDatButton, codecForm.SaveSkillGrpDatButton,
+                                     codecForm.SaveSkillSoundGrpDatButton};
+        dialogs.file = encoded;
+        r["load_codec"] = Measure(runs, nullptr, [&] { codecLoads[kind.page]->click(); });
+        dialogs.file = dir + QStringLiteral("/saved.dat");
+        r["save_codec"] = Measure(runs, nullptr, [&] { codecSaves[kind.page]->click(); });
+    }
     // The save of the unedited table must give back the plain file byte for byte.
     const QString decoded = dir + QStringLiteral("/saved.plain");
     Run(Bin(QStringLiteral("l2encdec.exe")), {QStringLiteral("-d"), dir + QStringLiteral("/saved.dat"), decoded});
