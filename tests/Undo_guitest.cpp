@@ -372,3 +372,26 @@ TEST(GridMenu, OpensAtTheCurrentCellFromTheKeyboard)
     EXPECT_EQ(opened[0], g.viewport()->mapToGlobal(cell.center()));
     EXPECT_EQ(opened[1], g.viewport()->mapToGlobal(mouseAt));
 }
+
+// The history keeps within its memory budget: a change that makes it drop its oldest steps says
+// so in the status bar, and those steps are not offered for undo; the newest step always stays.
+TEST(HistoryBudget, DroppedStepsAreSaidInTheStatusBarAndNotOfferedForUndo)
+{
+    Form form;
+    TStringGrid& g = *form.f.StringGrid1;
+    Fill(g, {{"id", "level", "name", "description", "desc_add1", "desc_add2"}, {"1", "1", "x", "", "", ""}}, 1);
+    g.Model().SetHistoryBudget(1);  // no step but the newest fits
+    g.SetCells(2, 1, "a");
+    EXPECT_NE(form.f.StatusText(), QStringLiteral("The oldest changes can no longer be undone: the history keeps "
+                                                  "within 0 MB."));
+    g.SetCells(2, 1, "b");
+    g.SetCells(2, 1, "c");
+    EXPECT_EQ(form.f.StatusText(),
+              QStringLiteral("The oldest changes can no longer be undone: the history keeps within 0 MB."));
+    EXPECT_TRUE(g.Undo());
+    EXPECT_EQ(g.Cells(2, 1), "b");
+    EXPECT_FALSE(g.Undo()) << "the dropped steps are not offered";
+    EXPECT_EQ(g.Cells(2, 1), "b");
+    EXPECT_TRUE(g.Redo());
+    EXPECT_EQ(g.Cells(2, 1), "c");
+}

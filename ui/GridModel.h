@@ -29,6 +29,8 @@ public:
 
     // The rows, for what reads them without the view (the save).
     const gridstore::RowStore& Store() const { return store_; }
+    // The most memory the history keeps (see gridstore::RowStore::SetHistoryBudget).
+    void SetHistoryBudget(std::size_t bytes) noexcept { store_.SetHistoryBudget(bytes); }
 
     int ColCount() const { return store_.ColCount(); }
     // Every row, the header included (rowCount() is the view's: the data rows only).
