@@ -8,6 +8,8 @@
 #include "LocalPath.h"
 #include "MappedFile.h"
 #include "ProgressBar.h"
+#include "QuotedText.h"
+#include "SheetCheck.h"
 #include "SheetTables.h"
 #include "SkillGrpUnit.h"
 #include "SkillNameUnit.h"
@@ -20,6 +22,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +45,7 @@ enum ExitCode {
     kCellError = 5,         // a cell that does not convert or cannot be kept
     kCodecFailed = 6,       // the codec tool could not run, failed or wrote nothing
     kOutputUnwritable = 7,  // the output (or a temporary file beside it) cannot be written
+    kCellsChanged = 8,      // check-sheet: cells a spreadsheet changed were listed
 };
 
 // Ends a command with an exit status and the message for standard error.
@@ -67,11 +71,16 @@ const char* const kUsage =
     "Usage: skilltable [options] export IN OUT\n"
     "       skilltable [options] import IN OUT\n"
     "       skilltable [options] check FILE\n"
+    "       skilltable [options] check-sheet ORIGINAL EDITED\n"
     "\n"
     "  export  writes the table IN (encoded, or plain with --plain) to OUT, a .csv or .tsv file\n"
     "  import  reads IN, a .csv or .tsv file, into the table OUT (encoded through the codec\n"
     "          tool beside this program, or plain with --plain)\n"
     "  check   reads FILE (a table, or a .csv or .tsv file) and prints its record count\n"
+    "  check-sheet  compares EDITED, a sheet saved from a spreadsheet, with ORIGINAL, the sheet\n"
+    "          as exported, row by row and cell by cell, and lists each cell the spreadsheet\n"
+    "          changed (a number written otherwise, leading zeros dropped, a formula run) but\n"
+    "          none you edited yourself; exit 0 when there is none, 8 when some are listed\n"
     "\n"
     "Options:\n"
     "  --plain               tables are plain (decoded) files: no codec tool runs\n"
@@ -82,13 +91,15 @@ const char* const kUsage =
     "  --version             prints the version\n"
     "\n"
     "Exit status: 0 done, 1 other failure, 2 usage, 3 input unreadable, 4 input malformed,\n"
-    "5 cell error, 6 codec tool failed, 7 output not writable.\n"
+    "5 cell error, 6 codec tool failed, 7 output not writable, 8 check-sheet listed cells a\n"
+    "spreadsheet changed.\n"
     "\n"
     "A sheet is written exactly as the cells show: a text such as =1+1 or 007 stays a text. To\n"
     "keep it so in a spreadsheet, open the sheet with every column as Text: in LibreOffice Calc's\n"
     "Text Import window select every column, set Column type to Text and untick Evaluate\n"
     "formulas (save with Save cell content as shown unticked); in Excel use Data > From\n"
-    "Text/CSV, Transform Data, and set every column's Data Type to Text.\n";
+    "Text/CSV, Transform Data, and set every column's Data Type to Text. Before importing a\n"
+    "sheet saved from a spreadsheet, check-sheet shows what the spreadsheet changed.\n";
 
 enum class TableKind { Name, Grp, Sound };
 
@@ -166,8 +177,9 @@ Options ParseCommandLine(const std::vector<std::string>& args)
     }
     if (o.command.empty()) throw Failure{kUsageError, "No command given."};
     const std::size_t wanted = o.command == "check" ? 1 : 2;
-    if (o.command != "export" && o.command != "import" && o.command != "check")
-        throw Failure{kUsageError, "Unknown command \"" + o.command + "\": use export, import or check."};
+    if (o.command != "export" && o.command != "import" && o.command != "check" && o.command != "check-sheet")
+        throw Failure{kUsageError,
+                      "Unknown command \"" + o.command + "\": use export, import, check or check-sheet."};
     if (o.files.size() != wanted)
         throw Failure{kUsageError, "\"" + o.command + "\" takes " + (wanted == 1 ? "one file" : "two files") + ", " +
                                        std::to_string(o.files.size()) + " given."};
@@ -406,12 +418,74 @@ void Check(const Options& o, cli::ProgressBar& progress)
     std::printf("%s: %lld records\n", file.c_str(), static_cast<long long>(count));
 }
 
+// Lists the cells of the edited sheet that a spreadsheet changed from the original (rows by
+// position, cells by column; sheets/SheetCheck.h tells a spreadsheet's change from an edit), then
+// a summary. Both sheets must have the table's shape, as an import reads it.
 template <class Table>
-void RunCommand(const Options& o, cli::ProgressBar& progress)
+int CheckSheet(const Options& o, cli::ProgressBar& progress)
 {
-    if (o.command == "export") return Export<Table>(o, progress);
-    if (o.command == "import") return Import<Table>(o, progress);
-    return Check<Table>(o, progress);
+    const std::string& originalPath = o.files[0];
+    const std::string& editedPath = o.files[1];
+    const sheets::SheetForm originalForm = SheetFormOf(originalPath, "original sheet");
+    const sheets::SheetForm editedForm = SheetFormOf(editedPath, "edited sheet");
+    const auto original = LoadInput(originalPath);
+    const auto edited = LoadInput(editedPath);
+    progress.Stage("Comparing");
+    progress.SetMaxValue(sheets::ProgressSteps(original->Size() + edited->Size()));
+    const sheets::SheetComparison result = Reading([&] {
+        return sheets::CompareSheets<Table>(
+            {TextOf(*original), originalForm, originalPath}, {TextOf(*edited), editedForm, editedPath},
+            [&](std::int64_t row, int, std::string_view column, std::string_view before, std::string_view after,
+                sheets::SheetChange change) {
+                progress.Clear();
+                std::printf("row %lld, column %.*s: %s became %s (%s)\n", static_cast<long long>(row),
+                            static_cast<int>(column.size()), column.data(), celltext::QuotedText(before).c_str(),
+                            celltext::QuotedText(after).c_str(), sheets::SheetChangeText(change));
+            },
+            [&](std::size_t bytesRead) {
+                ThrowIfStopped();
+                progress.SetProgress(sheets::ProgressSteps(bytesRead));
+            });
+    });
+    progress.Clear();
+    const std::int64_t compared = std::min(result.originalRows, result.editedRows);
+    if (result.originalRows != result.editedRows) {
+        const bool more = result.editedRows > result.originalRows;
+        const std::int64_t apart = more ? result.editedRows - result.originalRows : result.originalRows - result.editedRows;
+        std::printf("\"%s\" has %lld %s %s than \"%s\" (%lld and %lld): only the %lld rows both have are compared.\n",
+                    editedPath.c_str(), static_cast<long long>(apart), apart == 1 ? "row" : "rows",
+                    more ? "more" : "fewer", originalPath.c_str(), static_cast<long long>(result.editedRows),
+                    static_cast<long long>(result.originalRows), static_cast<long long>(compared));
+    }
+    const std::string rows = std::to_string(compared) + (compared == 1 ? " row" : " rows");
+    if (result.reported == 0) {
+        std::printf("No cell a spreadsheet changed in the %s compared.\n", rows.c_str());
+        return kDone;
+    }
+    std::string kinds;
+    for (const sheets::SheetChange change : {sheets::SheetChange::NumberReformatted,
+                                             sheets::SheetChange::LeadingZerosDropped,
+                                             sheets::SheetChange::FormulaEvaluated}) {
+        const std::int64_t n = result.byChange[static_cast<std::size_t>(change)];
+        if (n == 0) continue;
+        if (!kinds.empty()) kinds += ", ";
+        kinds += std::to_string(n) + " " + sheets::SheetChangeText(change);
+    }
+    std::printf("%lld %s a spreadsheet changed (%s) in the %s compared: look at %s before importing.\n",
+                static_cast<long long>(result.reported), result.reported == 1 ? "cell" : "cells", kinds.c_str(),
+                rows.c_str(), result.reported == 1 ? "it" : "them");
+    return kCellsChanged;
+}
+
+// Runs the command; returns its exit status when it ends without a failure.
+template <class Table>
+int RunCommand(const Options& o, cli::ProgressBar& progress)
+{
+    if (o.command == "export") Export<Table>(o, progress);
+    else if (o.command == "import") Import<Table>(o, progress);
+    else if (o.command == "check-sheet") return CheckSheet<Table>(o, progress);
+    else Check<Table>(o, progress);
+    return kDone;
 }
 
 int Run(const std::vector<std::string>& args)
@@ -433,15 +507,16 @@ int Run(const std::vector<std::string>& args)
         const std::string& tableFile = o.command == "import" ? o.files[1] : o.files[0];
         const std::string otherFile = o.files.size() > 1 ? (o.command == "import" ? o.files[0] : o.files[1]) : "";
         const TableKind kind = KindFor(o, tableFile, otherFile);
-        if (o.files.size() > 1) RefuseOutput(o, kind);
+        if (o.files.size() > 1 && o.command != "check-sheet") RefuseOutput(o, kind);
+        int status = kDone;
         switch (kind) {
-        case TableKind::Name: RunCommand<tables::TSkillName_e>(o, progress); break;
-        case TableKind::Grp: RunCommand<tables::TSkillGrp>(o, progress); break;
-        case TableKind::Sound: RunCommand<tables::TSkillSoundGrp>(o, progress); break;
+        case TableKind::Name: status = RunCommand<tables::TSkillName_e>(o, progress); break;
+        case TableKind::Grp: status = RunCommand<tables::TSkillGrp>(o, progress); break;
+        case TableKind::Sound: status = RunCommand<tables::TSkillSoundGrp>(o, progress); break;
         }
         progress.Clear();
         if (const int signal = codec::StopSignal()) codec::EndBySignal(signal);
-        return kDone;
+        return status;
     } catch (const Stopped&) {
         // What the command made is gone with the objects that owned it.
         progress.Clear();

@@ -87,6 +87,24 @@ expect 0 "" -- "$tool" --plain --table=grp export out.dat again.csv
 grep -q "^7,1,0,0,0,0,0,1500.00000000,0," again.csv || fail "1500 did not come back as 1500.00000000: $(cat again.csv)"
 rm -f out.dat again.csv
 
+# check-sheet lists the cells a spreadsheet changed (exit 8), and not the user's own edits; a
+# sheet compared with itself lists nothing (exit 0); a sheet of the wrong shape is exit 4.
+printf '%s\r\n1,1,0,0,0,0,0,1.5,0,=1+1,b,c,d,0,0,0,0,0,0\r\n2,1,0,0,0,0,0,1.5,0,a,b,c,d,0,0,0,0,0,0\r\n' \
+    "$header" >SkillGrpSent.csv
+printf '%s\r\n1,1,0,0,0,0,0,1.5,0,2,b,c,d,0,0,0,0,0,0\r\n2,1,0,0,0,0,0,1.5,0,a,mine,c,d,0,0,0,0,0,0\r\n' \
+    "$header" >SkillGrpBack.csv
+expect 8 "" -- "$tool" check-sheet SkillGrpSent.csv SkillGrpBack.csv
+[ "$(grep -c '^row ' out.txt)" -eq 1 ] || fail "check-sheet listed other than one cell: $(cat out.txt)"
+grep -qxF 'row 1, column ani_char: "=1+1" became "2" (formula evaluated)' out.txt ||
+    fail "check-sheet did not list the formula run: $(cat out.txt)"
+grep -q "^1 cell a spreadsheet changed" out.txt || fail "check-sheet gave no summary: $(cat out.txt)"
+expect 0 "" -- "$tool" check-sheet SkillGrpSent.csv SkillGrpSent.csv
+grep -qx "No cell a spreadsheet changed in the 2 rows compared." out.txt || fail "check-sheet said $(cat out.txt)"
+printf '%s\r\n1,2,3\r\n' "$header" >SkillGrpBack.csv
+expect 4 "SkillGrpBack.csv: Line 2 (row 1) is short" -- "$tool" check-sheet SkillGrpSent.csv SkillGrpBack.csv
+expect 2 "\"check-sheet\" takes two files, 1 given" -- "$tool" check-sheet SkillGrpSent.csv
+rm -f SkillGrpSent.csv SkillGrpBack.csv
+
 # 2: usage.
 expect 2 "No command given" -- "$tool"
 expect 2 "Unknown command \"convert\"" -- "$tool" convert a b
