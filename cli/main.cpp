@@ -1,6 +1,7 @@
 // skilltable: the skill tables between their encoded or plain files and comma- or tab-separated
 // sheets, for scripts and for files too big to look at. Built from the editor's own libraries
 // without the window; see cli/README.md and docs/man/skilltable.1.
+#include "AllocationShield.h"
 #include "AppFolders.h"
 #include "CodecRunner.h"
 #include "FileNames.h"
@@ -14,6 +15,7 @@
 #include "SkillGrpUnit.h"
 #include "SkillNameUnit.h"
 #include "SkillSoundGrpUnit.h"
+#include "SkilltableMain.h"
 #include "StopSignals.h"
 #include "TableError.h"
 
@@ -488,6 +490,13 @@ int RunCommand(const Options& o, cli::ProgressBar& progress)
     return kDone;
 }
 
+// Reports that memory ran out; the exit status.
+int NotEnoughMemory()
+{
+    std::fputs("skilltable: Not enough memory.\n", stderr);
+    return kInternalError;
+}
+
 int Run(const std::vector<std::string>& args)
 {
     for (const std::string& a : args) {
@@ -528,8 +537,7 @@ int Run(const std::vector<std::string>& args)
         return f.code;
     } catch (const std::bad_alloc&) {
         progress.Clear();
-        std::fputs("skilltable: Not enough memory.\n", stderr);
-        return kInternalError;
+        return NotEnoughMemory();
     } catch (const std::exception& e) {
         progress.Clear();
         std::fprintf(stderr, "skilltable: %s\n", e.what());
@@ -556,11 +564,24 @@ std::vector<std::string> CommandLine(int argc, char** argv)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int SkilltableMain(int argc, char** argv)
 {
-    // The codec tool is waited for in an event loop, and found where the window finds it.
-    QCoreApplication app(argc, argv);
-    // A stop signal stops the codec tool and ends the command where it is (see Run).
-    const codec::StopSignals stopSignals(nullptr);
-    return Run(CommandLine(argc, argv));
+    // Memory may run out anywhere, Qt's own start included: the program then says so and ends
+    // with exit 1 (what a command made is removed as Run unwinds).
+    try {
+        // The codec tool is waited for in an event loop, and found where the window finds it.
+        std::optional<QCoreApplication> app;
+        // A stop signal stops the codec tool and ends the command where it is (see Run).
+        std::optional<codec::StopSignals> stopSignals;
+        {
+            // Qt's start does not unwind safely from a failed allocation: it gets a reserve.
+            const codec::AllocationShield shield;
+            app.emplace(argc, argv);
+            stopSignals.emplace(nullptr);
+            if (shield.Spent()) throw std::bad_alloc();
+        }
+        return Run(CommandLine(argc, argv));
+    } catch (const std::bad_alloc&) {
+        return NotEnoughMemory();
+    }
 }

@@ -1,5 +1,6 @@
 #include "CodecRunner.h"
 
+#include "AllocationShield.h"
 #include "StopSignals.h"
 
 #include <QEventLoop>
@@ -9,6 +10,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include <new>
+#include <optional>
 
 namespace codec {
 
@@ -208,6 +212,9 @@ ExecResult ExecAndWait(const QString& program, const QStringList& arguments, con
     }
     details << QStringLiteral("Arguments: %1").arg(ShownArguments(arguments));
 
+    // Qt's setting up and starting of a process does not unwind safely from a failed
+    // allocation: it runs on a reserve, and the failure is raised once the process is made.
+    std::optional<AllocationShield> shield(std::in_place);
     QProcess process;
     process.setProgram(exe);
     process.setArguments(args);
@@ -223,7 +230,14 @@ ExecResult ExecAndWait(const QString& program, const QStringList& arguments, con
     });
     aborted = false;
     process.start();
-    if (!process.waitForStarted(-1) && process.state() == QProcess::NotRunning) {
+    const bool started = process.waitForStarted(-1);
+    if (shield->Spent()) {
+        // Memory ran out on the way: a tool that started anyway is ended before it is reported.
+        EndProcess(process);
+        throw std::bad_alloc();
+    }
+    shield.reset();
+    if (!started && process.state() == QProcess::NotRunning) {
         details << QStringLiteral("Not started: %1").arg(process.errorString());
         return fail(ExecResult::CannotStart, QStringLiteral("Unable to open file."));
     }

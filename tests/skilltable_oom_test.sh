@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# skilltable out of memory: each command runs again and again with one allocation failing, the
+# first, the second, and so on (every one of the first few hundred, then a spread over the rest).
+# Each run either does its work exactly as without the failure, or ends with exit 1 and
+# "skilltable: Not enough memory." and leaves the folder as it was: no output, no temporary file.
+# Never another status, never a death by a signal.
+#   tests/skilltable_oom_test.sh <bin-dir> [every-first-N] [spread-count]
+set -uo pipefail
+bin=$(cd "$1" && pwd)
+everyFirst=${2:-300}
+spread=${3:-150}
+tool=$bin/skilltable_faultnew
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+failures=0
+fail() {
+    echo "FAILED: $*" >&2
+    failures=$((failures + 1))
+}
+
+# The input folder every run starts from: an encoded table, its plain form and its sheet.
+mkdir input && cd input || exit 1
+"$bin/samplemaker" grp 20 plain.dat 7 >/dev/null || fail "samplemaker"
+"$bin/l2encdec.exe" -e 413 plain.dat SkillGrp.dat || fail "encode"
+"$bin/skilltable" export SkillGrp.dat SkillGrp.csv || fail "reference export"
+cd .. || exit 1
+
+# The work of each command, checked in the run's folder after exit 0.
+check_export() { cmp -s Out.csv ../input/SkillGrp.csv || echo "the sheet differs"; }
+check_import() {
+    "$bin/l2encdec.exe" -d SkillGrpBack.dat ../back.plain >/dev/null 2>&1 || { echo "cannot decode the output"; return; }
+    cmp -s ../back.plain plain.dat || echo "the table differs"
+}
+check_check() { grep -q "20" out.txt || echo "printed \"$(cat out.txt)\""; }
+check_check_sheet() { :; }
+
+# run NAME CHECK ARGS...: counts the command's allocations, then fails each chosen one in turn.
+run() {
+    local name=$1 check=$2
+    shift 2
+    rm -rf run && cp -a input run
+    (cd run && SKILLTABLE_COUNT_ALLOCATIONS=../count.txt "$tool" "$@" >out.txt 2>err.txt) \
+        || { fail "$name without a failure exited $?: $(cat run/err.txt)"; return; }
+    local total
+    total=$(cat count.txt)
+    [ "$total" -gt 0 ] || { fail "$name counted no allocation"; return; }
+    local chosen=() n step
+    for ((n = 1; n <= total && n <= everyFirst; n++)); do chosen+=("$n"); done
+    if [ "$total" -gt "$everyFirst" ]; then
+        step=$(((total - everyFirst + spread - 1) / spread))
+        for ((n = everyFirst + step; n <= total; n += step)); do chosen+=("$n"); done
+    fi
+    local failed=0 done=0 status problem
+    for n in "${chosen[@]}"; do
+        rm -rf run && cp -a input run
+        (cd run && SKILLTABLE_FAIL_ALLOCATION=$n "$tool" "$@" >../out.txt 2>../err.txt)
+        status=$?
+        mv out.txt err.txt run/ 2>/dev/null
+        case $status in
+        0)
+            done=$((done + 1))
+            problem=$(cd run && $check)
+            [ -z "$problem" ] || fail "$name with allocation $n failing: exit 0 but $problem"
+            ;;
+        1)
+            failed=$((failed + 1))
+            grep -qx "skilltable: Not enough memory." run/err.txt ||
+                fail "$name with allocation $n failing said \"$(cat run/err.txt)\""
+            rm run/out.txt run/err.txt
+            diff -r input run >/dev/null || fail "$name with allocation $n failing left the folder changed: $(diff -rq input run | tr '\n' ' ')"
+            ;;
+        *)
+            fail "$name with allocation $n failing exited $status: $(cat run/err.txt)"
+            ;;
+        esac
+    done
+    echo "$name: $total allocations, ${#chosen[@]} failed in turn: $failed runs out of memory, $done done"
+    [ "$failed" -gt 0 ] || fail "$name: no run ran out of memory"
+}
+
+run export check_export export SkillGrp.dat Out.csv
+run import check_import import SkillGrp.csv SkillGrpBack.dat
+run check check_check check SkillGrp.dat
+run check-sheet check_check_sheet check-sheet SkillGrp.csv SkillGrp.csv
+
+[ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
+echo "all passed"
