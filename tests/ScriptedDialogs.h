@@ -2,6 +2,7 @@
 // Answers the window's dialogs from a script and records what was asked, so the window can be
 // driven offscreen without a person.
 #include "Dialogs.h"
+#include "GuardedApplication.h"
 #include "HelpUnit.h"
 #include "Unit1.h"
 
@@ -138,8 +139,17 @@ struct Windows {
         help = std::make_unique<THelpForm>(form.get());
         form->HelpForm = help.get();
         form->show();
+        // Errors that reach the event loop are shown in the same scripted boxes.
+        if (auto* app = dynamic_cast<GuardedApplication*>(QCoreApplication::instance()))
+            appDialogsBefore = app->SetDialogs(&dialogs);
+    }
+    ~Windows()
+    {
+        if (auto* app = dynamic_cast<GuardedApplication*>(QCoreApplication::instance()))
+            app->SetDialogs(appDialogsBefore);
     }
     ScriptedDialogs dialogs;
+    Dialogs* appDialogsBefore = nullptr;
     std::unique_ptr<TMainForm> form;
     std::unique_ptr<THelpForm> help;
 };

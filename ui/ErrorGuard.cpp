@@ -2,6 +2,7 @@
 
 #include "ApplicationTitle.h"
 #include "Dialogs.h"
+#include "GridModel.h"
 
 #include <new>
 
@@ -37,4 +38,39 @@ void ShowCurrentException(Dialogs& dialogs, QWidget* parent)
         message = "Unknown error";
     }
     ShowErrorBox(dialogs, parent, QString::fromUtf8(message));
+}
+
+namespace {
+
+// The changes completed at each event nesting level (deeper ones share the last).
+constexpr int kLevels = 64;
+std::uint64_t completedAtLevel[kLevels] = {};
+int level = 0;
+int telling = 0;
+
+int LevelIndex() { return level < kLevels ? level : kLevels - 1; }
+
+}  // namespace
+
+void NoteCompletedChange() noexcept { ++completedAtLevel[LevelIndex()]; }
+
+EventLevel::EventLevel() noexcept { ++level; }
+EventLevel::~EventLevel() { --level; }
+
+ChangeWatch::ChangeWatch() noexcept : level_(LevelIndex()), start_(completedAtLevel[level_]) {}
+
+bool ChangeWatch::ChangeCompleted() const noexcept { return telling > 0 || completedAtLevel[level_] != start_; }
+
+TellingChange::TellingChange() noexcept { ++telling; }
+TellingChange::~TellingChange() { --telling; }
+
+void RepairChangedViewLater() noexcept { GridModel::RepairLastChangedLater(); }
+
+void ReportUnlessChanged(Dialogs& dialogs, QWidget* parent, const ChangeWatch& watch) noexcept
+{
+    if (watch.ChangeCompleted()) return RepairChangedViewLater();
+    try {
+        ShowCurrentException(dialogs, parent);
+    } catch (...) {
+    }
 }

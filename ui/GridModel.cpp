@@ -1,6 +1,10 @@
 #include "GridModel.h"
 
+#include "AllocationShield.h"
 #include "CellText.h"
+#include "ErrorGuard.h"
+
+#include <QTimer>
 
 #include <algorithm>
 
@@ -11,7 +15,34 @@ QString RefusedCellCharacters(const QString& text)
     return QString::fromUtf8(celltext::RefusedCharacterMessage(units));
 }
 
-GridModel::GridModel(int colCount, QObject* parent) : QAbstractTableModel(parent), store_(colCount) {}
+namespace {
+
+// The model that completed the last change: the one to set right when what followed it failed.
+GridModel* lastChanged = nullptr;
+
+}  // namespace
+
+GridModel::GridModel(int colCount, QObject* parent)
+    : QAbstractTableModel(parent), repairTimer_(new QTimer(this)), store_(colCount)
+{
+    // A view that could not hear of a change for want of memory is set right from the event
+    // loop, again and again until memory allows.
+    repairTimer_->setSingleShot(true);
+    repairTimer_->setInterval(0);
+    connect(repairTimer_, &QTimer::timeout, this, [this] {
+        if (!AfterCommit([this] { RepairView(); })) RepairViewLater();
+    });
+}
+
+GridModel::~GridModel()
+{
+    if (lastChanged == this) lastChanged = nullptr;
+}
+
+void GridModel::RepairLastChangedLater() noexcept
+{
+    if (lastChanged) lastChanged->RepairViewLater();
+}
 
 int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : GridRowCount() - FixedRows(); }
 
@@ -54,36 +85,79 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
 
 void GridModel::Tell(const gridstore::RowChange& c, const std::function<void()>& putInPlace)
 {
+    // A view that missed the end of an earlier change is set right first; failing, nothing changed.
+    if (viewStale_) RepairView();
     const int fixed = c.fixedBefore;
-    if (c.fixedBefore == c.fixedAfter && c.removed == c.inserted) {
-        // Rows replaced in place: the header row, when among them, is told as the header.
-        putInPlace();
-        if (c.first < fixed) emit headerDataChanged(Qt::Horizontal, 0, ColCount() - 1);
-        const int from = std::max(c.first, fixed), last = c.first + c.removed - 1;
-        if (from <= last) emit dataChanged(index(from - fixed, 0), index(last - fixed, ColCount() - 1));
-        return;
-    }
-    if (c.first < fixed || c.fixedBefore != c.fixedAfter) {
-        // What the header shows changes: the view starts anew.
-        beginResetModel();
-        putInPlace();
-        endResetModel();
-        emit headerDataChanged(Qt::Horizontal, 0, ColCount() - 1);
-        return;
-    }
+    enum class Shape { InPlace, Reset, Remove, Insert } shape;
+    if (c.fixedBefore == c.fixedAfter && c.removed == c.inserted)
+        shape = Shape::InPlace;  // the header row, when among the rows, is told as the header
+    else if (c.first < fixed || c.fixedBefore != c.fixedAfter)
+        shape = Shape::Reset;  // what the header shows changes: the view starts anew
+    else
+        shape = c.removed > c.inserted ? Shape::Remove : Shape::Insert;
     // Rows replaced in place, then the rest removed or inserted after them.
     const int kept = std::min(c.removed, c.inserted);
     const int at = c.first - fixed;
-    if (c.removed > c.inserted) {
-        beginRemoveRows(QModelIndex(), at + kept, at + c.removed - 1);
-        putInPlace();
-        endRemoveRows();
-    } else {
-        beginInsertRows(QModelIndex(), at + kept, at + c.inserted - 1);
-        putInPlace();
-        endInsertRows();
+    // Qt's bookkeeping of views and persistent indexes is left broken by an allocation that
+    // fails inside it (a crash at the next reset): it runs on a reserve of memory, and a change
+    // once announced is completed. Without memory for the reserve nothing has changed yet.
+    const codec::AllocationShield shield;
+    // A second failure before the step: nothing has changed, and the view, told half of it,
+    // is set right later.
+    try {
+        switch (shape) {
+        case Shape::InPlace: break;
+        case Shape::Reset: beginResetModel(); break;
+        case Shape::Remove: beginRemoveRows(QModelIndex(), at + kept, at + c.removed - 1); break;
+        case Shape::Insert: beginInsertRows(QModelIndex(), at + kept, at + c.inserted - 1); break;
+        }
+    } catch (...) {
+        RepairViewLater();
+        throw;
     }
-    if (kept > 0) emit dataChanged(index(at, 0), index(at + kept - 1, ColCount() - 1));
+    putInPlace();
+    NoteCompletedChange();
+    lastChanged = this;
+    // After the step the change is made: a view that cannot hear of it now is set right later.
+    const bool told = AfterCommit([&] {
+        switch (shape) {
+        case Shape::InPlace: {
+            if (c.first < fixed) emit headerDataChanged(Qt::Horizontal, 0, ColCount() - 1);
+            const int from = std::max(c.first, fixed), last = c.first + c.removed - 1;
+            if (from <= last) emit dataChanged(index(from - fixed, 0), index(last - fixed, ColCount() - 1));
+            return;
+        }
+        case Shape::Reset:
+            endResetModel();
+            emit headerDataChanged(Qt::Horizontal, 0, ColCount() - 1);
+            return;
+        case Shape::Remove: endRemoveRows(); break;
+        case Shape::Insert: endInsertRows(); break;
+        }
+        if (kept > 0) emit dataChanged(index(at, 0), index(at + kept - 1, ColCount() - 1));
+    });
+    if (!told) RepairViewLater();
+}
+
+void GridModel::TellHistory()
+{
+    if (!AfterCommit([this] { emit historyChanged(); })) RepairViewLater();
+}
+
+void GridModel::RepairViewLater() noexcept
+{
+    viewStale_ = true;
+    AfterCommit([this] { repairTimer_->start(); });
+}
+
+void GridModel::RepairView()
+{
+    const codec::AllocationShield shield;  // as in Tell
+    beginResetModel();
+    endResetModel();
+    emit headerDataChanged(Qt::Horizontal, 0, ColCount() - 1);
+    emit historyChanged();
+    viewStale_ = false;
 }
 
 void GridModel::Commit(gridstore::RowStore::Change change)
@@ -91,7 +165,17 @@ void GridModel::Commit(gridstore::RowStore::Change change)
     const GridPlace before = currentPlace ? currentPlace() : GridPlace{};
     const gridstore::RowChange shape = change.Shape();
     Tell(shape, [&] { store_.Commit(std::move(change), before); });
-    emit historyChanged();
+    TellHistory();
+}
+
+void GridModel::TellReplaced(const std::function<void()>& putInPlace)
+{
+    // Shaped as a change of the header's rows: the view starts anew.
+    gridstore::RowChange all;
+    all.fixedBefore = FixedRows();
+    all.fixedAfter = FixedRows() + 1;
+    Tell(all, putInPlace);
+    TellHistory();
 }
 
 std::optional<GridPlace> GridModel::Undo() { return Retrace(true); }
@@ -104,14 +188,14 @@ std::optional<GridPlace> GridModel::Retrace(bool undo)
     GridPlace place;
     Tell(undo ? store_.PrepareUndo() : store_.PrepareRedo(),
          [&] { place = undo ? store_.UndoPrepared() : store_.RedoPrepared(); });
-    emit historyChanged();
+    TellHistory();
     return place;
 }
 
 void GridModel::MarkSaved(std::uint64_t step)
 {
     store_.MarkSaved(step);
-    emit historyChanged();
+    TellHistory();
 }
 
 void GridModel::SetCell(int col, int row, const std::string& text) { Commit(store_.MakeCellChange(col, row, text)); }
@@ -132,11 +216,7 @@ void GridModel::SetContent(std::vector<std::string> packedRows, int fixedRows)
 {
     // Made first, put in place after: running out of memory leaves the grid as it was.
     gridstore::RowStore::Rows rows = store_.MakeContent(std::move(packedRows));
-    beginResetModel();
-    store_.Replace(std::move(rows), nullptr, fixedRows);
-    endResetModel();
-    emit headerDataChanged(Qt::Horizontal, 0, ColCount() - 1);
-    emit historyChanged();
+    TellReplaced([&] { store_.Replace(std::move(rows), nullptr, fixedRows); });
 }
 
 void GridModel::SetLoaded(const std::vector<std::string>& header, std::shared_ptr<const RecordSource> source,
@@ -145,11 +225,7 @@ void GridModel::SetLoaded(const std::vector<std::string>& header, std::shared_pt
     // Everything the new content needs is made before the view hears of a change: running out
     // of memory here leaves the grid, its model and its view as they were.
     gridstore::RowStore::Rows rows = store_.MakeLoaded(header, records);
-    beginResetModel();
-    store_.Replace(std::move(rows), std::move(source), 1);
-    endResetModel();
-    emit headerDataChanged(Qt::Horizontal, 0, ColCount() - 1);
-    emit historyChanged();
+    TellReplaced([&] { store_.Replace(std::move(rows), std::move(source), 1); });
 }
 
 void GridModel::SetFixedRows(int fixedRows)

@@ -6,6 +6,8 @@
 
 #include <QAbstractTableModel>
 
+class QTimer;
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +28,7 @@ class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit GridModel(int colCount, QObject* parent = nullptr);
+    ~GridModel() override;
 
     // The rows, for what reads them without the view (the save).
     const gridstore::RowStore& Store() const { return store_; }
@@ -74,6 +77,13 @@ public:
     // Where the user was once the command of step (still the last step) was over.
     void SetPlaceAfter(std::uint64_t step, const GridPlace& after) { store_.SetPlaceAfter(step, after); }
 
+    // The view missed (part of) a change, or Qt's handling that followed it failed: it starts
+    // anew from the event loop, and historyChanged is emitted again, so marks and status texts
+    // catch up.
+    void RepairViewLater() noexcept;
+    // RepairViewLater for the model that completed the last change.
+    static void RepairLastChangedLater() noexcept;
+
     // Asked at every change for where the user is (the view's current cell and selection).
     std::function<GridPlace()> currentPlace;
 
@@ -119,8 +129,17 @@ private:
     void Commit(gridstore::RowStore::Change change);
     // Undoes (or redoes) one step, telling the view; see Undo and Redo.
     std::optional<GridPlace> Retrace(bool undo);
-    // Tells the view of a change of this shape around putInPlace.
+    // Tells the view of a change of this shape around putInPlace (which may not fail). What
+    // comes before putInPlace may fail and changes nothing; what comes after does not fail:
+    // a view that cannot be told (out of memory) is set right later (MarkViewStale).
     void Tell(const gridstore::RowChange& change, const std::function<void()>& putInPlace);
+    // Tells the view that every row and the header were replaced by putInPlace.
+    void TellReplaced(const std::function<void()>& putInPlace);
+    // Emits historyChanged after a completed change; handlers that fail are run again later.
+    void TellHistory();
+    void RepairView();
 
+    QTimer* repairTimer_;
+    bool viewStale_ = false;
     gridstore::RowStore store_;
 };

@@ -189,15 +189,16 @@ QString RowCommands::PasteCells()
                                      .toStdString());
     }
     const int rows = static_cast<int>(plan.rows.size());
-    const std::uint64_t dropped = grid_.Model().Store().DroppedSteps();
-    if (rows > 0) grid_.Model().ChangeRows(plan.first, rows, std::move(plan.rows), grid_.FixedRows());
+    // The status is made before the change: once the rows are pasted, nothing may fail.
     QString status = QStringLiteral("Pasted %1 row(s).").arg(rows);
     if (plan.headerSkipped) status += QStringLiteral(" The first line, the field names, was left out.");
     if (plan.rowsLeftOut > 0 || plan.colsLeftOut > 0)
         status += QStringLiteral(" Left out, beyond the grid: %1 row(s) and %2 column(s).")
                       .arg(plan.rowsLeftOut)
                       .arg(plan.colsLeftOut);
-    if (grid_.Model().Store().DroppedSteps() != dropped)
-        status += QLatin1Char(' ') + HistoryDroppedText(grid_.Model().Store().HistoryBudget());
+    QString withDropped = status + QLatin1Char(' ') + HistoryDroppedText(grid_.Model().Store().HistoryBudget());
+    const std::uint64_t dropped = grid_.Model().Store().DroppedSteps();
+    if (rows > 0) grid_.Model().ChangeRows(plan.first, rows, std::move(plan.rows), grid_.FixedRows());
+    if (grid_.Model().Store().DroppedSteps() != dropped) status.swap(withDropped);
     return status;
 }

@@ -1,5 +1,7 @@
 #include "TStringGrid.h"
 
+#include "ErrorGuard.h"
+
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 // ---- CellEditDelegate ------------------------------------------------------------------
 
@@ -25,6 +28,16 @@ public:
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setMaxLength(std::numeric_limits<int>::max());
         return editor;
+    }
+
+    // The editor's keys: Enter commits the text, then Qt closes the editor. Once the text is
+    // stored, a failure of that closing is not the edit's: the view is set right later (its
+    // reset closes the editor).
+    bool eventFilter(QObject* editor, QEvent* event) override
+    {
+        bool handled = true;
+        KeepingCompletedChange([&] { handled = QStyledItemDelegate::eventFilter(editor, event); });
+        return handled;
     }
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
@@ -47,8 +60,12 @@ public:
     explicit StepPlaceAfter(TStringGrid& grid) : grid_(grid), before_(grid.Model().Store().LastStep()) {}
     ~StepPlaceAfter()
     {
-        const std::uint64_t step = grid_.Model().Store().LastStep();
-        if (step != before_) grid_.Model().SetPlaceAfter(step, grid_.Place());
+        // The place is a convenience of redo: without memory to find it, the step keeps the
+        // place before it.
+        AfterCommit([this] {
+            const std::uint64_t step = grid_.Model().Store().LastStep();
+            if (step != before_) grid_.Model().SetPlaceAfter(step, grid_.Place());
+        });
     }
 
 private:
@@ -219,15 +236,26 @@ void TStringGrid::SetPlace(const GridPlace& p)
 bool TStringGrid::Undo()
 {
     const std::optional<GridPlace> place = model_->Undo();
-    if (place) SetPlace(*place);
+    // The step is undone: going back to where the user was may not fail it.
+    if (place) AfterCommit([&] { SetPlace(*place); });
     return place.has_value();
 }
 
 bool TStringGrid::Redo()
 {
     const std::optional<GridPlace> place = model_->Redo();
-    if (place) SetPlace(*place);
+    if (place) AfterCommit([&] { SetPlace(*place); });
     return place.has_value();
+}
+
+void TStringGrid::paintEvent(QPaintEvent* e)
+{
+    // A paint cut short for want of memory changed nothing: paint again later.
+    try {
+        QTableView::paintEvent(e);
+    } catch (const std::bad_alloc&) {
+        AfterCommit([this] { viewport()->update(); });
+    }
 }
 
 void TStringGrid::contextMenuEvent(QContextMenuEvent* e)
@@ -269,6 +297,13 @@ bool TypesIntoCell(const QKeyEvent* e)
 void TStringGrid::keyPressEvent(QKeyEvent* e)
 {
     const StepPlaceAfter after(*this);  // a redo comes back to where the key's command left the user
+    // Once the key's command changed the rows, what follows it (the view's own handling of the
+    // key) may not fail the command.
+    KeepingCompletedChange([&] { KeyPress(e); });
+}
+
+void TStringGrid::KeyPress(QKeyEvent* e)
+{
     if (busy_) {
         // No command and no edit; the view's own keys still move around (an editor does not
         // open: edit refuses).

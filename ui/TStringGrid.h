@@ -100,6 +100,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
 
@@ -109,6 +110,8 @@ private:
     void CommitEdit(const QModelIndex& index, const QString& text);
     int ModelRow(int gridRow) const { return gridRow - FixedRows(); }
     void UpdateHeader();
+    // The key press handling itself, see keyPressEvent.
+    void KeyPress(QKeyEvent* e);
     GridModel* model_;
     std::vector<int> savedWidths_;
     bool collapsing_ = false;  // SetCurrentCell is moving the current cell

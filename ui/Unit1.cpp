@@ -477,7 +477,12 @@ void TMainForm::ShowHelp()
     if (HelpForm) dialogs_->ShowModal(*HelpForm);
 }
 
-void TMainForm::SetStatus(const QString& text) { StatusBar1->SetSimpleText(text); }
+void TMainForm::SetStatus(const QString& text) noexcept
+{
+    // A status text is a report, never part of a change: without memory to show it, the old
+    // one stays.
+    AfterCommit([&] { StatusBar1->SetSimpleText(text); });
+}
 
 int TMainForm::PageIndex(const TablePage& page) const { return GridIndex(page.Grid); }
 

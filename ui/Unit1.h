@@ -149,7 +149,7 @@ protected:
 
 private:
     void BuildLayout();
-    void SetStatus(const QString& text);
+    void SetStatus(const QString& text) noexcept;
     int GridIndex(const QObject* grid) const;
     // The window's geometry and every grid's column widths, as the settings file keeps them.
     WindowSizes Sizes() const;

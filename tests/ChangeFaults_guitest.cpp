@@ -1,0 +1,171 @@
+// Each allocation through operator new fails in turn, Qt's own included, while a command of the
+// grid runs and the window then paints: the command either completes and says nothing, or
+// changes nothing and says "Out of memory."; afterwards the view, the page's mark on its tab and
+// the rows agree, and nothing crashes.
+#include "AllocationFaults.h"
+#include "PageFixture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QTabWidget>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+struct Command {
+    const char* name;
+    // Brings the grid into the command's starting state (no failures yet).
+    std::function<void(TMainForm&, ScriptedDialogs&)> prepare;
+    // The command itself, run with allocations failing.
+    std::function<void(TStringGrid&)> run;
+};
+
+// Presses a key on a widget as the platform delivers it: through the application object, whose
+// guard is the program's (QTest's own key simulation allocates outside it).
+void Key(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(&widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QCoreApplication::sendEvent(&widget, &release);
+}
+
+const Command kCommands[] = {
+    {"cell edit", [](TMainForm& f, ScriptedDialogs&) {
+         TStringGrid& grid = *f.StringGrid2;
+         grid.setFocus();
+         grid.SetCurrentCell(1, 2);
+         QTest::keyClicks(&grid, QStringLiteral("77"));  // opens the cell editor and types
+     },
+     [](TStringGrid& grid) {
+         QWidget* editor = grid.indexWidget(grid.currentIndex());
+         ASSERT_NE(editor, nullptr);
+         Key(*editor, Qt::Key_Return, Qt::NoModifier);
+     }},
+    {"add rows", [](TMainForm&, ScriptedDialogs& d) { d.inputs.push_back(QStringLiteral("3")); },
+     [](TStringGrid& grid) { Key(grid, Qt::Key_N); }},
+    {"delete rows", [](TMainForm& f, ScriptedDialogs& d) {
+         f.StringGrid2->SetCurrentCell(0, 2);
+         d.confirms.push_back(true);
+     },
+     [](TStringGrid& grid) { Key(grid, Qt::Key_Q); }},
+    {"paste cells", [](TMainForm& f, ScriptedDialogs&) {
+         f.StringGrid2->SetCurrentCell(0, 3);
+         QGuiApplication::clipboard()->setText(QStringLiteral("91\t92\n93\t94\n95\t96\n"));
+     },
+     [](TStringGrid& grid) { Key(grid, Qt::Key_V); }},
+    {"undo", [](TMainForm& f, ScriptedDialogs&) { f.StringGrid2->SetCells(2, 1, "edited"); },
+     [](TStringGrid& grid) { Key(grid, Qt::Key_Z); }},
+    {"redo", [](TMainForm& f, ScriptedDialogs&) {
+         f.StringGrid2->SetCells(2, 1, "edited");
+         f.StringGrid2->Undo();
+     },
+     [](TStringGrid& grid) { Key(grid, Qt::Key_Y); }},
+};
+
+struct ChangeFaults : PageTest, ::testing::WithParamInterface<Command> {
+    TStringGrid& grid = *f.StringGrid2;
+
+    // A small SkillGrp page, not modified, with an empty history.
+    void Reset()
+    {
+        grid.DiscardOpenEditor();
+        std::vector<std::string> rows;
+        rows.push_back(PackedRow::Pack(std::vector<std::string>(19, "field")));
+        for (int r = 1; r <= 4; ++r) rows.push_back(PackedRow::Filled(19, std::to_string(r)));
+        grid.SetContent(std::move(rows), 1);
+        w.dialogs.errors.clear();
+    }
+    std::vector<std::string> Rows() const
+    {
+        std::vector<std::string> rows;
+        for (int r = 0; r < grid.RowCount(); ++r) rows.push_back(Row(grid, r));
+        return rows;
+    }
+    // What the window shows of the page besides the cells, each compared with the rows it
+    // should follow: the view's row count, the tab's mark and the window's.
+    std::string Shown() const
+    {
+        const bool modified = grid.Model().Modified();
+        std::string s = "view rows " + std::to_string(grid.verticalHeader()->count()) + " of " +
+                        std::to_string(grid.Model().rowCount());
+        s += ", tab " + f.PageControl1->tabText(1).toStdString() + (modified ? " (modified)" : " (saved)");
+        s += f.isWindowModified() == modified ? "" : ", window mark differs";
+        return s;
+    }
+    std::string Expected(bool modified) const
+    {
+        const std::string rows = std::to_string(grid.Model().rowCount());
+        return "view rows " + rows + " of " + rows + ", tab SkillGrp.dat" + (modified ? "* (modified)" : " (saved)");
+    }
+    // Lets the window catch up (queued repairs, a repaint) with every allocation succeeding.
+    void Settle()
+    {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        f.repaint();
+        grid.viewport()->repaint();
+    }
+};
+
+TEST_P(ChangeFaults, ACommandCompletesOrChangesNothing)
+{
+    const Command& command = GetParam();
+    f.PageControl1->setCurrentIndex(1);
+    // The rows the command makes when nothing fails.
+    Reset();
+    command.prepare(f, w.dialogs);
+    command.run(grid);
+    Settle();
+    ASSERT_TRUE(w.dialogs.errors.isEmpty()) << w.dialogs.errors.join(QLatin1Char('\n')).toStdString();
+    const std::vector<std::string> done = Rows();
+
+    int failedRuns = 0, completedUnderFailure = 0;
+    for (std::int64_t n = 0;; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " failed");
+        Reset();
+        command.prepare(f, w.dialogs);
+        Settle();
+        const std::vector<std::string> before = Rows();
+        const bool modifiedBefore = grid.Model().Modified();
+        bool failed;
+        {
+            const FailingNew failing(n);
+            command.run(grid);
+            failed = FailingNew::Failed();
+        }
+        if (!failed) break;  // the command needed fewer allocations than n
+        if (w.dialogs.errors.isEmpty()) {
+            ++completedUnderFailure;
+            EXPECT_EQ(Rows(), done);
+        } else {
+            ++failedRuns;
+            EXPECT_EQ(w.dialogs.errors,
+                      QStringList{QString::fromLatin1(ApplicationTitle) + QStringLiteral("|Out of memory.")});
+            EXPECT_EQ(Rows(), before) << w.dialogs.errors.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(grid.Model().Modified(), modifiedBefore);
+            // A cell editor whose Enter failed stays open with the user's text; here it is
+            // closed, as the user would close it, before the window catches up.
+            grid.DiscardOpenEditor();
+        }
+        Settle();
+        EXPECT_EQ(Shown(), Expected(grid.Model().Modified()));
+        ASSERT_LT(n, 5000) << "the command never ran without a failure";
+    }
+    // Failures before the change were met (those after it, when the command has any, are
+    // counted in completedUnderFailure).
+    EXPECT_GT(failedRuns, 0);
+    RecordProperty("completed_under_failure", completedUnderFailure);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ChangeFaults, ::testing::ValuesIn(kCommands),
+                         [](const ::testing::TestParamInfo<Command>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (c == ' ') c = '_';
+                             return name;
+                         });
+
+}  // namespace
