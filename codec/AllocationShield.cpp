@@ -27,7 +27,9 @@ AllocationShield::AllocationShield() : previous_(std::get_new_handler()), outer_
 {
     // A shield inside another shares its reserve.
     if (!outer_) return;
-    reserve = std::malloc(kReserveSize);
+    // The reserve is kept from one shield to the next (shields are made at every change): it is
+    // made again only once a failure spent it.
+    if (!reserve) reserve = std::malloc(kReserveSize);
     if (!reserve) throw std::bad_alloc();
     spent = false;
     std::set_new_handler(&GiveReserve);
@@ -37,8 +39,6 @@ AllocationShield::~AllocationShield()
 {
     if (!outer_) return;
     std::set_new_handler(previous_);
-    std::free(reserve);
-    reserve = nullptr;
 }
 
 bool AllocationShield::Spent() const { return spent; }

@@ -16,7 +16,7 @@ public:
     // Sets the reserve aside and installs the new handler; throws std::bad_alloc, before any of
     // Qt's code runs, when there is no memory for the reserve.
     AllocationShield();
-    // Puts back the new handler there was and frees what is left of the reserve.
+    // Puts back the new handler there was; the reserve, unless spent, is kept for the next.
     ~AllocationShield();
     AllocationShield(const AllocationShield&) = delete;
     AllocationShield& operator=(const AllocationShield&) = delete;
