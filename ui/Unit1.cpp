@@ -4,6 +4,7 @@
 #include "FileReplacement.h"
 #include "MappedFile.h"
 #include "ErrorGuard.h"
+#include "GridCommands.h"
 #include "HelpUnit.h"
 #include "SkillGrpUnit.h"
 #include "SkillNameUnit.h"
@@ -499,6 +500,43 @@ RowCommands& TMainForm::Rows(const TStringGrid& grid)
     const int index = GridIndex(&grid);
     if (index < 0) throw std::logic_error("The grid is not one of the window's grids.");
     return *rows_[static_cast<std::size_t>(index)];
+}
+
+GridCommandTarget TMainForm::CommandTarget(TStringGrid& grid)
+{
+    return {grid, Rows(grid), Search(), &grid == StringGrid1, [this](const QString& text) { SetStatus(text); }};
+}
+
+std::unique_ptr<QMenu> TMainForm::GridMenu(TStringGrid& grid) { return GridCommandMenu(CommandTarget(grid)); }
+
+void TMainForm::StringGrid1KeyDown(QObject* sender, int key, Qt::KeyboardModifiers shift)
+{
+    Guard([&] {
+        // Only Shift, Ctrl and Alt count; the keypad flag and the like are not modifiers here.
+        shift &= (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if (key == Qt::Key_F10) return ShowHelp();
+        auto* grid = qobject_cast<TStringGrid*>(sender);
+        if (!grid || GridIndex(grid) < 0) return;  // the Load and Save buttons take only F10
+        if (shift == (Qt::ControlModifier | Qt::AltModifier)) {
+            // Row-selection mode, until the next key release on the grid.
+            grid->SetEditing(false);
+            grid->SetRowSelect(true);
+            rowSelecting_ = true;
+            return;
+        }
+        RunGridKey(CommandTarget(*grid), key, shift);
+    });
+}
+
+void TMainForm::StringGrid1KeyUp(QObject* sender)
+{
+    Guard([&] {
+        auto* grid = qobject_cast<TStringGrid*>(sender);
+        if (!grid || !rowSelecting_) return;
+        grid->SetEditing(true);
+        grid->SetRowSelect(false);
+        rowSelecting_ = false;
+    });
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)

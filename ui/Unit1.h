@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+struct GridCommandTarget;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -127,8 +128,7 @@ public:
     // Shows the help window modally.
     void ShowHelp();
 
-    // The context menu of a grid: undo, redo, the row commands and the searches of that grid,
-    // each with its key; choosing one presses that key on the grid.
+    // The context menu of a grid (see GridCommands.h).
     std::unique_ptr<QMenu> GridMenu(TStringGrid& grid);
     // Opens each file on the page of the table its name begins with (SkillName, SkillGrp or
     // SkillSoundGrp, in any case), as Load does; any other name gets an error box naming it.
@@ -148,6 +148,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the grid's commands act on (see GridCommands.h).
+    GridCommandTarget CommandTarget(TStringGrid& grid);
     void BuildLayout();
     void SetStatus(const QString& text) noexcept;
     int GridIndex(const QObject* grid) const;

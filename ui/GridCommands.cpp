@@ -1,0 +1,133 @@
+#include "GridCommands.h"
+
+#include "GridModel.h"
+#include "GridSearch.h"
+#include "RowCommands.h"
+#include "TStringGrid.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenu>
+
+namespace {
+
+// A key of a command: its key and modifiers, or any modifiers (the function keys).
+struct CommandKey {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool anyModifiers = false;
+
+    bool Matches(int k, Qt::KeyboardModifiers m) const
+    {
+        return key != Qt::Key(0) && k == key && (anyModifiers || m == modifiers);
+    }
+};
+
+constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+
+CommandKey Ctrl(Qt::Key key) { return {key, kCtrl}; }
+CommandKey Plain(Qt::Key key) { return {key, Qt::NoModifier, true}; }
+
+struct GridCommand {
+    const char* menuText;
+    CommandKey keys[2];  // the first is the one the menu shows and presses; a second may be unset
+    bool namesOnly;                          // only on the skill name page
+    bool separatorBefore;                    // a new group in the menu
+    bool (*enabled)(const GridCommandTarget&);
+    void (*run)(const GridCommandTarget&);
+};
+
+bool Always(const GridCommandTarget&) { return true; }
+bool HasRows(const GridCommandTarget& t) { return t.grid.Model().rowCount() > 0; }
+bool HasSelectedRows(const GridCommandTarget& t) { return t.rows.HasSelectedRows(); }
+
+void FindName(const GridCommandTarget& t, GridSearch::Direction direction, bool ask)
+{
+    t.search.FindName(t.grid, direction, ask);
+}
+
+// Every command of the grids, in the order of the context menu. Ctrl+G and Ctrl+F always ask;
+// F1 asks for the id, and F2 (from the top), F3 (down from the current row) and F4 (up from
+// the end) for the name, only when none is remembered.
+const GridCommand kGridCommands[] = {
+    {"Undo", {Ctrl(Qt::Key_Z)}, false, false, [](const GridCommandTarget& t) { return t.grid.Model().CanUndo(); },
+     [](const GridCommandTarget& t) { t.grid.Undo(); }},
+    {"Redo", {Ctrl(Qt::Key_Y), {Qt::Key_Z, kCtrl | Qt::ShiftModifier}}, false, false,
+     [](const GridCommandTarget& t) { return t.grid.Model().CanRedo(); },
+     [](const GridCommandTarget& t) { t.grid.Redo(); }},
+    {"Copy cells", {Ctrl(Qt::Key_C)}, false, true, HasRows, [](const GridCommandTarget& t) { t.rows.CopyCells(); }},
+    {"Paste cells", {Ctrl(Qt::Key_V)}, false, false,
+     [](const GridCommandTarget& t) { return HasRows(t) && !QGuiApplication::clipboard()->text().isEmpty(); },
+     [](const GridCommandTarget& t) {
+         const QString status = t.rows.PasteCells();
+         if (!status.isEmpty()) t.setStatus(status);
+     }},
+    {"Copy selected rows", {Ctrl(Qt::Key_S)}, false, false, HasSelectedRows,
+     [](const GridCommandTarget& t) { t.rows.Copy(); }},
+    {"Paste copied rows", {Ctrl(Qt::Key_D)}, false, false,
+     [](const GridCommandTarget& t) { return !t.rows.Buffer().isEmpty(); },
+     [](const GridCommandTarget& t) { t.rows.Paste(); }},
+    {"Delete selected rows...", {Ctrl(Qt::Key_Q)}, false, false, HasSelectedRows,
+     [](const GridCommandTarget& t) { t.rows.DeleteSelected(); }},
+    {"Add rows...", {Ctrl(Qt::Key_N)}, false, false, Always, [](const GridCommandTarget& t) { t.rows.Append(); }},
+    {"Find id...", {Ctrl(Qt::Key_G)}, false, true, Always,
+     [](const GridCommandTarget& t) { t.search.FindId(t.grid, true); }},
+    {"Find id from the start", {Plain(Qt::Key_F1)}, false, false, Always,
+     [](const GridCommandTarget& t) { t.search.FindId(t.grid, false); }},
+    {"Find name...", {Ctrl(Qt::Key_F)}, true, false, Always,
+     [](const GridCommandTarget& t) { FindName(t, GridSearch::Direction::FromStart, true); }},
+    {"Find name from the start", {Plain(Qt::Key_F2)}, true, false, Always,
+     [](const GridCommandTarget& t) { FindName(t, GridSearch::Direction::FromStart, false); }},
+    {"Find name from the current row", {Plain(Qt::Key_F3)}, true, false, Always,
+     [](const GridCommandTarget& t) { FindName(t, GridSearch::Direction::FromCurrent, false); }},
+    {"Find name from the end", {Plain(Qt::Key_F4)}, true, false, Always,
+     [](const GridCommandTarget& t) { FindName(t, GridSearch::Direction::FromEnd, false); }},
+};
+
+bool Applies(const GridCommand& command, const GridCommandTarget& target) { return !command.namesOnly || target.hasNames; }
+
+// Presses and releases a key on the grid, as the keyboard would.
+void PressKey(TStringGrid& grid, const CommandKey& key)
+{
+    QKeyEvent press(QEvent::KeyPress, key.key, key.modifiers);
+    QCoreApplication::sendEvent(&grid, &press);
+    QKeyEvent release(QEvent::KeyRelease, key.key, key.modifiers);
+    QCoreApplication::sendEvent(&grid, &release);
+}
+
+}  // namespace
+
+bool RunGridKey(const GridCommandTarget& target, int key, Qt::KeyboardModifiers modifiers)
+{
+    for (const GridCommand& command : kGridCommands) {
+        if (!Applies(command, target)) continue;
+        for (const CommandKey& k : command.keys) {
+            if (!k.Matches(key, modifiers)) continue;
+            command.run(target);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<QMenu> GridCommandMenu(const GridCommandTarget& target)
+{
+    auto menu = std::make_unique<QMenu>(&target.grid);
+    for (const GridCommand& command : kGridCommands) {
+        if (!Applies(command, target)) continue;
+        if (command.separatorBefore) menu->addSeparator();
+        const CommandKey key = command.keys[0];
+        // The key is shown after a tab, where a menu shows shortcuts; the entry itself holds no
+        // shortcut of its own, so the key keeps going to the grid's key handling only.
+        const QString keyText = QKeySequence(QKeyCombination(key.modifiers, key.key)).toString(QKeySequence::NativeText);
+        QAction* action = menu->addAction(QString::fromLatin1(command.menuText) + QLatin1Char('\t') + keyText);
+        action->setEnabled(command.enabled(target));
+        TStringGrid* grid = &target.grid;
+        QObject::connect(action, &QAction::triggered, grid, [grid, key] { PressKey(*grid, key); });
+    }
+    return menu;
+}
