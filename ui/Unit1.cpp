@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "Anchors.h"
 #include "CodecRunner.h"
 #include "FileReplacement.h"
 #include "MappedFile.h"
@@ -24,7 +25,6 @@
 #include <QUrl>
 #include <QCoreApplication>
 #include <QFile>
-#include <QLabel>
 #include <QMenu>
 #include <QLocale>
 #include <QPushButton>
@@ -36,90 +36,6 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
-
-// ---- Anchoring -------------------------------------------------------------------------
-
-namespace {
-
-enum Anchor { Left = 1, Top = 2, Right = 4, Bottom = 8, All = 15 };
-
-// Keeps a child's distance to the edges of its parent that it is anchored to, the way the
-// window was designed: children are placed at design coordinates for a parent of design size.
-class Anchors : public QObject {
-public:
-    Anchors(QWidget* parent, QSize designSize) : QObject(parent), parent_(parent), design_(designSize)
-    {
-        parent->installEventFilter(this);
-    }
-    void Add(QWidget* child, QRect designRect, int anchors)
-    {
-        child->setGeometry(designRect);
-        items_.push_back({child, designRect, anchors});
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Resize) Apply();
-        return false;
-    }
-
-private:
-    void Apply()
-    {
-        const QSize now = parent_->size();
-        const int dw = now.width() - design_.width();
-        const int dh = now.height() - design_.height();
-        for (const Item& i : items_) {
-            QRect r = i.rect;
-            if ((i.anchors & Right) && (i.anchors & Left))
-                r.setWidth(std::max(0, r.width() + dw));
-            else if (i.anchors & Right)
-                r.moveLeft(r.left() + dw);
-            if ((i.anchors & Bottom) && (i.anchors & Top))
-                r.setHeight(std::max(0, r.height() + dh));
-            else if (i.anchors & Bottom)
-                r.moveTop(r.top() + dh);
-            i.widget->setGeometry(r);
-        }
-    }
-    struct Item {
-        QWidget* widget;
-        QRect rect;
-        int anchors;
-    };
-    QWidget* parent_;
-    QSize design_;
-    std::vector<Item> items_;
-};
-
-}  // namespace
-
-// ---- TStatusBar ------------------------------------------------------------------------
-
-TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent), text_(new QLabel(this))
-{
-    setSizeGripEnabled(false);
-    setFixedHeight(19);
-    addWidget(text_, 1);
-}
-
-QString TStatusBar::SimpleText() const { return text_->text(); }
-
-void TStatusBar::SetSimpleText(const QString& text)
-{
-    text_->setText(text);
-    emit TextChanged(text);
-    // The status is the progress log of long operations that do not return to the message loop
-    // in between: show each stage as it starts.
-    text_->repaint();
-}
-
-void TStatusBar::resizeEvent(QResizeEvent* e)
-{
-    QStatusBar::resizeEvent(e);
-    emit Resized();
-}
 
 // ---- TMainForm -------------------------------------------------------------------------
 

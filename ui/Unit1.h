@@ -9,10 +9,10 @@
 #include "RowCommands.h"
 #include "TProgressGauge.h"
 #include "TStringGrid.h"
+#include "TStatusBar.h"
 #include "TablePage.h"
 
 #include <QMainWindow>
-#include <QStatusBar>
 #include <QStringList>
 
 #include <array>
@@ -20,31 +20,11 @@
 #include <memory>
 
 struct GridCommandTarget;
-class QLabel;
 class QMenu;
 class QPushButton;
 class QTabWidget;
 class THelpForm;
 struct WindowSizes;
-
-// The status bar in single-text mode; tells the window when it is resized.
-class TStatusBar : public QStatusBar {
-    Q_OBJECT
-public:
-    explicit TStatusBar(QWidget* parent);
-    QString SimpleText() const;
-    void SetSimpleText(const QString& text);
-signals:
-    void Resized();
-    // Each new text, in order: the progress log of an operation.
-    void TextChanged(const QString& text);
-
-protected:
-    void resizeEvent(QResizeEvent* e) override;
-
-private:
-    QLabel* text_;
-};
 
 struct MainFormOptions {
     // Where the codec tool and the settings file are looked for; the program's own folder
