@@ -12,11 +12,9 @@
 #include "QuotedText.h"
 #include "SheetCheck.h"
 #include "SheetTables.h"
-#include "SkillGrpUnit.h"
-#include "SkillNameUnit.h"
-#include "SkillSoundGrpUnit.h"
 #include "SkilltableMain.h"
 #include "StopSignals.h"
+#include "TableKinds.h"
 #include "TableError.h"
 
 #include <QCoreApplication>
@@ -103,7 +101,8 @@ const char* const kUsage =
     "Text/CSV, Transform Data, and set every column's Data Type to Text. Before importing a\n"
     "sheet saved from a spreadsheet, check-sheet shows what the spreadsheet changed.\n";
 
-enum class TableKind { Name, Grp, Sound };
+// A table kind: an index into tables::kTableKinds.
+using TableKind = std::size_t;
 
 struct Options {
     std::string command;
@@ -113,15 +112,7 @@ struct Options {
     std::optional<TableKind> table;
 };
 
-const char* TableNameOf(TableKind kind)
-{
-    switch (kind) {
-    case TableKind::Name: return "SkillName";
-    case TableKind::Grp: return "SkillGrp";
-    case TableKind::Sound: return "SkillSoundGrp";
-    }
-    return "";
-}
+const char* TableNameOf(TableKind kind) { return tables::kTableKinds[kind].fileNamePrefix; }
 
 std::string FileNameOf(const std::string& path)
 {
@@ -131,20 +122,18 @@ std::string FileNameOf(const std::string& path)
 // The table a file name shows, by how it begins.
 std::optional<TableKind> KindOfFileName(const std::string& path)
 {
-    switch (codec::TableOfFileName(codec::FromLocalPath(path))) {
-    case 0: return TableKind::Name;
-    case 1: return TableKind::Grp;
-    case 2: return TableKind::Sound;
-    default: return std::nullopt;
-    }
+    return tables::TableKindOfFileName(FileNameOf(path));
 }
 
-std::optional<TableKind> KindOfOption(const std::string& value)
+// The kinds' short names or file-name prefixes, for messages: "name, grp or sound".
+std::string KindsListed(const char* tables::TableKind::*part, const char* separator, const char* last)
 {
-    if (value == "name") return TableKind::Name;
-    if (value == "grp") return TableKind::Grp;
-    if (value == "sound") return TableKind::Sound;
-    return std::nullopt;
+    std::string text;
+    for (std::size_t i = 0; i < tables::kTableKindCount; ++i) {
+        if (i > 0) text += i + 1 == tables::kTableKindCount ? last : separator;
+        text += tables::kTableKinds[i].*part;
+    }
+    return text;
 }
 
 Options ParseCommandLine(const std::vector<std::string>& args)
@@ -162,13 +151,17 @@ Options ParseCommandLine(const std::vector<std::string>& args)
         } else if (!optionsEnd && (a == "--table" || a.rfind("--table=", 0) == 0)) {
             std::string value;
             if (a == "--table") {
-                if (i + 1 == args.size()) throw Failure{kUsageError, "--table needs a value: name, grp or sound."};
+                if (i + 1 == args.size())
+                    throw Failure{kUsageError,
+                                  "--table needs a value: " + KindsListed(&tables::TableKind::key, ", ", " or ") + "."};
                 value = args[++i];
             } else {
                 value = a.substr(8);
             }
-            o.table = KindOfOption(value);
-            if (!o.table) throw Failure{kUsageError, "Unknown table kind \"" + value + "\": use name, grp or sound."};
+            o.table = tables::TableKindOfKey(value);
+            if (!o.table)
+                throw Failure{kUsageError, "Unknown table kind \"" + value + "\": use " +
+                                               KindsListed(&tables::TableKind::key, ", ", " or ") + "."};
         } else if (!optionsEnd && a.size() > 1 && a[0] == '-') {
             throw Failure{kUsageError, "Unknown option \"" + a + "\"."};
         } else if (o.command.empty()) {
@@ -196,8 +189,9 @@ TableKind KindFor(const Options& o, const std::string& tableFile, const std::str
     if (!otherFile.empty())
         if (const auto kind = KindOfFileName(otherFile)) return *kind;
     throw Failure{kUsageError, "Cannot tell the table from the file name \"" + FileNameOf(tableFile) +
-                                   "\": it must begin with SkillName, SkillGrp or SkillSoundGrp, or give "
-                                   "--table name|grp|sound."};
+                                   "\": it must begin with " +
+                                   KindsListed(&tables::TableKind::fileNamePrefix, ", ", " or ") + ", or give --table " +
+                                   KindsListed(&tables::TableKind::key, "|", "|") + "."};
 }
 
 // Refuses, before anything is read or written, an output that is the input itself (by its name,
@@ -517,12 +511,8 @@ int Run(const std::vector<std::string>& args)
         const std::string otherFile = o.files.size() > 1 ? (o.command == "import" ? o.files[0] : o.files[1]) : "";
         const TableKind kind = KindFor(o, tableFile, otherFile);
         if (o.files.size() > 1 && o.command != "check-sheet") RefuseOutput(o, kind);
-        int status = kDone;
-        switch (kind) {
-        case TableKind::Name: status = RunCommand<tables::TSkillName_e>(o, progress); break;
-        case TableKind::Grp: status = RunCommand<tables::TSkillGrp>(o, progress); break;
-        case TableKind::Sound: status = RunCommand<tables::TSkillSoundGrp>(o, progress); break;
-        }
+        const int status = tables::WithTableType(
+            kind, [&](auto table) { return RunCommand<typename decltype(table)::type>(o, progress); });
         progress.Clear();
         if (const int signal = codec::StopSignal()) codec::EndBySignal(signal);
         return status;

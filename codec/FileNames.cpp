@@ -21,14 +21,4 @@ QString TemporaryFileName(const QString& chosen, const QString& ext)
     return name;
 }
 
-int TableOfFileName(const QString& path)
-{
-    const QString name = QFileInfo(path).fileName();
-    // SkillSoundGrp does not begin with SkillGrp, so the order does not matter.
-    const char* const prefixes[] = {"SkillName", "SkillGrp", "SkillSoundGrp"};
-    for (int i = 0; i < 3; ++i)
-        if (name.startsWith(QLatin1String(prefixes[i]), Qt::CaseInsensitive)) return i;
-    return -1;
-}
-
 }  // namespace codec

@@ -1,6 +1,6 @@
 #pragma once
-// What the names of the table files say, and the names of the files the codec tool writes and
-// reads beside them: shared by the window and skilltable.
+// The names of the files the codec tool writes and reads beside a table file: shared by the
+// window and skilltable.
 #include <QString>
 
 namespace codec {
@@ -13,8 +13,5 @@ QString ChangeFileExt(const QString& path, const QString& ext);
 // decoded or encoded into itself. (When the name is taken, files::TemporaryFile picks a free
 // numbered one beside it.)
 QString TemporaryFileName(const QString& chosen, const QString& ext);
-// The table a file's name shows by how it begins, case not significant: 0 SkillName*, 1
-// SkillGrp*, 2 SkillSoundGrp*, -1 none of them.
-int TableOfFileName(const QString& path);
 
 }  // namespace codec

@@ -7,9 +7,7 @@
 #include "ErrorGuard.h"
 #include "GridCommands.h"
 #include "HelpUnit.h"
-#include "SkillGrpUnit.h"
-#include "SkillNameUnit.h"
-#include "SkillSoundGrpUnit.h"
+#include "TableKinds.h"
 #include "LocalPath.h"
 #include "FileNames.h"
 #include "WindowSettings.h"
@@ -54,11 +52,14 @@ TMainForm::TMainForm(const MainFormOptions& options)
     TStringGrid* const grids[] = {StringGrid1, StringGrid2, StringGrid3};
     for (std::size_t i = 0; i < rows_.size(); ++i) rows_[i] = std::make_unique<RowCommands>(*dialogs_, *grids[i], this);
     search_ = std::make_unique<GridSearch>(*dialogs_, this);
-    pages_[0] =
-        std::make_unique<TypedTablePage<tables::TSkillName_e>>(StringGrid1, QStringLiteral("SkillName-e.dat"), true);
-    pages_[1] = std::make_unique<TypedTablePage<tables::TSkillGrp>>(StringGrid2, QStringLiteral("SkillGrp.dat"), true);
-    pages_[2] = std::make_unique<TypedTablePage<tables::TSkillSoundGrp>>(StringGrid3,
-                                                                         QStringLiteral("SkillSoundGrp.dat"), false);
+    // One page per table kind, in the order of the list.
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+        const tables::TableKind& kind = tables::kTableKinds[i];
+        pages_[i] = tables::WithTableType(i, [&](auto table) -> std::unique_ptr<TablePage> {
+            return std::make_unique<TypedTablePage<typename decltype(table)::type>>(
+                grids[i], QString::fromLatin1(kind.fileName), kind.idleAfterSave);
+        });
+    }
     // A cell edit is checked against its page's columns; a refused one is reported in the error box.
     for (const auto& page : pages_) {
         const TablePage* p = page.get();
@@ -125,27 +126,32 @@ void TMainForm::BuildLayout()
     anchors->Add(HelpButton, QRect(767, 636, 75, 25), Right | Bottom);
     HelpButton->raise();
 
+    // Each table kind's page: its caption and its grid's columns come from the kinds list; the
+    // parts are named as the layout names them.
     struct PageParts {
         QWidget*& sheet;
         TStringGrid*& grid;
         QPushButton*& load;
         QPushButton*& save;
-        const char* caption;
-        int cols;
     };
     PageParts parts[] = {
-        {TabSheet1, StringGrid1, LoadSkillNameDatButton, SaveSkillNameDatButton, "SkillName-e.dat", 6},
-        {TabSheet2, StringGrid2, LoadSkillGrpDatButton, SaveSkillGrpDatButton, "SkillGrp.dat", 19},
-        {TabSheet3, StringGrid3, LoadSkillSoundGrpDatButton, SaveSkillSoundGrpDatButton, "SkillSoundGrp.dat", 65},
+        {TabSheet1, StringGrid1, LoadSkillNameDatButton, SaveSkillNameDatButton},
+        {TabSheet2, StringGrid2, LoadSkillGrpDatButton, SaveSkillGrpDatButton},
+        {TabSheet3, StringGrid3, LoadSkillSoundGrpDatButton, SaveSkillSoundGrpDatButton},
     };
+    static_assert(std::size(parts) == tables::kTableKindCount, "a page for each table kind");
     const QSize sheetSize(833, 632);
     int n = 1;
     for (PageParts& p : parts) {
+        const std::size_t kind = static_cast<std::size_t>(n - 1);
         p.sheet = new QWidget;
         p.sheet->setObjectName(QStringLiteral("TabSheet%1").arg(n));
-        PageControl1->addTab(p.sheet, QString::fromLatin1(p.caption));
+        PageControl1->addTab(p.sheet, QString::fromLatin1(tables::kTableKinds[kind].fileName));
         auto* sheetAnchors = new Anchors(p.sheet, sheetSize);
-        p.grid = new TStringGrid(p.cols, p.sheet);
+        const int cols = tables::WithTableType(kind, [](auto table) {
+            return static_cast<int>(decltype(table)::type::InfoArray::value_type::Fields().size());
+        });
+        p.grid = new TStringGrid(cols, p.sheet);
         p.grid->setObjectName(QStringLiteral("StringGrid%1").arg(n));
         sheetAnchors->Add(p.grid, QRect(3, 3, 827, 595), All);
         p.load = new QPushButton(QStringLiteral("Load"), p.sheet);
@@ -219,8 +225,9 @@ void TMainForm::ApplySizes(const WindowSizes& sizes)
 
 int TMainForm::PageOfFileName(const QString& path)
 {
-    // The pages are in the order of the tables.
-    return codec::TableOfFileName(path);
+    // The pages are in the order of the table kinds.
+    const std::optional<std::size_t> kind = tables::TableKindOfFileName(QFileInfo(path).fileName().toStdString());
+    return kind ? static_cast<int>(*kind) : -1;
 }
 
 void TMainForm::OpenFiles(const QStringList& files)

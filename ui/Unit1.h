@@ -10,6 +10,7 @@
 #include "TProgressGauge.h"
 #include "TStringGrid.h"
 #include "TStatusBar.h"
+#include "TableKinds.h"
 #include "TablePage.h"
 
 #include <QMainWindow>
@@ -189,8 +190,8 @@ private:
     AppFolders folders_;
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_;
-    std::array<std::unique_ptr<TablePage>, 3> pages_;
-    std::array<std::unique_ptr<RowCommands>, 3> rows_;
+    std::array<std::unique_ptr<TablePage>, tables::kTableKindCount> pages_;
+    std::array<std::unique_ptr<RowCommands>, tables::kTableKindCount> rows_;
     std::unique_ptr<GridSearch> search_;
     bool rowSelecting_ = false;
     bool closing_ = false;

@@ -96,8 +96,8 @@ private:
     std::map<std::pair<std::string, std::string>, std::string> values_;
 };
 
-// The section of each grid's column widths.
-const char* const kGridSections[3] = {"StringGrid1", "StringGrid2", "StringGrid3"};
+// The section of each grid's column widths: StringGrid1 for the first table kind's page, and so on.
+std::string GridSection(std::size_t grid) { return "StringGrid" + std::to_string(grid + 1); }
 
 std::string WidthKey(int col) { return "width" + std::to_string(col); }
 
@@ -129,7 +129,7 @@ void ReadWindowSettings(const QString& folder, WindowSizes& sizes)
     for (std::size_t g = 0; g < sizes.columnWidths.size(); ++g) {
         std::vector<int>& widths = sizes.columnWidths[g];
         for (std::size_t col = 0; col < widths.size(); ++col)
-            widths[col] = ini.Integer(kGridSections[g], WidthKey(static_cast<int>(col))).value_or(kDefaultColWidth);
+            widths[col] = ini.Integer(GridSection(g).c_str(), WidthKey(static_cast<int>(col))).value_or(kDefaultColWidth);
     }
 }
 
@@ -144,7 +144,7 @@ void WriteWindowSettings(const QString& folder, const WindowSizes& sizes)
     key("top", sizes.top.value_or(0));
     key("left", sizes.left.value_or(0));
     for (std::size_t g = 0; g < sizes.columnWidths.size(); ++g) {
-        text += '[' + std::string(kGridSections[g]) + "]\n";
+        text += '[' + GridSection(g) + "]\n";
         const std::vector<int>& widths = sizes.columnWidths[g];
         for (std::size_t col = 0; col < widths.size(); ++col) key(WidthKey(static_cast<int>(col)), widths[col]);
     }

@@ -1,6 +1,8 @@
 #pragma once
 // The window settings file Options.ini: the main window's size and place and the width of
 // every grid column. The folder it lies in is the caller's (see AppFolders).
+#include "TableKinds.h"
+
 #include <QString>
 
 #include <array>
@@ -19,7 +21,7 @@ struct WindowSizes {
     std::optional<int> top;
     std::optional<int> left;
     // The width of every column of StringGrid1, StringGrid2 and StringGrid3, in column order.
-    std::array<std::vector<int>, 3> columnWidths;
+    std::array<std::vector<int>, tables::kTableKindCount> columnWidths;
 };
 
 // Reads Options.ini in folder (ending in a separator) into sizes. A window value the file does

@@ -1,0 +1,68 @@
+#pragma once
+// The table kinds the program knows, in one list, in the order of the window's pages: the
+// window (pages, grids, settings sections), skilltable, the file-name rules and the tools all
+// take them from here. A new kind is its table class (a TTable over its field list) and one line
+// in each of kTableKinds and TableTypes below, side by side.
+#include "SkillGrpUnit.h"
+#include "SkillNameUnit.h"
+#include "SkillSoundGrpUnit.h"
+
+#include <cstddef>
+#include <iterator>
+#include <optional>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+namespace tables {
+
+struct TableKind {
+    const char* key;             // the short name: skilltable --table, the sample maker, the bench
+    const char* fileNamePrefix;  // what the names of its files begin with (case not significant)
+    const char* fileName;        // the usual file name: the page's caption and dialogs' title
+    bool idleAfterSave;          // the window shows "Idle." between writing the plain file and encoding it
+};
+
+inline constexpr TableKind kTableKinds[] = {
+    {"name", "SkillName", "SkillName-e.dat", true},
+    {"grp", "SkillGrp", "SkillGrp.dat", true},
+    {"sound", "SkillSoundGrp", "SkillSoundGrp.dat", false},
+};
+// The table class of each kind, in the order of kTableKinds.
+using TableTypes = std::tuple<TSkillName_e, TSkillGrp, TSkillSoundGrp>;
+
+inline constexpr std::size_t kTableKindCount = std::size(kTableKinds);
+static_assert(std::tuple_size_v<TableTypes> == kTableKindCount, "one table class for each kind");
+
+// A value that names a table class, for WithTableType's callback.
+template <class Table>
+struct TableType {
+    using type = Table;
+};
+
+namespace detail {
+template <std::size_t I, class F>
+decltype(auto) WithTableTypeFrom(std::size_t kind, F&& f)
+{
+    if constexpr (I + 1 < kTableKindCount) {
+        if (kind != I) return WithTableTypeFrom<I + 1>(kind, std::forward<F>(f));
+    }
+    return f(TableType<std::tuple_element_t<I, TableTypes>>{});
+}
+}  // namespace detail
+
+// Calls f(TableType<the table class of kind>{}) and returns what it returns; kind is an index
+// into kTableKinds (an index past the end calls f with the last kind's class).
+template <class F>
+decltype(auto) WithTableType(std::size_t kind, F&& f)
+{
+    return detail::WithTableTypeFrom<0>(kind, std::forward<F>(f));
+}
+
+// The kind of a short name ("grp"), or none.
+std::optional<std::size_t> TableKindOfKey(std::string_view key);
+// The kind a file's name (without its folder) shows by how it begins, case not significant, or
+// none. No prefix begins another, so the order of the list does not matter.
+std::optional<std::size_t> TableKindOfFileName(std::string_view fileName);
+
+}  // namespace tables
