@@ -6,9 +6,7 @@
 //
 // Prints one Markdown table, then one line per size and table of key=value figures.
 #include "Dialogs.h"
-#include "SkillGrpUnit.h"
-#include "SkillNameUnit.h"
-#include "SkillSoundGrpUnit.h"
+#include "TableKinds.h"
 #include "TablePage.h"
 #include "Unit1.h"
 
@@ -101,14 +99,20 @@ public:
 struct Kind {
     const char* name;  // samplemaker's kind
     const char* file;  // the table's file name
-    int page;          // page index
+    int page;          // page index, the table kind's
 };
-// name-local: a SkillName table of a localized client (Russian and Korean texts of 10 to 200
-// characters, half longer than 63: 16-bit texts in the two-byte length form).
-const Kind kKinds[] = {{"name", "SkillName-e.dat", 0},
-                       {"name-local", "SkillName-ru.dat", 0},
-                       {"grp", "SkillGrp.dat", 1},
-                       {"sound", "SkillSoundGrp.dat", 2}};
+// Each table kind under its short name and usual file name, and after SkillName "name-local": a
+// SkillName table of a localized client (Russian and Korean texts of 10 to 200 characters, half
+// longer than 63: 16-bit texts in the two-byte length form).
+const std::vector<Kind> kKinds = [] {
+    std::vector<Kind> kinds;
+    for (std::size_t i = 0; i < tables::kTableKindCount; ++i) {
+        const tables::TableKind& k = tables::kTableKinds[i];
+        kinds.push_back({k.key, k.fileName, static_cast<int>(i)});
+        if (std::string(k.key) == "name") kinds.push_back({"name-local", "SkillName-ru.dat", static_cast<int>(i)});
+    }
+    return kinds;
+}();
 
 QString Bin(const QString& name) { return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name; }
 
@@ -228,11 +232,9 @@ int Child(const Kind& kind, int rows, int runs)
     single["save_identical"] = savedPlain.readAll() == original.readAll() ? 1 : 0;
 
     // The table's own parse and write, and the page's steps between table and grid.
-    switch (kind.page) {
-    case 0: TableFigures<tables::TSkillName_e>(plainPath, outPath, runs, r); break;
-    case 1: TableFigures<tables::TSkillGrp>(plainPath, outPath, runs, r); break;
-    default: TableFigures<tables::TSkillSoundGrp>(plainPath, outPath, runs, r); break;
-    }
+    tables::WithTableType(static_cast<std::size_t>(kind.page), [&](auto table) {
+        TableFigures<typename decltype(table)::type>(plainPath, outPath, runs, r);
+    });
     TablePage& page = form.Page(kind.page);
     TStringGrid scratch(grid.ColCount());
     r["fill"] = Measure(
