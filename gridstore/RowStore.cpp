@@ -222,7 +222,7 @@ RowStore::Change RowStore::MakeAppend(int count, const std::string& packedRow)
     return c;
 }
 
-void RowStore::Commit(Change change, const GridPlace& before) noexcept
+void RowStore::Commit(Change change, const GridPlace& before, const char* name) noexcept
 {
     // A new step forgets the steps undone before it; the room for it was reserved.
     for (std::size_t i = done_; i < steps_.size(); ++i) historyBytes_ -= steps_[i].bytes;
@@ -234,6 +234,7 @@ void RowStore::Commit(Change change, const GridPlace& before) noexcept
            change.shape_.fixedAfter,
            before,
            before};
+    s.name = name;
     Toggle(s);
     steps_.push_back(std::move(s));
     ++done_;

@@ -104,14 +104,20 @@ public:
     // count rows appended that share one packed text until one of them is edited.
     Change MakeAppend(int count, const std::string& packedRow);
     // Puts a change in place as one step of the history, which forgets the steps undone before
-    // it. before is where the user was; it is also the place after until SetPlaceAfter.
-    void Commit(Change change, const GridPlace& before) noexcept;
+    // it. before is where the user was; it is also the place after until SetPlaceAfter. name is
+    // the step's, as undo and redo are offered ("Paste": "Undo Paste"); a text that lives as long
+    // as the program (a literal), or null.
+    void Commit(Change change, const GridPlace& before, const char* name = nullptr) noexcept;
 
     // The history. Undo and redo come in the same two steps as a change: Prepare... allocates
     // (and may throw, changing nothing) and returns the shape of the change to come; ...Prepared
     // puts it in place and returns where the user was before the step (undo) or after it (redo).
     bool CanUndo() const { return done_ > 0; }
     bool CanRedo() const { return done_ < steps_.size(); }
+    // The name of the step an undo (a redo) would take back (do again); null when there is none
+    // or it has no name.
+    const char* UndoName() const { return CanUndo() ? steps_[done_ - 1].name : nullptr; }
+    const char* RedoName() const { return CanRedo() ? steps_[done_].name : nullptr; }
     RowChange PrepareUndo();
     GridPlace UndoPrepared() noexcept;
     RowChange PrepareRedo();
@@ -147,6 +153,7 @@ private:
         int otherFixed;  // the fixed rows of the other side of the step
         GridPlace before, after;
         std::size_t bytes = 0;  // what held takes (HeldBytes)
+        const char* name = nullptr;
     };
 
     // The memory a step's rows take: their handles and the texts they own.

@@ -195,6 +195,29 @@ TEST(RowStore, ModifiedFollowsTheStepLastSaved)
     EXPECT_FALSE(s.CanUndo());
 }
 
+// Undo and redo offer the name of the step they would take: the last done, the first undone;
+// a new step forgets the undone ones and their names.
+TEST(RowStore, UndoAndRedoOfferTheNamesOfTheirSteps)
+{
+    RowStore s(2);
+    LoadNumbered(s, 3);
+    EXPECT_EQ(s.UndoName(), nullptr);
+    s.Commit(s.MakeCellChange(0, 1, "a"), {}, "Cell Edit");
+    s.Commit(s.MakeAppend(2, PackedRow::Filled(2, "0")), {}, "Add Rows");
+    EXPECT_STREQ(s.UndoName(), "Add Rows");
+    EXPECT_EQ(s.RedoName(), nullptr);
+    s.PrepareUndo();
+    s.UndoPrepared();
+    EXPECT_STREQ(s.UndoName(), "Cell Edit");
+    EXPECT_STREQ(s.RedoName(), "Add Rows");
+    Apply(s, s.MakeCellChange(0, 2, "b"));  // unnamed; the undone Add Rows is forgotten
+    EXPECT_EQ(s.UndoName(), nullptr);
+    EXPECT_EQ(s.RedoName(), nullptr);
+    s.PrepareUndo();
+    s.UndoPrepared();
+    EXPECT_STREQ(s.UndoName(), "Cell Edit");
+}
+
 // The fixed rows a change leaves stay within its row count: removing the header makes the next
 // row the header.
 TEST(RowStore, FixedRowsStayWithinTheRowCount)

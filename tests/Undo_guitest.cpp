@@ -320,6 +320,43 @@ TEST(GridMenu, ListsEveryCommandOfTheGridEnabledWhereItActs)
     EXPECT_FALSE(Entries(*other).join(QLatin1Char(' ')).contains(QStringLiteral("name")));
 }
 
+// Undo and redo in the menu name the step they would take back or do again, whichever command
+// made it; a change named by no command stays plain "Undo".
+TEST(GridMenu, UndoAndRedoNameTheirStep)
+{
+    const struct {
+        const char* step;
+        int key;
+    } cases[] = {
+        {"Paste", Qt::Key_V}, {"Paste Rows", Qt::Key_D}, {"Delete Rows", Qt::Key_Q}, {"Add Rows", Qt::Key_N}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        Form form;
+        TStringGrid& g = *form.f.StringGrid1;
+        Prepare(form, g);
+        EXPECT_EQ(Entries(*form.f.GridMenu(g)).at(0), QStringLiteral("Undo\tCtrl+Z"));  // SetCells names no step
+        QTest::keyClick(&g, c.key, Qt::ControlModifier);
+        const QString step = QString::fromLatin1(c.step);
+        EXPECT_EQ(Entries(*form.f.GridMenu(g)).at(0), QStringLiteral("Undo ") + step + QStringLiteral("\tCtrl+Z"));
+        QTest::keyClick(&g, Qt::Key_Z, Qt::ControlModifier);
+        const QStringList undone = Entries(*form.f.GridMenu(g));
+        EXPECT_EQ(undone.at(0), QStringLiteral("Undo\tCtrl+Z"));
+        EXPECT_EQ(undone.at(1), QStringLiteral("Redo ") + step + QStringLiteral("\tCtrl+Y"));
+    }
+    // A cell typed into and committed.
+    Form form;
+    TStringGrid& g = *form.f.StringGrid1;
+    Fill(g, Numbered(6), 1);
+    g.SetCurrentCell(1, 2);
+    QTest::keyClick(&g, Qt::Key_X);  // opens the cell editor with what is typed
+    QWidget* editor = g.indexWidget(g.currentIndex());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g.Cells(1, 2), "x");
+    EXPECT_EQ(Entries(*form.f.GridMenu(g)).at(0), QStringLiteral("Undo Cell Edit\tCtrl+Z"));
+}
+
 // Choosing an entry does what its key does: the same grid, buffer, searches and questions.
 TEST(GridMenu, EachEntryDoesWhatItsKeyDoes)
 {

@@ -34,6 +34,7 @@ CommandKey Plain(Qt::Key key) { return {key, Qt::NoModifier, true}; }
 
 struct GridCommand {
     const char* menuText;
+    QString (*menuTextOf)(const GridCommandTarget&);  // when set, the entry's text of the moment
     CommandKey keys[2];  // the first is the one the menu shows and presses; a second may be unset
     bool namesOnly;                          // only on the skill name page
     bool separatorBefore;                    // a new group in the menu
@@ -54,37 +55,39 @@ void FindName(const GridCommandTarget& t, GridSearch::Direction direction, bool 
 // F1 asks for the id, and F2 (from the top), F3 (down from the current row) and F4 (up from
 // the end) for the name, only when none is remembered.
 const GridCommand kGridCommands[] = {
-    {"Undo", {Ctrl(Qt::Key_Z)}, false, false, [](const GridCommandTarget& t) { return t.grid.Model().CanUndo(); },
+    {"Undo", [](const GridCommandTarget& t) { return t.grid.Model().UndoText(); }, {Ctrl(Qt::Key_Z)}, false, false,
+     [](const GridCommandTarget& t) { return t.grid.Model().CanUndo(); },
      [](const GridCommandTarget& t) { t.grid.Undo(); }},
-    {"Redo", {Ctrl(Qt::Key_Y), {Qt::Key_Z, kCtrl | Qt::ShiftModifier}}, false, false,
+    {"Redo", [](const GridCommandTarget& t) { return t.grid.Model().RedoText(); },
+     {Ctrl(Qt::Key_Y), {Qt::Key_Z, kCtrl | Qt::ShiftModifier}}, false, false,
      [](const GridCommandTarget& t) { return t.grid.Model().CanRedo(); },
      [](const GridCommandTarget& t) { t.grid.Redo(); }},
-    {"Copy cells", {Ctrl(Qt::Key_C)}, false, true, HasRows, [](const GridCommandTarget& t) { t.rows.CopyCells(); }},
-    {"Paste cells", {Ctrl(Qt::Key_V)}, false, false,
+    {"Copy cells", nullptr, {Ctrl(Qt::Key_C)}, false, true, HasRows, [](const GridCommandTarget& t) { t.rows.CopyCells(); }},
+    {"Paste cells", nullptr, {Ctrl(Qt::Key_V)}, false, false,
      [](const GridCommandTarget& t) { return HasRows(t) && !QGuiApplication::clipboard()->text().isEmpty(); },
      [](const GridCommandTarget& t) {
          const QString status = t.rows.PasteCells();
          if (!status.isEmpty()) t.setStatus(status);
      }},
-    {"Copy selected rows", {Ctrl(Qt::Key_S)}, false, false, HasSelectedRows,
+    {"Copy selected rows", nullptr, {Ctrl(Qt::Key_S)}, false, false, HasSelectedRows,
      [](const GridCommandTarget& t) { t.rows.Copy(); }},
-    {"Paste copied rows", {Ctrl(Qt::Key_D)}, false, false,
+    {"Paste copied rows", nullptr, {Ctrl(Qt::Key_D)}, false, false,
      [](const GridCommandTarget& t) { return !t.rows.Buffer().isEmpty(); },
      [](const GridCommandTarget& t) { t.rows.Paste(); }},
-    {"Delete selected rows...", {Ctrl(Qt::Key_Q)}, false, false, HasSelectedRows,
+    {"Delete selected rows...", nullptr, {Ctrl(Qt::Key_Q)}, false, false, HasSelectedRows,
      [](const GridCommandTarget& t) { t.rows.DeleteSelected(); }},
-    {"Add rows...", {Ctrl(Qt::Key_N)}, false, false, Always, [](const GridCommandTarget& t) { t.rows.Append(); }},
-    {"Find id...", {Ctrl(Qt::Key_G)}, false, true, Always,
+    {"Add rows...", nullptr, {Ctrl(Qt::Key_N)}, false, false, Always, [](const GridCommandTarget& t) { t.rows.Append(); }},
+    {"Find id...", nullptr, {Ctrl(Qt::Key_G)}, false, true, Always,
      [](const GridCommandTarget& t) { t.search.FindId(t.grid, true); }},
-    {"Find id from the start", {Plain(Qt::Key_F1)}, false, false, Always,
+    {"Find id from the start", nullptr, {Plain(Qt::Key_F1)}, false, false, Always,
      [](const GridCommandTarget& t) { t.search.FindId(t.grid, false); }},
-    {"Find name...", {Ctrl(Qt::Key_F)}, true, false, Always,
+    {"Find name...", nullptr, {Ctrl(Qt::Key_F)}, true, false, Always,
      [](const GridCommandTarget& t) { FindName(t, GridSearch::Direction::FromStart, true); }},
-    {"Find name from the start", {Plain(Qt::Key_F2)}, true, false, Always,
+    {"Find name from the start", nullptr, {Plain(Qt::Key_F2)}, true, false, Always,
      [](const GridCommandTarget& t) { FindName(t, GridSearch::Direction::FromStart, false); }},
-    {"Find name from the current row", {Plain(Qt::Key_F3)}, true, false, Always,
+    {"Find name from the current row", nullptr, {Plain(Qt::Key_F3)}, true, false, Always,
      [](const GridCommandTarget& t) { FindName(t, GridSearch::Direction::FromCurrent, false); }},
-    {"Find name from the end", {Plain(Qt::Key_F4)}, true, false, Always,
+    {"Find name from the end", nullptr, {Plain(Qt::Key_F4)}, true, false, Always,
      [](const GridCommandTarget& t) { FindName(t, GridSearch::Direction::FromEnd, false); }},
 };
 
@@ -124,7 +127,8 @@ std::unique_ptr<QMenu> GridCommandMenu(const GridCommandTarget& target)
         // The key is shown after a tab, where a menu shows shortcuts; the entry itself holds no
         // shortcut of its own, so the key keeps going to the grid's key handling only.
         const QString keyText = QKeySequence(QKeyCombination(key.modifiers, key.key)).toString(QKeySequence::NativeText);
-        QAction* action = menu->addAction(QString::fromLatin1(command.menuText) + QLatin1Char('\t') + keyText);
+        const QString text = command.menuTextOf ? command.menuTextOf(target) : QString::fromLatin1(command.menuText);
+        QAction* action = menu->addAction(text + QLatin1Char('\t') + keyText);
         action->setEnabled(command.enabled(target));
         TStringGrid* grid = &target.grid;
         QObject::connect(action, &QAction::triggered, grid, [grid, key] { PressKey(*grid, key); });

@@ -139,6 +139,13 @@ void GridModel::Tell(const gridstore::RowChange& c, const std::function<void()>&
     if (!told) RepairViewLater();
 }
 
+QString GridModel::ActionText(const char* action, const char* step)
+{
+    QString text = QString::fromLatin1(action);
+    if (step) text += QLatin1Char(' ') + QString::fromLatin1(step);
+    return text;
+}
+
 void GridModel::TellHistory()
 {
     if (!AfterCommit([this] { emit historyChanged(); })) RepairViewLater();
@@ -164,7 +171,7 @@ void GridModel::Commit(gridstore::RowStore::Change change)
 {
     const GridPlace before = currentPlace ? currentPlace() : GridPlace{};
     const gridstore::RowChange shape = change.Shape();
-    Tell(shape, [&] { store_.Commit(std::move(change), before); });
+    Tell(shape, [&] { store_.Commit(std::move(change), before, stepName_); });
     TellHistory();
 }
 

@@ -70,6 +70,25 @@ public:
     std::optional<GridPlace> Redo();
     bool CanUndo() const { return store_.CanUndo(); }
     bool CanRedo() const { return store_.CanRedo(); }
+    // "Undo" and "Redo", with the name of the step when it has one: "Undo Paste".
+    QString UndoText() const { return ActionText("Undo", store_.UndoName()); }
+    QString RedoText() const { return ActionText("Redo", store_.RedoName()); }
+
+    // Names the step of each change made while it lives, as undo and redo offer it.
+    class NamedStep {
+    public:
+        NamedStep(GridModel& model, const char* name) : model_(model), before_(model.stepName_)
+        {
+            model.stepName_ = name;
+        }
+        ~NamedStep() { model_.stepName_ = before_; }
+        NamedStep(const NamedStep&) = delete;
+        NamedStep& operator=(const NamedStep&) = delete;
+
+    private:
+        GridModel& model_;
+        const char* before_;
+    };
     // Whether the rows differ from what was last loaded or saved, and the mark of a save.
     bool Modified() const { return store_.Modified(); }
     // The content as it was after step (see RowStore::LastStep) was saved.
@@ -139,6 +158,9 @@ private:
     void TellHistory();
     void RepairView();
 
+    static QString ActionText(const char* action, const char* step);
+
+    const char* stepName_ = nullptr;
     QTimer* repairTimer_;
     bool viewStale_ = false;
     gridstore::RowStore store_;

@@ -58,6 +58,7 @@ bool RowCommands::HasSelectedRows() const
 void RowCommands::DeleteSelected()
 {
     if (!dialogs_.Confirm(dialogParent_, QStringLiteral("Delete selected row/s ?"))) return;
+    const GridModel::NamedStep step(grid_.Model(), "Delete Rows");
     // The header row is never deleted: losing it would move the first record into its place,
     // and the next save would drop that record.
     int first, last;
@@ -91,6 +92,7 @@ void RowCommands::Append()
     if (count <= 0) return;
     if (count > kMaxAppendedRows)
         throw std::runtime_error("At most " + std::to_string(kMaxAppendedRows) + " rows can be added at a time.");
+    const GridModel::NamedStep step(grid_.Model(), "Add Rows");
     grid_.Model().AppendFilledRows(count, "0");
 }
 
@@ -118,6 +120,7 @@ void RowCommands::Copy()
 
 void RowCommands::Paste()
 {
+    const GridModel::NamedStep step(grid_.Model(), "Paste Rows");
     const QStringList& rows = buffer_;
     const int cols = grid_.ColCount();
     const int current = grid_.Row();
@@ -170,6 +173,7 @@ QString RowCommands::PasteCells()
 {
     const QString clipboard = QGuiApplication::clipboard()->text();
     if (clipboard.isEmpty() || grid_.Model().rowCount() == 0) return QString();
+    const GridModel::NamedStep step(grid_.Model(), "Paste");
     const std::string text = clipboard.toUtf8().toStdString();
     // Each pasted cell is asked of the page's own rule, as the cell editor's commit asks it.
     gridstore::PastePlan plan = gridstore::PlanPaste(

@@ -117,6 +117,7 @@ void TStringGrid::CommitEdit(const QModelIndex& index, const QString& text)
     if (text == model_->data(index, Qt::EditRole).toString()) return;
     const QString refused = refusedEdit ? refusedEdit(index.column(), text) : RefusedCellCharacters(text);
     if (refused.isEmpty()) {
+        const GridModel::NamedStep step(*model_, "Cell Edit");
         model_->setData(index, text, Qt::EditRole);
         return;
     }

@@ -712,6 +712,7 @@ void TMainForm::LoadSheet(TablePage& page, const QString& source, sheets::SheetF
     // The sheet replaces the grid as one change, which undo takes back; the page stays marked,
     // as its encoded file has not been written.
     TStringGrid& grid = *page.Grid;
+    const GridModel::NamedStep step(grid.Model(), "Load Sheet");
     grid.Model().ChangeRows(0, grid.RowCount(), std::move(rows), 1);
     SetStatus(QStringLiteral("Idle."));
 }
