@@ -102,6 +102,18 @@ int MakeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0700); }
 int RemoveFolder(const std::string& path) { return ::rmdir(path.c_str()); }
 int RemoveFile(const std::string& path) { return ::unlink(path.c_str()); }
 int MoveOver(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()); }
+// Makes a rename into the folder of path durable: without it a power cut soon after a save may
+// bring back the old file (or neither name). Best effort: the rename is done, so a folder that
+// cannot be synced (some file systems refuse) fails nothing.
+void SyncFolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
 #endif
 
 // Writes every byte, at the end or (at >= 0) from that offset; the errno of the failure, or 0.
@@ -436,6 +448,9 @@ void FileReplacement::Commit()
 #endif
     if (MoveOver(newPath_, file_) != 0) ThrowCreateError(target_, errno);
     committed_ = true;
+#ifndef _WIN32
+    SyncFolderOf(file_);  // on Windows the move itself writes through
+#endif
     Discard();
 }
 
