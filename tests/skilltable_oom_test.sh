@@ -5,20 +5,10 @@
 # "skilltable: Not enough memory." and leaves the folder as it was: no output, no temporary file.
 # Never another status, never a death by a signal.
 #   tests/skilltable_oom_test.sh <bin-dir> [every-first-N] [spread-count]
-set -uo pipefail
-bin=$(cd "$1" && pwd)
+source "$(dirname "$0")/script_setup.sh"
 everyFirst=${2:-300}
 spread=${3:-150}
 tool=$bin/skilltable_faultnew
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-
-failures=0
-fail() {
-    echo "FAILED: $*" >&2
-    failures=$((failures + 1))
-}
 
 # The input folder every run starts from: an encoded table, its plain form and its sheet.
 mkdir input && cd input || exit 1

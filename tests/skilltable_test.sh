@@ -3,18 +3,8 @@
 # through the stand-in codec tool, and plain), the round trip back to the same bytes, and each
 # exit status with its message, leaving the output as it was and no temporary file behind.
 #   tests/skilltable_test.sh <bin-dir>
-set -uo pipefail
-bin=$(cd "$1" && pwd)
+source "$(dirname "$0")/script_setup.sh"
 tool=$bin/skilltable
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-
-failures=0
-fail() {
-    echo "FAILED: $*" >&2
-    failures=$((failures + 1))
-}
 
 # expect STATUS "stderr text" -- command...: the exit status, and a piece of standard error.
 expect() {
