@@ -4,6 +4,7 @@
 #include "AllocationShield.h"
 #include "AppFolders.h"
 #include "CodecRunner.h"
+#include "CommandLine.h"
 #include "FileNames.h"
 #include "FileReplacement.h"
 #include "LocalPath.h"
@@ -35,24 +36,7 @@
 
 namespace {
 
-// The exit status of each kind of failure (the manual page lists them).
-enum ExitCode {
-    kDone = 0,
-    kInternalError = 1,     // anything else, out of memory included
-    kUsageError = 2,        // a wrong command line, a table kind that cannot be told
-    kInputUnreadable = 3,   // the input file cannot be opened or read
-    kInputMalformed = 4,    // a damaged table file, or a sheet of the wrong shape
-    kCellError = 5,         // a cell that does not convert or cannot be kept
-    kCodecFailed = 6,       // the codec tool could not run, failed or wrote nothing
-    kOutputUnwritable = 7,  // the output (or a temporary file beside it) cannot be written
-    kCellsChanged = 8,      // check-sheet: cells a spreadsheet changed were listed
-};
-
-// Ends a command with an exit status and the message for standard error.
-struct Failure {
-    int code;
-    std::string message;
-};
+using namespace cli;
 
 // Ends a command on a stop signal (see codec/StopSignals.h): what the command made goes as the
 // exception unwinds it, then the program ends by the signal.
@@ -66,149 +50,6 @@ void ThrowIfStopped()
 
 // Floats are written and read with "." in sheets: what spreadsheets take in most locales.
 constexpr char kDecimalSeparator = '.';
-
-const char* const kUsage =
-    "Usage: skilltable [options] export IN OUT\n"
-    "       skilltable [options] import IN OUT\n"
-    "       skilltable [options] check FILE\n"
-    "       skilltable [options] check-sheet ORIGINAL EDITED\n"
-    "\n"
-    "  export  writes the table IN (encoded, or plain with --plain) to OUT, a .csv or .tsv file\n"
-    "  import  reads IN, a .csv or .tsv file, into the table OUT (encoded through the codec\n"
-    "          tool beside this program, or plain with --plain)\n"
-    "  check   reads FILE (a table, or a .csv or .tsv file) and prints its record count\n"
-    "  check-sheet  compares EDITED, a sheet saved from a spreadsheet, with ORIGINAL, the sheet\n"
-    "          as exported, row by row and cell by cell, and lists each cell the spreadsheet\n"
-    "          changed (a number written otherwise, leading zeros dropped, a formula run) but\n"
-    "          none you edited yourself; exit 0 when there is none, 8 when some are listed\n"
-    "\n"
-    "Options:\n"
-    "  --plain               tables are plain (decoded) files: no codec tool runs\n"
-    "  --table name|grp|sound  the table kind, when the file names do not show it\n"
-    "                        (SkillName*, SkillGrp*, SkillSoundGrp*, case not significant)\n"
-    "  --force               writes a table into an output named for another table\n"
-    "  --help                prints this text\n"
-    "  --version             prints the version\n"
-    "\n"
-    "Exit status: 0 done, 1 other failure, 2 usage, 3 input unreadable, 4 input malformed,\n"
-    "5 cell error, 6 codec tool failed, 7 output not writable, 8 check-sheet listed cells a\n"
-    "spreadsheet changed.\n"
-    "\n"
-    "A sheet is written exactly as the cells show: a text such as =1+1 or 007 stays a text. To\n"
-    "keep it so in a spreadsheet, open the sheet with every column as Text: in LibreOffice Calc's\n"
-    "Text Import window select every column, set Column type to Text and untick Evaluate\n"
-    "formulas (save with Save cell content as shown unticked); in Excel use Data > From\n"
-    "Text/CSV, Transform Data, and set every column's Data Type to Text. Before importing a\n"
-    "sheet saved from a spreadsheet, check-sheet shows what the spreadsheet changed.\n";
-
-// A table kind: an index into tables::kTableKinds.
-using TableKind = std::size_t;
-
-struct Options {
-    std::string command;
-    std::vector<std::string> files;
-    bool plain = false;
-    bool force = false;
-    std::optional<TableKind> table;
-};
-
-const char* TableNameOf(TableKind kind) { return tables::kTableKinds[kind].fileNamePrefix; }
-
-std::string FileNameOf(const std::string& path)
-{
-    return codec::LocalPath(QFileInfo(codec::FromLocalPath(path)).fileName());
-}
-
-// The table a file name shows, by how it begins.
-std::optional<TableKind> KindOfFileName(const std::string& path)
-{
-    return tables::TableKindOfFileName(FileNameOf(path));
-}
-
-// The kinds' short names or file-name prefixes, for messages: "name, grp or sound".
-std::string KindsListed(const char* tables::TableKind::*part, const char* separator, const char* last)
-{
-    std::string text;
-    for (std::size_t i = 0; i < tables::kTableKindCount; ++i) {
-        if (i > 0) text += i + 1 == tables::kTableKindCount ? last : separator;
-        text += tables::kTableKinds[i].*part;
-    }
-    return text;
-}
-
-Options ParseCommandLine(const std::vector<std::string>& args)
-{
-    Options o;
-    bool optionsEnd = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (!optionsEnd && a == "--") {
-            optionsEnd = true;
-        } else if (!optionsEnd && a == "--plain") {
-            o.plain = true;
-        } else if (!optionsEnd && a == "--force") {
-            o.force = true;
-        } else if (!optionsEnd && (a == "--table" || a.rfind("--table=", 0) == 0)) {
-            std::string value;
-            if (a == "--table") {
-                if (i + 1 == args.size())
-                    throw Failure{kUsageError,
-                                  "--table needs a value: " + KindsListed(&tables::TableKind::key, ", ", " or ") + "."};
-                value = args[++i];
-            } else {
-                value = a.substr(8);
-            }
-            o.table = tables::TableKindOfKey(value);
-            if (!o.table)
-                throw Failure{kUsageError, "Unknown table kind \"" + value + "\": use " +
-                                               KindsListed(&tables::TableKind::key, ", ", " or ") + "."};
-        } else if (!optionsEnd && a.size() > 1 && a[0] == '-') {
-            throw Failure{kUsageError, "Unknown option \"" + a + "\"."};
-        } else if (o.command.empty()) {
-            o.command = a;
-        } else {
-            o.files.push_back(a);
-        }
-    }
-    if (o.command.empty()) throw Failure{kUsageError, "No command given."};
-    const std::size_t wanted = o.command == "check" ? 1 : 2;
-    if (o.command != "export" && o.command != "import" && o.command != "check" && o.command != "check-sheet")
-        throw Failure{kUsageError,
-                      "Unknown command \"" + o.command + "\": use export, import, check or check-sheet."};
-    if (o.files.size() != wanted)
-        throw Failure{kUsageError, "\"" + o.command + "\" takes " + (wanted == 1 ? "one file" : "two files") + ", " +
-                                       std::to_string(o.files.size()) + " given."};
-    return o;
-}
-
-// The table kind: --table, else the table file's name, else the other file's name.
-TableKind KindFor(const Options& o, const std::string& tableFile, const std::string& otherFile)
-{
-    if (o.table) return *o.table;
-    if (const auto kind = KindOfFileName(tableFile)) return *kind;
-    if (!otherFile.empty())
-        if (const auto kind = KindOfFileName(otherFile)) return *kind;
-    throw Failure{kUsageError, "Cannot tell the table from the file name \"" + FileNameOf(tableFile) +
-                                   "\": it must begin with " +
-                                   KindsListed(&tables::TableKind::fileNamePrefix, ", ", " or ") + ", or give --table " +
-                                   KindsListed(&tables::TableKind::key, "|", "|") + "."};
-}
-
-// Refuses, before anything is read or written, an output that is the input itself (by its name,
-// a link or another hard link: it would be replaced by what is read from it), and one whose name
-// shows another table than the one written, unless --force.
-void RefuseOutput(const Options& o, TableKind kind)
-{
-    const std::string& in = o.files[0];
-    const std::string& out = o.files[1];
-    if (files::SameFile(in, out))
-        throw Failure{kUsageError, "\"" + in + "\" and \"" + out + "\" are the same file: the output would replace the input."};
-    const std::optional<TableKind> named = KindOfFileName(out);
-    if (named && *named != kind && !o.force)
-        throw Failure{kUsageError, "\"" + FileNameOf(out) + "\" is named for the " + TableNameOf(*named) +
-                                       " table, not the " + TableNameOf(kind) +
-                                       " table: give --force to write it anyway."};
-}
 
 sheets::SheetForm SheetFormOf(const std::string& path, const char* role)
 {
@@ -533,23 +374,6 @@ int Run(const std::vector<std::string>& args)
         std::fprintf(stderr, "skilltable: %s\n", e.what());
         return kInternalError;
     }
-}
-
-// The arguments after the program's name, as the files layer takes paths (codec::LocalPath). On
-// Windows they come from Qt as UTF-16: argv holds them in the ANSI code page, which loses every
-// letter outside it.
-std::vector<std::string> CommandLine(int argc, char** argv)
-{
-#ifdef _WIN32
-    (void)argc;
-    (void)argv;
-    std::vector<std::string> args;
-    const QStringList all = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < all.size(); ++i) args.push_back(codec::LocalPath(all[i]));
-    return args;
-#else
-    return std::vector<std::string>(argv + 1, argv + argc);
-#endif
 }
 
 }  // namespace
