@@ -102,14 +102,13 @@ int MakeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0700); }
 int RemoveFolder(const std::string& path) { return ::rmdir(path.c_str()); }
 int RemoveFile(const std::string& path) { return ::unlink(path.c_str()); }
 int MoveOver(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()); }
-// Makes a rename into the folder of path durable: without it a power cut soon after a save may
-// bring back the old file (or neither name). Best effort: the rename is done, so a folder that
-// cannot be synced (some file systems refuse) fails nothing.
-void SyncFolderOf(const std::string& path)
+// Makes a rename into a folder (as FolderOf names it: empty for the current one) durable:
+// without it a power cut soon after a save may bring back the old file. Best effort, and without
+// allocating: the rename is done, so nothing may fail now, and a folder that cannot be synced
+// (some file systems refuse) fails nothing.
+void SyncFolder(const std::string& folder) noexcept
 {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     (void)::fsync(fd);
     ::close(fd);
@@ -446,10 +445,13 @@ void FileReplacement::Commit()
         if (const int err = CopyExtendedAttributes(file_, newPath_)) ThrowCreateError(target_, err);
 #endif
 #endif
+#ifndef _WIN32
+    const std::string folder = FolderOf(file_);  // made before the move: nothing after it allocates
+#endif
     if (MoveOver(newPath_, file_) != 0) ThrowCreateError(target_, errno);
     committed_ = true;
 #ifndef _WIN32
-    SyncFolderOf(file_);  // on Windows the move itself writes through
+    SyncFolder(folder);  // on Windows the move itself writes through
 #endif
     Discard();
 }
