@@ -27,7 +27,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
@@ -113,16 +112,11 @@ void RunCodec(const QStringList& arguments, const std::string& output, cli::Prog
     QObject::connect(&tick, &QTimer::timeout, [&] { progress.Tick(); });
     tick.start(200);
     const AppFolders folders = DecideAppFolders(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
-    const codec::ExecResult r = codec::ExecCodecTool(folders.CodecToolPaths(), arguments, nullptr);
+    const codec::ExecResult r =
+        codec::RunCodecInto(folders.CodecToolPaths(), arguments, codec::FromLocalPath(output), nullptr);
     tick.stop();
     if (r.status == codec::ExecResult::Aborted) throw Stopped{};
     if (!r.Ok()) throw Failure{kCodecFailed, (r.message + QLatin1Char('\n') + r.details).toLocal8Bit().toStdString()};
-    std::error_code ec;
-    if (std::filesystem::file_size(files::PathOf(output), ec) == 0 || ec)
-        throw Failure{kCodecFailed, (codec::NoOutputMessage() + QLatin1Char('\n') +
-                                     codec::NoOutputDetails(r.details, codec::FromLocalPath(output)))
-                                        .toLocal8Bit()
-                                        .toStdString()};
 }
 
 // Turns the errors of reading a table or a sheet into their exit status.

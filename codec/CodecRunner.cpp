@@ -48,6 +48,20 @@ QString ExitCodeMessage(int exitCode)
 
 QString NoOutputMessage() { return QStringLiteral("The codec tool ended without writing its output file."); }
 
+ExecResult RunCodecInto(const QStringList& toolPaths, const QStringList& arguments, const QString& outputFile,
+                        const ErrorCallback& onError)
+{
+    ExecResult r = ExecCodecTool(toolPaths, arguments, onError);
+    if (!r.Ok()) return r;
+    const QFileInfo output(outputFile);
+    if (output.isFile() && output.size() > 0) return r;
+    r.status = ExecResult::NoOutput;
+    r.message = NoOutputMessage();
+    r.details = NoOutputDetails(r.details, outputFile);
+    if (onError) onError(r.message, r.details);
+    return r;
+}
+
 QString NoOutputDetails(const QString& runDetails, const QString& outputFile)
 {
     // The file comes first: the run's details end with the tool's error output, which may run

@@ -21,7 +21,7 @@ QStringList DecodeArguments(const QString& source, const QString& target);
 QStringList EncodeArguments(const QString& source, const QString& target);
 
 struct ExecResult {
-    enum Status { Done, CannotStart, Failed, Aborted };
+    enum Status { Done, CannotStart, Failed, Aborted, NoOutput };
     Status status = Done;
     int exitCode = 0;
     // What the user is told when the run did not succeed.
@@ -52,6 +52,13 @@ ExecResult ExecAndWait(const QString& program, const QStringList& arguments, con
 // runs it. When none of several paths is a file nothing starts: the message is "Unable to open
 // file." and the details name the tool and every path looked at ("Looked at:" lines).
 ExecResult ExecCodecTool(const QStringList& toolPaths, const QStringList& arguments, const ErrorCallback& onError);
+
+// Runs the codec tool as ExecCodecTool does, to write outputFile, and checks that it did: a run
+// that ended with exit code 0 but left outputFile missing or empty is a failure too (NoOutput),
+// reported through onError with NoOutputMessage and NoOutputDetails. The one such check of the
+// window and skilltable: an empty output never replaces a user's file.
+ExecResult RunCodecInto(const QStringList& toolPaths, const QStringList& arguments, const QString& outputFile,
+                        const ErrorCallback& onError);
 
 // The message for a run that ended with exit code 0 but did not write its output file.
 QString NoOutputMessage();

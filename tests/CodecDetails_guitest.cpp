@@ -139,13 +139,19 @@ TEST_F(CodecRunTest, AStartFailureNamesTheToolPathTried)
     }
 }
 
-// A tool that ends with exit code 0 but writes nothing is reported as that, with the run's
-// details, and not as a file of the user's that could not be read or made.
+// A tool that ends with exit code 0 but writes nothing (no file, or an empty one) is reported as
+// that, with the run's details, and not as a file of the user's that could not be read or made;
+// an empty output never replaces the user's file.
 TEST_F(CodecRunTest, AToolThatWritesNoOutputIsReportedAsSuch)
 {
+    const char* const tools[] = {
+        "echo 'l2encdec: nothing to do' >&2; exit 0",
+        "echo 'l2encdec: nothing to do' >&2; eval \"out=\\${$#}\"; : > \"$out\"; exit 0",
+    };
+    for (const char* tool : tools)
     for (const Operation operation : {Operation::Load, Operation::Save}) {
-        SCOPED_TRACE(operation == Operation::Load ? "load" : "save");
-        Start("echo 'l2encdec: nothing to do' >&2; exit 0");
+        SCOPED_TRACE(std::string(operation == Operation::Load ? "load, " : "save, ") + tool);
+        Start(tool);
         const std::string chosen = data.File("chosen.dat");
         testfiles::WriteAll(chosen, UserFile);
         if (operation == Operation::Load)

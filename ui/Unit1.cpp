@@ -533,22 +533,15 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 
 }  // namespace
 
-bool TMainForm::RunCodec(const QStringList& arguments, const QString& userFile)
+bool TMainForm::RunCodec(const QStringList& arguments, const QString& output, const QString& userFile)
 {
     SetBusy(true);
-    const codec::ExecResult r = codec::ExecCodecTool(
-        folders_.CodecToolPaths(), arguments, [this, &userFile](const QString& message, const QString& details) {
+    const codec::ExecResult r = codec::RunCodecInto(
+        folders_.CodecToolPaths(), arguments, output, [this, &userFile](const QString& message, const QString& details) {
             dialogs_->ErrorBox(this, ErrorCaption(userFile), message, details);
         });
     SetBusy(false);
-    lastCodecRunDetails_ = r.details;
     return r.Ok() && !closing_;
-}
-
-void TMainForm::ReportNoOutput(const QString& path, const QString& userFile)
-{
-    dialogs_->ErrorBox(this, ErrorCaption(userFile), codec::NoOutputMessage(),
-                       codec::NoOutputDetails(lastCodecRunDetails_, path));
 }
 
 void TMainForm::LoadPage(TablePage& page, const QString& file)
@@ -572,8 +565,8 @@ void TMainForm::LoadPage(TablePage& page, const QString& file)
         // goes, and nothing else is removed.
         files::TemporaryFile temporary(codec::LocalPath(codec::TemporaryFileName(source, QStringLiteral(".tmp"))));
         temporary.Close();
-        if (!RunCodec(codec::DecodeArguments(source, codec::FromLocalPath(temporary.Path())), source)) return;
-        if (!temporary.HoldsData()) return ReportNoOutput(codec::FromLocalPath(temporary.Path()), source);
+        const QString decoded = codec::FromLocalPath(temporary.Path());
+        if (!RunCodec(codec::DecodeArguments(source, decoded), decoded, source)) return;
         SetStatus(page.ReadingText());
         // The whole table is read before the grid is touched: a damaged file leaves the grid
         // as it was.
@@ -677,11 +670,9 @@ bool TMainForm::SaveTo(TablePage& page, const QString& target)
         page.ReleaseTable();
         Gauge().SetProgress(0);
         SetStatus(QStringLiteral("Encoding (413)."));
-        if (!RunCodec(codec::EncodeArguments(codec::FromLocalPath(temporary.Path()),
-                                             codec::FromLocalPath(replacement.NewPath())),
-                      target))
+        const QString encoded = codec::FromLocalPath(replacement.NewPath());
+        if (!RunCodec(codec::EncodeArguments(codec::FromLocalPath(temporary.Path()), encoded), encoded, target))
             return;
-        if (!replacement.Written()) return ReportNoOutput(codec::FromLocalPath(replacement.NewPath()), target);
         replacement.Commit();
         page.Grid->Model().MarkSaved(savedStep);
         files_[static_cast<std::size_t>(PageIndex(page))].encoded = target;

@@ -165,11 +165,9 @@ private:
     void LoadSheet(TablePage& page, const QString& source, sheets::SheetForm form);
     void SaveSheet(TablePage& page, const QString& target, sheets::SheetForm form);
     void SetBusy(bool busy);
-    // A codec run that ended well but left its output file (path) empty or missing; userFile is
-    // the file the user chose, named in the box's caption.
-    void ReportNoOutput(const QString& path, const QString& userFile);
-    // Runs the codec tool for the file the user chose (named in the caption of an error box).
-    bool RunCodec(const QStringList& arguments, const QString& userFile);
+    // Runs the codec tool to write output for the file the user chose (named in the caption of
+    // an error box, which also reports an output left missing or empty); true when it did.
+    bool RunCodec(const QStringList& arguments, const QString& output, const QString& userFile);
     // Marks each page with unsaved changes on its tab ("*" after its name) and the window.
     void ShowModifiedMarks();
 
@@ -205,5 +203,4 @@ private:
     bool closeAfterRun_ = false;
     // The details of the last codec run (program, arguments, exit code, error output), for a
     // report that the run left no output file.
-    QString lastCodecRunDetails_;
 };
