@@ -17,8 +17,8 @@
 namespace codec {
 
 const QStringList ErrorTexts = {
-    QStringLiteral("File not found."),    QStringLiteral("Path not found."),    QStringLiteral("Access denied."),
-    QStringLiteral("Sharing violation."), QStringLiteral("Not enough memory."), QStringLiteral("This is not a number."),
+    QStringLiteral("File not found."),    QStringLiteral("Path not found."),     QStringLiteral("Access denied."),
+    QStringLiteral("Sharing violation."), QStringLiteral("Not enough memory."),
 };
 
 QString CodecToolName() { return QStringLiteral("l2encdec.exe"); }

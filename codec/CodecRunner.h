@@ -9,8 +9,9 @@
 
 namespace codec {
 
-// The editor's fixed message texts, in this order: "File not found.", "Path not found.",
-// "Access denied.", "Sharing violation.", "Not enough memory.", "This is not a number.".
+// The fixed texts of the codec tool's known exit codes (see ExitCodeMessage), in this order:
+// "File not found." (2), "Path not found." (3), "Access denied." (5), "Sharing violation." (26),
+// "Not enough memory." (8).
 extern const QStringList ErrorTexts;
 
 // The codec tool's file name; the folders it is looked for in are the caller's (ExecCodecTool).

@@ -82,8 +82,6 @@ public:
 
     // Where the new version is written.
     const std::string& NewPath() const { return newPath_; }
-    // The file that is replaced: the target with links followed.
-    const std::string& ReplacedFile() const { return file_; }
     // NewFile staging: writes all bytes into the new version, flushes them to the disk and
     // closes it. Throws FileError naming the target on failure.
     void Write(const void* data, std::size_t size);

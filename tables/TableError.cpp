@@ -11,11 +11,6 @@ void ThrowOpenError(const std::string& path, int err)
     throw TableError(files::OpenErrorText(path, files::SystemReason(err)));
 }
 
-void ThrowCreateError(const std::string& path, int err)
-{
-    throw TableError(files::CreateErrorText(path, files::SystemReason(err)));
-}
-
 void ThrowTruncated(const std::string& path)
 {
     const std::string name = path.empty() ? std::string("the data") : "\"" + path + "\"";

@@ -76,8 +76,6 @@ Bytes Hex(const std::string& text)
 
 Bytes EmptyTableFile() { return Hex("00 00 00 00 0C 53 61 66 65 50 61 63 6B 61 67 65 00"); }
 
-std::string Fixture(const std::string& name) { return std::string(SKILLEDITOR_FIXTURES) + "/" + name; }
-
 std::string BuiltProgram(const std::string& name) { return std::string(SKILLEDITOR_BIN_DIR) + "/" + name; }
 
 std::u32string Utf32(const std::string& utf8)

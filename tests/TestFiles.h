@@ -31,8 +31,6 @@ bool Exists(const std::string& path);
 Bytes Hex(const std::string& text);
 // The 17 bytes of an empty table file: a count of 0 and the trailer.
 Bytes EmptyTableFile();
-// Path of a file in tests/fixtures.
-std::string Fixture(const std::string& name);
 // Path of a program built with the project (the codec tool, the sample maker).
 std::string BuiltProgram(const std::string& name);
 // The characters of a UTF-8 text (which must be UTF-8).

@@ -207,13 +207,6 @@ void GridModel::MarkSaved(std::uint64_t step)
 
 void GridModel::SetCell(int col, int row, const std::string& text) { Commit(store_.MakeCellChange(col, row, text)); }
 
-void GridModel::SetPackedRow(int row, std::string packed)
-{
-    std::vector<std::string> rows;
-    rows.push_back(std::move(packed));
-    SetPackedRows(row, std::move(rows));
-}
-
 void GridModel::ChangeRows(int first, int count, std::vector<std::string> packedRows, int fixedRows)
 {
     Commit(store_.MakeRowsChange(first, count, std::move(packedRows), fixedRows));
@@ -233,12 +226,6 @@ void GridModel::SetLoaded(const std::vector<std::string>& header, std::shared_pt
     // of memory here leaves the grid, its model and its view as they were.
     gridstore::RowStore::Rows rows = store_.MakeLoaded(header, records);
     TellReplaced([&] { store_.Replace(std::move(rows), std::move(source), 1); });
-}
-
-void GridModel::SetFixedRows(int fixedRows)
-{
-    if (fixedRows == FixedRows()) return;
-    ChangeRows(0, 0, {}, fixedRows);
 }
 
 void GridModel::SetRowCount(int count)
@@ -272,17 +259,6 @@ void GridModel::AppendRows(int count, const std::string& packedRow)
     if (count <= 0) return;
     // The new rows share one text until one of them is edited.
     Commit(store_.MakeAppend(count, packedRow));
-}
-
-void GridModel::SetRowCells(int row, const std::vector<std::string>& cells)
-{
-    std::string packed;
-    for (int c = 0; c < ColCount(); ++c) {
-        const std::string* cell =
-            static_cast<std::size_t>(c) < cells.size() ? &cells[static_cast<std::size_t>(c)] : nullptr;
-        PackedRow::Append(packed, cell ? cell->data() : "", cell ? cell->size() : 0);
-    }
-    SetPackedRow(row, std::move(packed));
 }
 
 void GridModel::SetPackedRows(int first, std::vector<std::string> packedRows)

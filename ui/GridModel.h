@@ -46,11 +46,9 @@ public:
     // The changes. Each is one step of the grid's history (see RowStore); nothing changes when
     // an allocation fails.
     void SetCell(int col, int row, const std::string& text);
-    void SetPackedRow(int row, std::string packed);
     // Replaces rows first .. first + count - 1 with the packed rows given, and leaves fixedRows
     // fixed rows.
     void ChangeRows(int first, int count, std::vector<std::string> packedRows, int fixedRows);
-    void SetFixedRows(int fixedRows);
     void SetRowCount(int count);
     void RemoveRows(int first, int count);
     void AppendRows(int count, const std::string& packedRow);
@@ -114,8 +112,6 @@ public:
     }
     // Views of every cell of a row, in column order; valid until the next call on the model.
     void RowCellViews(int row, std::vector<std::string_view>& views) const { store_.RowCellViews(row, views); }
-    // Replaces every cell of a row; missing cells become empty.
-    void SetRowCells(int row, const std::vector<std::string>& cells);
     // Replaces rows first, first + 1, ... with the packed rows given, in one change: the new rows
     // are made before any is replaced, so running out of memory changes nothing.
     void SetPackedRows(int first, std::vector<std::string> packedRows);

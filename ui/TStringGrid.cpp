@@ -164,8 +164,6 @@ bool TStringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* ev
 
 void TStringGrid::UpdateHeader() { horizontalHeader()->setVisible(FixedRows() > 0); }
 
-void TStringGrid::SetFixedRows(int fixed) { model_->SetFixedRows(fixed); }
-
 void TStringGrid::SetContent(std::vector<std::string> packedRows, int fixedRows)
 {
     model_->SetContent(std::move(packedRows), fixedRows);

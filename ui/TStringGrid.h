@@ -26,7 +26,6 @@ public:
     int RowCount() const { return model_->GridRowCount(); }
     int FixedRows() const { return model_->FixedRows(); }
     void SetRowCount(int count) { model_->SetRowCount(count); }
-    void SetFixedRows(int fixed);
     // Replaces every row (packed); fixedRows 0 or 1. Column widths are kept.
     void SetContent(std::vector<std::string> packedRows, int fixedRows);
     // Replaces every row with a fixed header and one loaded row per record number. Widths are
