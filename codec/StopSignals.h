@@ -3,7 +3,7 @@
 // closes; on Windows the console's Ctrl+C, Ctrl+Break and close) ends without leaving anything
 // behind. The handler only notes the signal, as a handler safely can (a flag, and a byte written
 // to a pipe that the event loop watches); the program acts on it where that is safe: the codec
-// tool being waited for is stopped (ExecAndWait then returns Aborted), no new run starts, the
+// tool being waited for is stopped (ExecCodecTool then returns Aborted), no new run starts, the
 // workflow under way unwinds and its files of its own go with it (they are owned by RAII
 // objects), and then the program ends by the signal.
 #include <QObject>

@@ -50,10 +50,11 @@ public:
     virtual void FillGrid(TStringGrid& grid, tables::TGauge& gauge, char decimalSeparator) = 0;
     virtual void ReleaseTable() = 0;
 
-    // Save: a table of n records filled from grid rows 1..n, held until ReleaseTable. A row
+    // Save: grid rows 1..n made into n records, held as a list of pieces until ReleaseTable. A row
     // still as loaded keeps the bytes it was loaded with; the cells of every other row are
-    // converted in row and column order (the first bad cell throws). Then written whole to a
-    // plain file, the gauge's progress set to i + 1 after record i.
+    // converted in row and column order (the first bad cell throws). Then written in pieces
+    // straight to the plain file (the count, runs of loaded records and of converted rows, the
+    // trailer), the gauge's progress set to i + 1 after record i.
     virtual void FormatTable(const TStringGrid& grid, std::int32_t n, char decimalSeparator) = 0;
     virtual void SaveTable(files::TemporaryFile& file, tables::TGauge* gauge) = 0;
     // The cell that stopped the last FormatTable or SaveTable (a cell that does not convert, or
