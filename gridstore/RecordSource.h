@@ -3,6 +3,8 @@
 // kept whole and a cell's text is made from them only when it is asked for. A grid of a
 // million rows thus holds about the file's own size, and a load costs little more than reading
 // the file.
+#include "FieldText.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +12,12 @@
 #include <vector>
 
 namespace gridstore {
+
+// A loaded record's cells are made, and an edited row's cells converted, with the field
+// conversions of celltext/.
+using celltext::FieldText;
+using celltext::SetFieldFromText;
+using celltext::SkipField;
 
 class RecordSource {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // The three tables as comma- or tab-separated sheets, driven by each record's field list: the
 // header row is the field names, and every cell is the text the grid shows for it (the same
-// conversions, gridstore::AppendFieldText), so a sheet and the grid never disagree.
+// conversions, celltext::AppendFieldText), so a sheet and the grid never disagree.
 //
 // Export: from a plain table file's bytes (WritePlainTable) or from a grid's rows
 // (WriteGridRows), through one SheetWriter. Import: every cell is checked and converted as a
@@ -94,7 +94,7 @@ std::int32_t WritePlainTable(tables::TMemoryStream& plain, SheetWriter& writer, 
             const bool numbersPlain = sep != rows.CellDelimiter();
             for (std::int32_t i = 0; i < block.records; ++i) {
                 for (const auto& f : InfoOf<Table>::Fields())
-                    rows.CellMadeBy([&](std::string& row) { gridstore::AppendFieldText(records, f, sep, row); },
+                    rows.CellMadeBy([&](std::string& row) { celltext::AppendFieldText(records, f, sep, row); },
                                     numbersPlain && !f.IsText());
                 rows.EndRow();
             }
@@ -236,7 +236,7 @@ struct PlainFileSink {
 inline int ProgressSteps(std::size_t bytes) { return static_cast<int>(bytes >> 10); }
 
 // Reads a whole sheet into a plain table file written to the sink in pieces (the count, the
-// records, the trailer), each cell written as its field's bytes (gridstore::WriteFieldFromText).
+// records, the trailer), each cell written as its field's bytes (celltext::WriteFieldFromText).
 // The calling thread cuts the sheet into blocks of rows (SheetReader::SkipRows, which also counts
 // them), the blocks are converted on every core (RunInOrder) and appended in order, and the count
 // is written over its placeholder at the end. The gauge counts the sheet's kibibytes. Throws
@@ -295,7 +295,7 @@ std::int32_t ReadPlainTable(std::string_view text, SheetForm form, char sep, con
                                      std::uint64_t line) {
                                      ConvertRow<InfoOf<Table>>(cells, kept, row, line,
                                                                [&](const Field& f, std::string_view cell) {
-                                                                   gridstore::WriteFieldFromText(out.bytes, f, cell,
+                                                                   celltext::WriteFieldFromText(out.bytes, f, cell,
                                                                                                  sep);
                                                                });
                                      out.lastRow = row;
@@ -346,7 +346,7 @@ std::vector<std::string> ReadPackedRows(std::string_view text, SheetForm form, c
     ForEachSheetRow<Table>(
         text, form, [&](const std::vector<std::string_view>& cells, bool kept, std::int64_t row, std::uint64_t line) {
             ConvertRow<InfoOf<Table>>(cells, kept, row, line, [&](const Field& f, std::string_view cell) {
-                gridstore::SetFieldFromText(record, f, cell, '.');
+                celltext::SetFieldFromText(record, f, cell, '.');
             });
             std::string packed;
             for (std::size_t k = 0; k < cells.size(); ++k) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cross-builds for 64-bit Windows, with mingw-w64, everything that needs no Qt: files/, tables/,
-# gridstore/, the stand-in codec tool and the sample maker in tools/, and their plain tests
+# celltext/, gridstore/, the stand-in codec tool and the sample maker in tools/, and their plain tests
 # (GoogleTest built from the sources of Debian's libgtest-dev), then runs those tests under Wine
 # through CTest. Tests labelled "posix" are not built for Windows, as on the Windows runner.
 #   tools/check-windows.sh         build in build-mingw/ and run the tests
