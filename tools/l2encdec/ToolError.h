@@ -1,7 +1,9 @@
 #pragma once
 // How a run of the tool ends: the exit code the editor acts on and a one-line message.
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <zlib.h>
 
 namespace l2encdec {
 
@@ -39,6 +41,13 @@ inline std::string ShownPath(const std::string& path)
 [[noreturn]] inline void ThrowCorrupt(const std::string& path, const std::string& what)
 {
     throw ToolError(ExitFailed, ShownPath(path) + ": corrupt input: " + what);
+}
+
+// zlib reports memory shortage by return code; the tool reports it as exit code 8 (as every
+// std::bad_alloc).
+inline void CheckMemory(int rc)
+{
+    if (rc == Z_MEM_ERROR) throw std::bad_alloc();
 }
 
 }  // namespace l2encdec
