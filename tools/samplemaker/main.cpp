@@ -10,13 +10,12 @@
 // our own generator, not from the standard library's distributions, whose results differ
 // between library implementations, and each draw is its own statement, never two arguments of
 // one call, whose order of evaluation differs between compilers.
-#include "SkillGrpUnit.h"
-#include "SkillNameUnit.h"
-#include "SkillSoundGrpUnit.h"
+#include "TableKinds.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -189,12 +188,14 @@ std::string LocalDescription(Random& r, int level)
     return FirstCharacters(text, length);
 }
 
+// The generators, one per table class: each fills the records of a table made with the row
+// count, from the seed. local asks for a localized client's texts; only SkillName has them.
+
 // A SkillName table: an English client's, or with local set a localized client's.
-void MakeNameTable(std::int32_t rows, std::uint64_t seed, const std::string& path, bool local)
+void FillRecords(tables::TSkillName_e& t, std::uint64_t seed, bool local)
 {
     Random r(seed);
     SkillSequence seq(r);
-    tables::TSkillName_e t(rows);
     std::string name;
     for (auto& rec : t.Items) {
         seq.Next();
@@ -209,17 +210,15 @@ void MakeNameTable(std::int32_t rows, std::uint64_t seed, const std::string& pat
             rec.desc_add2 = local ? std::string(u8"강화: ") + r.Pick(kLocalSecondWords)
                                   : "Enchant: " + std::string(r.Pick(kSecondWords));
     }
-    t.Save(path, nullptr);
 }
 
-void MakeGrpTable(std::int32_t rows, std::uint64_t seed, const std::string& path)
+void FillRecords(tables::TSkillGrp& t, std::uint64_t seed, bool /*local: English texts only*/)
 {
     static const float kHitTimes[] = {0.0f, 0.5f, 1.1f, 1.5f, 1500.0f, 1.08f, 0.833f, 2.25f, 4.0f};
     static const int kRanges[] = {-1, 40, 150, 400, 600, 900};
     static const char* const kAnimations[] = {"", "", "", "", "a", "b", "c", "d", "x"};
     Random r(seed);
     SkillSequence seq(r);
-    tables::TSkillGrp t(rows);
     int range = 0, isMagic = 0;
     float hitTime = 0.0f;
     for (auto& rec : t.Items) {
@@ -249,10 +248,9 @@ void MakeGrpTable(std::int32_t rows, std::uint64_t seed, const std::string& path
         rec.UNK_2 = r.Pick({0, 1, -1, -256});
         rec.UNK_3 = r.Percent(25) ? -r.Between(1, 100000) : 0;
     }
-    t.Save(path, nullptr);
 }
 
-void MakeSoundTable(std::int32_t rows, std::uint64_t seed, const std::string& path)
+void FillRecords(tables::TSkillSoundGrp& t, std::uint64_t seed, bool /*local: English texts only*/)
 {
     static const char* const kSoundPackages[] = {"SkillSound", "SkillSound3", "SkillSound5", "ItemSound"};
     static const char* const kSoundWords[] = {"spell",          "fire_shot", "heal", "ice_bolt", "wind_cast",
@@ -272,7 +270,6 @@ void MakeSoundTable(std::int32_t rows, std::uint64_t seed, const std::string& pa
     };
     Random r(seed);
     SkillSequence seq(r);
-    tables::TSkillSoundGrp t(rows);
     for (auto& rec : t.Items) {
         seq.Next();
         rec.skill_id = seq.Id();
@@ -296,7 +293,39 @@ void MakeSoundTable(std::int32_t rows, std::uint64_t seed, const std::string& pa
             }
         }
     }
-    t.Save(path, nullptr);
+}
+
+// What a kind on the command line makes: a table kind (an index into tables::kTableKinds) under
+// its short name, or "name-local", SkillName with a localized client's texts.
+struct SampleKind {
+    std::size_t table;
+    bool local;
+};
+constexpr const char* kLocalName = "name-local";
+
+std::optional<SampleKind> SampleKindOf(const std::string& word)
+{
+    if (word == kLocalName) return SampleKind{tables::TableKindOfKey("name").value(), true};
+    if (const std::optional<std::size_t> table = tables::TableKindOfKey(word)) return SampleKind{*table, false};
+    return std::nullopt;
+}
+
+// The kinds as the usage line lists them: "name|grp|sound|name-local".
+std::string KindWords()
+{
+    std::string words;
+    for (const tables::TableKind& k : tables::kTableKinds) words += std::string(k.key) + "|";
+    return words + kLocalName;
+}
+
+// Writes a table of the kind with rows records made from the seed, with the table class's Save.
+void MakeTable(const SampleKind& kind, std::int32_t rows, std::uint64_t seed, const std::string& path)
+{
+    tables::WithTableType(kind.table, [&](auto type) {
+        typename decltype(type)::type t(rows);
+        FillRecords(t, seed, kind.local);
+        t.Save(path, nullptr);
+    });
 }
 
 // A whole non-negative decimal number no larger than max, or false.
@@ -315,8 +344,8 @@ bool ParseCount(const std::string& text, std::uint64_t max, std::uint64_t& out)
 
 int Usage(const std::string& why)
 {
-    std::fprintf(stderr, "samplemaker: %s\nusage: samplemaker <name|grp|sound|name-local> <rows> <output-plain-file> [seed]\n",
-                 why.c_str());
+    std::fprintf(stderr, "samplemaker: %s\nusage: samplemaker <%s> <rows> <output-plain-file> [seed]\n", why.c_str(),
+                 KindWords().c_str());
     return 1;
 }
 
@@ -332,17 +361,9 @@ int main(int argc, char** argv)
     if (argc == 5 && !ParseCount(argv[4], UINT64_MAX, seed)) return Usage("seed must be a whole number");
     if (path.empty()) return Usage("the output path is empty");
     try {
-        const auto n = static_cast<std::int32_t>(rows);
-        if (kind == "name")
-            MakeNameTable(n, seed, path, false);
-        else if (kind == "grp")
-            MakeGrpTable(n, seed, path);
-        else if (kind == "sound")
-            MakeSoundTable(n, seed, path);
-        else if (kind == "name-local")
-            MakeNameTable(n, seed, path, true);
-        else
-            return Usage("unknown kind \"" + kind + "\"");
+        const std::optional<SampleKind> sampleKind = SampleKindOf(kind);
+        if (!sampleKind) return Usage("unknown kind \"" + kind + "\"");
+        MakeTable(*sampleKind, static_cast<std::int32_t>(rows), seed, path);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "samplemaker: %s\n", e.what());
         return 1;
