@@ -174,77 +174,148 @@ void StopRunning()
     }
 }
 
-ExecResult ExecAndWait(const QString& program, const QStringList& arguments, const ErrorCallback& onError)
-{
-    ExecResult result;
-    // The details are built a line at a time as the run goes.
+namespace {
+
+// A run's result as it is made: the details are built a line at a time as the run goes.
+class RunReport {
+public:
+    explicit RunReport(const ErrorCallback& onError) : onError_(onError) {}
+
     QStringList details;
-    auto fail = [&](ExecResult::Status status, const QString& message) {
+    ExecResult result;
+
+    // The run did not succeed: the message and details go to the error callback.
+    ExecResult Fail(ExecResult::Status status, const QString& message)
+    {
         result.status = status;
         result.message = message;
         result.details = details.join(QLatin1Char('\n'));
-        if (onError) onError(result.message, result.details);
+        if (onError_) onError_(result.message, result.details);
         return result;
-    };
-
-    QString exe = program;
-    QStringList args = arguments;
-    if (StopSignal()) {
-        // The program is ending: nothing new starts.
-        details << QStringLiteral("Program: %1").arg(program)
-                << QStringLiteral("Arguments: %1").arg(ShownArguments(arguments))
-                << QStringLiteral("Not started: the program was asked to end.");
+    }
+    // The run was stopped or never started because the program is ending: no message, no
+    // error callback.
+    ExecResult Abort()
+    {
         result.status = ExecResult::Aborted;
         result.details = details.join(QLatin1Char('\n'));
         return result;
     }
+
+private:
+    const ErrorCallback& onError_;
+};
+
+// What is started for the program: itself, or on Linux wine with the program first among the
+// arguments when it is a Windows program.
+struct Launch {
+    QString executable;
+    QStringList arguments;
+};
+
+// Decides what to start and writes the Program and Arguments lines, or gives the result of a
+// run that does not start: the program is ending, there is no file, or wine is missing.
+std::optional<ExecResult> PlanLaunch(const QString& program, const QStringList& arguments, RunReport& report,
+                                     Launch& launch)
+{
+    launch = {program, arguments};
+    if (StopSignal()) {
+        // The program is ending: nothing new starts.
+        report.details << QStringLiteral("Program: %1").arg(program)
+                       << QStringLiteral("Arguments: %1").arg(ShownArguments(arguments))
+                       << QStringLiteral("Not started: the program was asked to end.");
+        return report.Abort();
+    }
     if (!QFileInfo(program).isFile()) {
-        details << QStringLiteral("Program: %1").arg(program)
-                << QStringLiteral("Arguments: %1").arg(ShownArguments(arguments))
-                << QStringLiteral("Not started: there is no file at this path.");
-        return fail(ExecResult::CannotStart, QStringLiteral("Unable to open file."));
+        report.details << QStringLiteral("Program: %1").arg(program)
+                       << QStringLiteral("Arguments: %1").arg(ShownArguments(arguments))
+                       << QStringLiteral("Not started: there is no file at this path.");
+        return report.Fail(ExecResult::CannotStart, QStringLiteral("Unable to open file."));
     }
 #ifndef Q_OS_WIN
     if (IsWindowsProgram(program)) {
         const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
         if (wine.isEmpty()) {
-            details << QStringLiteral("Program: %1 (a Windows program, run through wine)").arg(program)
-                    << QStringLiteral("Arguments: %1").arg(ShownArguments(arguments))
-                    << QStringLiteral("Not started: wine was not found on PATH.");
-            return fail(ExecResult::CannotStart,
-                        QStringLiteral("The codec tool \"%1\" is a Windows program and needs wine, "
-                                       "which was not found on PATH.")
-                            .arg(program));
+            report.details << QStringLiteral("Program: %1 (a Windows program, run through wine)").arg(program)
+                           << QStringLiteral("Arguments: %1").arg(ShownArguments(arguments))
+                           << QStringLiteral("Not started: wine was not found on PATH.");
+            return report.Fail(ExecResult::CannotStart,
+                               QStringLiteral("The codec tool \"%1\" is a Windows program and needs wine, "
+                                              "which was not found on PATH.")
+                                   .arg(program));
         }
-        args.prepend(program);
-        exe = wine;
-        details << QStringLiteral("Program: %1 (a Windows program, run through %2)").arg(program, wine);
+        launch.arguments.prepend(program);
+        launch.executable = wine;
+        report.details << QStringLiteral("Program: %1 (a Windows program, run through %2)").arg(program, wine);
     } else
 #endif
     {
-        details << QStringLiteral("Program: %1").arg(program);
+        report.details << QStringLiteral("Program: %1").arg(program);
     }
-    details << QStringLiteral("Arguments: %1").arg(ShownArguments(arguments));
+    report.details << QStringLiteral("Arguments: %1").arg(ShownArguments(arguments));
+    return std::nullopt;
+}
 
-    // Qt's setting up and starting of a process does not unwind safely from a failed
-    // allocation: it runs on a reserve, and the failure is raised once the process is made.
-    std::optional<AllocationShield> shield(std::in_place);
-    QProcess process;
-    process.setProgram(exe);
-    process.setArguments(args);
+// Sets the process up to quit the loop when it ends and to keep its error output, and starts
+// it; true when it started.
+bool StartProcess(QProcess& process, const Launch& launch, ErrorOutput& errorOutput, QEventLoop& loop)
+{
+    process.setProgram(launch.executable);
+    process.setArguments(launch.arguments);
     // Standard output goes to the editor's own; the error output is read for the details.
     process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    ErrorOutput errorOutput;
     QObject::connect(&process, &QProcess::readyReadStandardError, &process,
                      [&] { errorOutput.Append(process.readAllStandardError()); });
-    QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart) loop.quit();
     });
     aborted = false;
     process.start();
-    const bool started = process.waitForStarted(-1);
+    return process.waitForStarted(-1);
+}
+
+// The result of a run that has been waited for: stopped, crashed, or ended with an exit code.
+ExecResult ResultOfRun(QProcess& process, ErrorOutput& errorOutput, RunReport& report)
+{
+    // Aborted, stopped, or the wait ended with the program (QCoreApplication::exit ends every
+    // event loop) while the tool still runs: it is ended and waited for, never left writing.
+    if (aborted || StopSignal() || process.state() != QProcess::NotRunning) {
+        EndProcess(process);
+        report.details << (StopSignal() ? QStringLiteral("Stopped: the program was asked to end.")
+                                        : QStringLiteral("Stopped: the window was closed during the run."));
+        return report.Abort();
+    }
+    errorOutput.Append(process.readAllStandardError());
+    if (process.exitStatus() == QProcess::CrashExit) {
+        report.details
+            << QStringLiteral("Exit code: none, the program stopped abnormally (%1)").arg(process.errorString())
+            << errorOutput.Text();
+        return report.Fail(ExecResult::Failed, QStringLiteral("The codec tool stopped abnormally."));
+    }
+    ExecResult& result = report.result;
+    result.exitCode = process.exitCode();
+    report.details << QStringLiteral("Exit code: %1").arg(result.exitCode) << errorOutput.Text();
+    result.details = report.details.join(QLatin1Char('\n'));
+    if (result.exitCode != 0) return report.Fail(ExecResult::Failed, ExitCodeMessage(result.exitCode));
+    return result;
+}
+
+}  // namespace
+
+ExecResult ExecAndWait(const QString& program, const QStringList& arguments, const ErrorCallback& onError)
+{
+    RunReport report(onError);
+    Launch launch;
+    if (std::optional<ExecResult> notStarted = PlanLaunch(program, arguments, report, launch)) return *notStarted;
+
+    // Qt's setting up and starting of a process does not unwind safely from a failed
+    // allocation: it runs on a reserve, and the failure is raised once the process is made.
+    std::optional<AllocationShield> shield(std::in_place);
+    QProcess process;
+    ErrorOutput errorOutput;
+    QEventLoop loop;
+    const bool started = StartProcess(process, launch, errorOutput, loop);
     if (shield->Spent()) {
         // Memory ran out on the way: a tool that started anyway is ended before it is reported.
         EndProcess(process);
@@ -252,34 +323,13 @@ ExecResult ExecAndWait(const QString& program, const QStringList& arguments, con
     }
     shield.reset();
     if (!started && process.state() == QProcess::NotRunning) {
-        details << QStringLiteral("Not started: %1").arg(process.errorString());
-        return fail(ExecResult::CannotStart, QStringLiteral("Unable to open file."));
+        report.details << QStringLiteral("Not started: %1").arg(process.errorString());
+        return report.Fail(ExecResult::CannotStart, QStringLiteral("Unable to open file."));
     }
     running = &process;
     if (process.state() != QProcess::NotRunning) loop.exec();
     running = nullptr;
-
-    // Aborted, stopped, or the wait ended with the program (QCoreApplication::exit ends every
-    // event loop) while the tool still runs: it is ended and waited for, never left writing.
-    if (aborted || StopSignal() || process.state() != QProcess::NotRunning) {
-        EndProcess(process);
-        result.status = ExecResult::Aborted;
-        details << (StopSignal() ? QStringLiteral("Stopped: the program was asked to end.")
-                                 : QStringLiteral("Stopped: the window was closed during the run."));
-        result.details = details.join(QLatin1Char('\n'));
-        return result;
-    }
-    errorOutput.Append(process.readAllStandardError());
-    if (process.exitStatus() == QProcess::CrashExit) {
-        details << QStringLiteral("Exit code: none, the program stopped abnormally (%1)").arg(process.errorString())
-                << errorOutput.Text();
-        return fail(ExecResult::Failed, QStringLiteral("The codec tool stopped abnormally."));
-    }
-    result.exitCode = process.exitCode();
-    details << QStringLiteral("Exit code: %1").arg(result.exitCode) << errorOutput.Text();
-    result.details = details.join(QLatin1Char('\n'));
-    if (result.exitCode != 0) return fail(ExecResult::Failed, ExitCodeMessage(result.exitCode));
-    return result;
+    return ResultOfRun(process, errorOutput, report);
 }
 
 ExecResult ExecCodecTool(const QStringList& toolPaths, const QStringList& arguments, const ErrorCallback& onError)
