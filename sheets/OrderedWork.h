@@ -27,6 +27,173 @@ inline unsigned WorkerCount()
     return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
 }
 
+namespace detail {
+
+// What an ordered run shares between the calling thread and its workers: the blocks cut and not
+// yet taken, in order, and how far cutting and making have come.
+template <class Block, class Result>
+class OrderedRun {
+public:
+    // A worker's loop: makes the next block cut and not yet taken up, until the run stops or
+    // every block has been cut and taken up.
+    template <class Make>
+    void Work(Make& make)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            cutReady_.wait(lock, [&] { return stop_ || nextToMake_ < firstNumber_ + pending_.size() || cutAll_; });
+            if (stop_ || nextToMake_ == firstNumber_ + pending_.size()) return;
+            Slot& slot = pending_[nextToMake_ - firstNumber_];
+            ++nextToMake_;
+            lock.unlock();
+            MakeInto(make, slot);
+            lock.lock();
+            slot.done = true;
+            madeReady_.notify_all();
+        }
+    }
+
+    // Tells the workers to take up no other block; each finishes the one it is making.
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        cutReady_.notify_all();
+    }
+
+    // Cuts blocks until `ahead` are pending or cut has no more. An error of cut ends the cutting
+    // like its end; it is kept to be thrown after the blocks cut before it (ThrowCutError).
+    template <class Cut>
+    void CutAhead(Cut& cut, std::size_t ahead)
+    {
+        while (cutting_ && pending_.size() < ahead) {
+            Block block;
+            bool more = false;
+            try {
+                more = cut(block);
+            } catch (...) {
+                cutError_ = std::current_exception();
+            }
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!more) {
+                cutting_ = false;
+                cutAll_ = true;
+                cutReady_.notify_all();
+                break;
+            }
+            Result result{};
+            if (!spare_.empty()) {
+                result = std::move(spare_.back());
+                spare_.pop_back();
+            }
+            pending_.push_back(Slot{std::move(block), std::move(result), nullptr, false});
+            cutReady_.notify_one();
+        }
+    }
+
+    bool HasPending() const { return !pending_.empty(); }
+
+    // Has the first pending block made: on this thread when there are no workers (alone), else
+    // by waiting until a worker has made it.
+    template <class Make>
+    void MakeFront(Make& make, bool alone)
+    {
+        Slot& front = pending_.front();
+        if (alone) {
+            MakeInto(make, front);
+            front.done = true;
+            ++nextToMake_;
+        } else {
+            std::unique_lock<std::mutex> lock(mutex_);
+            madeReady_.wait(lock, [&] { return front.done; });
+        }
+    }
+
+    // Hands the first pending block's result on, or throws its error, and lets the block go; its
+    // result is kept to be made again for a later block.
+    template <class Take>
+    void TakeFront(Take& take)
+    {
+        Slot& front = pending_.front();
+        if (front.error) std::rethrow_exception(front.error);
+        take(front.block, front.result);
+        spare_.push_back(std::move(front.result));
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_.pop_front();
+        ++firstNumber_;
+    }
+
+    void ThrowCutError() const
+    {
+        if (cutError_) std::rethrow_exception(cutError_);
+    }
+
+private:
+    struct Slot {
+        Block block;
+        Result result;
+        std::exception_ptr error;
+        bool done = false;
+    };
+
+    // Makes a block's result, keeping the error of a make that throws for the block's turn.
+    template <class Make>
+    static void MakeInto(Make& make, Slot& slot)
+    {
+        try {
+            make(slot.block, slot.result);
+        } catch (...) {
+            slot.error = std::current_exception();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable cutReady_, madeReady_;
+    std::deque<Slot> pending_;     // cut and not yet taken, in order; a deque keeps each in place
+    std::size_t firstNumber_ = 0;  // the number of pending_.front() among all blocks cut
+    std::size_t nextToMake_ = 0;   // the number of the next block a worker takes up
+    bool stop_ = false, cutAll_ = false;
+    bool cutting_ = true;
+    std::exception_ptr cutError_;
+    std::vector<Result> spare_;  // results taken, to be made again
+};
+
+// The worker threads of a run, stopped and joined however the run ends, an error included.
+template <class Run>
+class WorkerThreads {
+public:
+    explicit WorkerThreads(Run& run) : run_(run) {}
+    WorkerThreads(const WorkerThreads&) = delete;
+    WorkerThreads& operator=(const WorkerThreads&) = delete;
+    ~WorkerThreads()
+    {
+        run_.Stop();
+        for (std::thread& t : threads_) t.join();
+    }
+
+    // Starts up to `count` workers making blocks with make; threads that cannot be made are
+    // done without (the ones made do the work, or the calling thread alone).
+    template <class Make>
+    void Start(unsigned count, Make& make)
+    {
+        try {
+            threads_.reserve(count);
+            for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this, &make] { run_.Work(make); });
+        } catch (const std::system_error&) {
+        }
+    }
+
+    bool None() const { return threads_.empty(); }
+
+private:
+    Run& run_;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace detail
+
 // cut(Block&) -> bool: the next block, false when there is none. make(const Block&, Result&):
 // the block's result, on a worker thread; it must touch nothing the other blocks touch.
 // take(Block&, Result&): hands the result on, on the calling thread. A result taken is used
@@ -34,113 +201,18 @@ inline unsigned WorkerCount()
 template <class Block, class Result, class Cut, class Make, class Take>
 void RunInOrder(unsigned workers, std::size_t ahead, Cut cut, Make make, Take take)
 {
-    struct Slot {
-        Block block;
-        Result result;
-        std::exception_ptr error;
-        bool done = false;
-    };
-    std::mutex mutex;
-    std::condition_variable cutReady, madeReady;
-    std::deque<Slot> pending;        // cut and not yet taken, in order; a deque keeps each in place
-    std::size_t firstNumber = 0;     // the number of pending.front() among all blocks cut
-    std::size_t nextToMake = 0;      // the number of the next block a worker takes up
-    bool stop = false, cutAll = false;
-    std::vector<Result> spare;  // results taken, to be made again
-
-    const auto work = [&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        for (;;) {
-            cutReady.wait(lock, [&] { return stop || nextToMake < firstNumber + pending.size() || cutAll; });
-            if (stop || nextToMake == firstNumber + pending.size()) return;
-            Slot& slot = pending[nextToMake - firstNumber];
-            ++nextToMake;
-            lock.unlock();
-            try {
-                make(slot.block, slot.result);
-            } catch (...) {
-                slot.error = std::current_exception();
-            }
-            lock.lock();
-            slot.done = true;
-            madeReady.notify_all();
-        }
-    };
-
-    // Stops and joins the workers however the run ends, an error included: a worker finishes the
-    // block it is making and takes up no other.
-    struct Workers {
-        std::vector<std::thread> threads;
-        std::mutex& mutex;
-        std::condition_variable& cutReady;
-        bool& stop;
-        ~Workers()
-        {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                stop = true;
-            }
-            cutReady.notify_all();
-            for (std::thread& t : threads) t.join();
-        }
-    } running{{}, mutex, cutReady, stop};
-    try {
-        running.threads.reserve(workers);
-        for (unsigned i = 0; i < workers; ++i) running.threads.emplace_back(work);
-    } catch (const std::system_error&) {
-        // Threads that could not be made: the ones made do the work, or this thread alone.
-    }
-    const bool alone = running.threads.empty();
+    detail::OrderedRun<Block, Result> run;
+    detail::WorkerThreads<detail::OrderedRun<Block, Result>> threads(run);
+    threads.Start(workers, make);
+    const bool alone = threads.None();
     ahead = std::max<std::size_t>(ahead, 1);
-
-    std::exception_ptr cutError;
-    bool cutting = true;
     for (;;) {
-        while (cutting && pending.size() < ahead) {
-            Block block;
-            bool more = false;
-            try {
-                more = cut(block);
-            } catch (...) {
-                cutError = std::current_exception();
-            }
-            std::lock_guard<std::mutex> lock(mutex);
-            if (!more) {
-                cutting = false;
-                cutAll = true;
-                cutReady.notify_all();
-                break;
-            }
-            Result result{};
-            if (!spare.empty()) {
-                result = std::move(spare.back());
-                spare.pop_back();
-            }
-            pending.push_back(Slot{std::move(block), std::move(result), nullptr, false});
-            cutReady.notify_one();
-        }
-        if (pending.empty()) break;
-        Slot& front = pending.front();
-        if (alone) {
-            try {
-                make(front.block, front.result);
-            } catch (...) {
-                front.error = std::current_exception();
-            }
-            front.done = true;
-            ++nextToMake;
-        } else {
-            std::unique_lock<std::mutex> lock(mutex);
-            madeReady.wait(lock, [&] { return front.done; });
-        }
-        if (front.error) std::rethrow_exception(front.error);
-        take(front.block, front.result);
-        spare.push_back(std::move(front.result));
-        std::lock_guard<std::mutex> lock(mutex);
-        pending.pop_front();
-        ++firstNumber;
+        run.CutAhead(cut, ahead);
+        if (!run.HasPending()) break;
+        run.MakeFront(make, alone);
+        run.TakeFront(take);
     }
-    if (cutError) std::rethrow_exception(cutError);
+    run.ThrowCutError();
 }
 
 }  // namespace sheets
