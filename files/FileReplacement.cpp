@@ -1,24 +1,15 @@
 #include "FileReplacement.h"
 
+#include "FileCalls.h"
+
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <system_error>
 #include <utility>
 
-#ifdef _WIN32
-#include <direct.h>
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#ifndef NOMINMAX
-#define NOMINMAX  // std::min and std::max, not the macros of windows.h
-#endif
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,185 +22,9 @@ namespace fs = std::filesystem;
 
 namespace files {
 
+using namespace detail;
+
 namespace {
-
-// The system calls, one spelling per system. Paths are UTF-8 and handed to Windows as UTF-16
-// (see PathOf).
-#ifdef _WIN32
-int OpenExclusive(const std::string& path)
-{
-    return _wopen(PathOf(path).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
-}
-long WriteSome(int fd, const void* data, std::size_t size)
-{
-    const unsigned chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);
-    return _write(fd, data, chunk);
-}
-// Writes at an offset and goes back to the end, where appending continues.
-long WriteSomeAt(int fd, const void* data, std::size_t size, std::uint64_t offset)
-{
-    if (_lseeki64(fd, static_cast<long long>(offset), SEEK_SET) < 0) return -1;
-    const long n = WriteSome(fd, data, size);
-    const int err = errno;
-    if (_lseeki64(fd, 0, SEEK_END) < 0) return -1;
-    errno = err;
-    return n;
-}
-int SyncFile(int fd) { return _commit(fd); }
-int CloseFile(int fd) { return _close(fd); }
-int MakeFolder(const std::string& path) { return _wmkdir(PathOf(path).c_str()); }
-// The clean-up runs in noexcept code: a name that cannot be converted for want of memory is
-// a removal that failed.
-int RemoveFolder(const std::string& path) noexcept
-{
-    try {
-        return _wrmdir(PathOf(path).c_str());
-    } catch (...) {
-        return -1;
-    }
-}
-int RemoveFile(const std::string& path) noexcept
-{
-    try {
-        return _wremove(PathOf(path).c_str());
-    } catch (...) {
-        return -1;
-    }
-}
-// Replaces an existing file in one step; std::rename cannot when the new name exists.
-int MoveOver(const std::string& from, const std::string& to)
-{
-    if (MoveFileExW(PathOf(from).c_str(), PathOf(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return 0;
-    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
-    return -1;
-}
-#else
-int OpenExclusive(const std::string& path)
-{
-    // Private from the start: no one else can open it while it is written, even for the moment
-    // before its final mode is given.
-    return ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-}
-long WriteSome(int fd, const void* data, std::size_t size) { return static_cast<long>(::write(fd, data, size)); }
-long WriteSomeAt(int fd, const void* data, std::size_t size, std::uint64_t offset)
-{
-    return static_cast<long>(::pwrite(fd, data, size, static_cast<off_t>(offset)));
-}
-int SyncFile(int fd) { return ::fsync(fd); }
-int CloseFile(int fd) { return ::close(fd); }
-int MakeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0700); }
-int RemoveFolder(const std::string& path) { return ::rmdir(path.c_str()); }
-int RemoveFile(const std::string& path) { return ::unlink(path.c_str()); }
-int MoveOver(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()); }
-// Makes a rename into a folder (as FolderOf names it: empty for the current one) durable:
-// without it a power cut soon after a save may bring back the old file. Best effort, and without
-// allocating: the rename is done, so nothing may fail now, and a folder that cannot be synced
-// (some file systems refuse) fails nothing.
-void SyncFolder(const std::string& folder) noexcept
-{
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
-}
-#endif
-
-// Writes every byte, at the end or (at >= 0) from that offset; the errno of the failure, or 0.
-int WriteAll(int fd, const void* data, std::size_t size, long long at = -1)
-{
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const long n = at < 0 ? WriteSome(fd, p, size) : WriteSomeAt(fd, p, size, static_cast<std::uint64_t>(at));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 && errno ? errno : ENOSPC;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-        if (at >= 0) at += n;
-    }
-    return 0;
-}
-
-// Flushes the file to the disk when asked and closes it; the errno of the first failure, or 0.
-int FinishFile(int fd, bool sync)
-{
-    int err = 0;
-    if (sync && SyncFile(fd) != 0 && errno != EINVAL) err = errno ? errno : EIO;
-    if (CloseFile(fd) != 0 && err == 0) err = errno ? errno : EIO;
-    return err;
-}
-
-// Appends to the file open at fd, or writes over its bytes from offset `at` (>= 0). On failure
-// the file is closed (fd given up) and the error names `name`.
-void AppendToOpenFile(int& fd, const void* data, std::size_t size, const std::string& name, long long at = -1)
-{
-    if (fd < 0) ThrowCreateError(name, EBADF);
-    if (const int err = WriteAll(fd, data, size, at)) {
-        CloseFile(fd);
-        fd = -1;
-        ThrowCreateError(name, err);
-    }
-}
-
-// Appends to the file open at fd, then flushes (when asked) and closes it; fd is given up
-// whatever happens. A failure names `name`.
-void WriteOpenFile(int& fd, const void* data, std::size_t size, bool sync, const std::string& name)
-{
-    AppendToOpenFile(fd, data, size, name);
-    const int open = fd;
-    fd = -1;
-    if (const int err = FinishFile(open, sync)) ThrowCreateError(name, err);
-}
-
-// Allocates nothing on POSIX systems: the clean-up of a failed allocation asks it.
-bool IsPlainFile(const std::string& path) noexcept
-{
-#ifdef _WIN32
-    try {
-        std::error_code ec;
-        return fs::is_regular_file(fs::symlink_status(PathOf(path), ec));
-    } catch (...) {
-        return false;
-    }
-#else
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-#endif
-}
-
-// The folder part of a path, for names made beside a file ("" for a bare name).
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string NameOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// A path back as a std::string in the form PathOf reads.
-std::string StringOf(const fs::path& path)
-{
-#ifdef _WIN32
-    return path.u8string();
-#else
-    return path.string();
-#endif
-}
-
-CreationHook creationHook = nullptr;
-
-// Tells the test seam of a file or folder just made.
-void Created(const std::string& path)
-{
-    if (creationHook) creationHook(path);
-}
-
-// How many numbered names are tried before giving up.
-constexpr int kNames = 1000;
 
 #ifdef __linux__
 // Gives `to` every extended attribute of `from` (its access control list,
@@ -278,8 +93,6 @@ std::string CreateErrorText(const std::string& path, const std::string& reason)
     return "Cannot create file \"" + path + "\". " + reason;
 }
 
-void SetCreationHook(CreationHook hook) noexcept { creationHook = hook; }
-
 void ThrowCreateError(const std::string& path, int err) { throw FileError(CreateErrorText(path, SystemReason(err))); }
 
 std::string NotPlainFileReason(bool folder)
@@ -316,8 +129,6 @@ std::string NumberedName(const std::string& preferred, int number)
     if (dot == std::string::npos || dot < nameStart) return preferred + n;
     return preferred.substr(0, dot) + n + preferred.substr(dot);
 }
-
-// ---- FileReplacement ------------------------------------------------------------------------
 
 FileReplacement::FileReplacement(const std::string& target, Staging staging) : target_(target)
 {
@@ -461,113 +272,6 @@ void ReplaceFileContents(const std::string& target, const void* data, std::size_
     FileReplacement replacement(target, FileReplacement::Staging::NewFile);
     replacement.Write(data, size);
     replacement.Commit();
-}
-
-// ---- TemporaryFile --------------------------------------------------------------------------
-
-TemporaryFile::TemporaryFile(const std::string& preferred)
-{
-    int err = EEXIST;
-    try {
-        // The name is recorded before the file is made (see FileReplacement's constructor).
-        for (int n = 0; n < kNames && err == EEXIST; ++n) {
-            path_ = NumberedName(preferred, n);
-            fd_ = OpenExclusive(path_);
-            err = fd_ >= 0 ? 0 : errno;
-            if (err) path_.clear();
-        }
-        if (path_.empty()) ThrowCreateError(preferred, err);
-        Created(path_);
-    } catch (...) {
-        // A constructor that throws runs no destructor.
-        Remove();
-        throw;
-    }
-}
-
-TemporaryFile::~TemporaryFile() { Remove(); }
-
-void TemporaryFile::Remove() noexcept
-{
-    Close();
-    if (!path_.empty() && IsPlainFile(path_)) RemoveFile(path_);
-    path_.clear();
-}
-
-void TemporaryFile::Write(const void* data, std::size_t size)
-{
-    // A temporary file is read back at once and then removed: it needs no flush to the disk.
-    WriteOpenFile(fd_, data, size, false, path_);
-}
-
-void TemporaryFile::Append(const void* data, std::size_t size) { AppendToOpenFile(fd_, data, size, path_); }
-
-void TemporaryFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size)
-{
-    AppendToOpenFile(fd_, data, size, path_, static_cast<long long>(offset));
-}
-
-void TemporaryFile::Close() noexcept
-{
-    if (fd_ >= 0) CloseFile(fd_);
-    fd_ = -1;
-}
-
-bool TemporaryFile::HoldsData() const
-{
-    std::error_code ec;
-    const auto size = fs::file_size(PathOf(path_), ec);
-    return !ec && size > 0;
-}
-
-// ---- PrivateFolder --------------------------------------------------------------------------
-
-PrivateFolder::PrivateFolder(const std::string& prefix)
-{
-    std::error_code ec;
-    const fs::path system = fs::temp_directory_path(ec);
-    if (ec) ThrowCreateError(prefix, ec.value());
-    const std::string base = StringOf(system / PathOf(prefix));
-    try {
-        // The name is recorded before the folder is made (see FileReplacement's constructor).
-#ifdef _WIN32
-        // The temporary folder of a Windows user is that user's own.
-        std::random_device seed;
-        int err = EEXIST;
-        for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
-            path_ = base + std::to_string(seed());
-            err = MakeFolder(path_) == 0 ? 0 : errno;
-            if (err) path_.clear();
-        }
-        if (path_.empty()) ThrowCreateError(base, err);
-#else
-        path_ = base + "XXXXXX";
-        if (!::mkdtemp(path_.data())) {
-            const int err = errno;
-            path_.clear();
-            ThrowCreateError(base + "XXXXXX", err);
-        }
-#endif
-        Created(path_);
-    } catch (...) {
-        // A constructor that throws runs no destructor.
-        Remove();
-        throw;
-    }
-}
-
-PrivateFolder::~PrivateFolder() { Remove(); }
-
-void PrivateFolder::Remove() noexcept
-{
-    if (path_.empty()) return;
-    // No one else can make anything in it: all it holds is the program's own.
-    try {
-        std::error_code ec;
-        fs::remove_all(PathOf(path_), ec);
-    } catch (...) {
-    }
-    path_.clear();
 }
 
 }  // namespace files
