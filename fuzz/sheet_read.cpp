@@ -1,5 +1,5 @@
 // Fuzz target: any bytes read as a sheet, as `skilltable import` and the window's sheet load read
-// one. The first byte chooses the table (SkillName, SkillGrp, SkillSoundGrp), the form (CSV or
+// one. The first byte chooses the table kind (an index into tables::kTableKinds), the form (CSV or
 // TSV) and how many rows a block of the threaded import holds; the rest is the sheet.
 //
 // Checked besides crashes, hangs and memory: the import to a plain table (ReadPlainTable) in
@@ -11,9 +11,7 @@
 #include "FuzzCheck.h"
 
 #include "SheetTables.h"
-#include "SkillGrpUnit.h"
-#include "SkillNameUnit.h"
-#include "SkillSoundGrpUnit.h"
+#include "TableKinds.h"
 
 #include <cmath>
 #include <cstddef>
@@ -130,10 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
     const sheets::SheetForm form = (data[0] >> 2) & 1 ? sheets::SheetForm::Tsv : sheets::SheetForm::Csv;
     const std::int64_t rowsPerBlock = 1 + (data[0] >> 3) % 4;
-    switch (data[0] & 3) {
-    case 0: Read<tables::TSkillName_e>(text, form, rowsPerBlock); break;
-    case 1: Read<tables::TSkillGrp>(text, form, rowsPerBlock); break;
-    default: Read<tables::TSkillSoundGrp>(text, form, rowsPerBlock); break;
-    }
+    // Two bits choose the table kind; WithTableType takes 3, past the three kinds, as the last one.
+    tables::WithTableType(data[0] & 3u,
+                          [&](auto table) { Read<typename decltype(table)::type>(text, form, rowsPerBlock); });
     return 0;
 }

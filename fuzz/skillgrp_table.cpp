@@ -1,9 +1,10 @@
-// Fuzz target: the TSkillGrp reader on any bytes (see TableFuzz.h for what is checked).
+// Fuzz target: the reader of the "grp" table kind (TSkillGrp) on any bytes (see TableFuzz.h for
+// what is checked).
 #include "TableFuzz.h"
 
-#include "SkillGrpUnit.h"
+#include "TableKinds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return fuzzcheck::FuzzTableReader<tables::TSkillGrp>(data, size);
+    return fuzzcheck::FuzzTableReader<tables::TableTypeOf<tables::TableKindOfKey("grp").value()>>(data, size);
 }

@@ -1,9 +1,10 @@
-// Fuzz target: the TSkillName_e reader on any bytes (see TableFuzz.h for what is checked).
+// Fuzz target: the reader of the "name" table kind (TSkillName_e) on any bytes (see TableFuzz.h for
+// what is checked).
 #include "TableFuzz.h"
 
-#include "SkillNameUnit.h"
+#include "TableKinds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return fuzzcheck::FuzzTableReader<tables::TSkillName_e>(data, size);
+    return fuzzcheck::FuzzTableReader<tables::TableTypeOf<tables::TableKindOfKey("name").value()>>(data, size);
 }

@@ -16,13 +16,6 @@ bool BeginsWithIgnoringCase(std::string_view text, std::string_view prefix)
 
 }  // namespace
 
-std::optional<std::size_t> TableKindOfKey(std::string_view key)
-{
-    for (std::size_t i = 0; i < kTableKindCount; ++i)
-        if (key == kTableKinds[i].key) return i;
-    return std::nullopt;
-}
-
 std::optional<std::size_t> TableKindOfFileName(std::string_view fileName)
 {
     for (std::size_t i = 0; i < kTableKindCount; ++i)

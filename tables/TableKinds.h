@@ -34,6 +34,11 @@ using TableTypes = std::tuple<TSkillName_e, TSkillGrp, TSkillSoundGrp>;
 inline constexpr std::size_t kTableKindCount = std::size(kTableKinds);
 static_assert(std::tuple_size_v<TableTypes> == kTableKindCount, "one table class for each kind");
 
+// The table class of a kind (an index into kTableKinds), for code that names its kind when it is
+// compiled: TableTypeOf<TableKindOfKey("grp").value()> is TSkillGrp.
+template <std::size_t Kind>
+using TableTypeOf = std::tuple_element_t<Kind, TableTypes>;
+
 // A value that names a table class, for WithTableType's callback.
 template <class Table>
 struct TableType {
@@ -60,7 +65,12 @@ decltype(auto) WithTableType(std::size_t kind, F&& f)
 }
 
 // The kind of a short name ("grp"), or none.
-std::optional<std::size_t> TableKindOfKey(std::string_view key);
+constexpr std::optional<std::size_t> TableKindOfKey(std::string_view key)
+{
+    for (std::size_t i = 0; i < kTableKindCount; ++i)
+        if (key == kTableKinds[i].key) return i;
+    return std::nullopt;
+}
 // The kind a file's name (without its folder) shows by how it begins, case not significant, or
 // none. No prefix begins another, so the order of the list does not matter.
 std::optional<std::size_t> TableKindOfFileName(std::string_view fileName);
