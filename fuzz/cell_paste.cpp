@@ -68,6 +68,64 @@ Grid Content(const RowStore& s)
     return rows;
 }
 
+// The grid's rows, packed: the lines before the zero byte (at `zero` in rest), widened or cut to
+// the columns; without a zero byte, four rows of made-up texts.
+std::vector<std::string> GridRows(std::string_view rest, std::size_t zero, int cols)
+{
+    std::vector<std::string> packed;
+    if (zero != std::string_view::npos) {
+        for (std::vector<std::string> line : Split(rest.substr(0, zero))) {
+            line.resize(static_cast<std::size_t>(cols));
+            packed.push_back(PackedRow::Pack(line));
+        }
+    } else {
+        for (int r = 0; r < 4; ++r) {
+            std::vector<std::string> line;
+            for (int c = 0; c < cols; ++c)
+                line.push_back(r == 0 ? "h" + std::to_string(c) : std::to_string(r * 10 + c));
+            packed.push_back(PackedRow::Pack(line));
+        }
+    }
+    return packed;
+}
+
+// What a paste at (col, row) should do to the grid `before`, by the reading of the text above.
+struct ExpectedPaste {
+    bool header = false;                             // the first line is the header over its columns and is left out
+    int rows = 0;                                    // lines pasted, within the grid
+    int rowsLeftOut = 0;                             // lines below the grid's last row
+    int colsLeftOut = 0;                             // cells right of the grid's last column, in the widest line
+    int firstRefusedRow = -1, firstRefusedCol = -1;  // the first refused cell in reading order
+    Grid after;                                      // the grid with every pasted cell in place
+};
+
+template <class Refused>
+ExpectedPaste Expect(const Grid& before, std::string_view text, bool fixed, int cols, int col, int row,
+                     const Refused& refused)
+{
+    ExpectedPaste e;
+    Grid lines = Split(text);
+    e.header = fixed && !lines.empty() && lines.front().size() <= static_cast<std::size_t>(cols - col) &&
+               std::equal(lines.front().begin(), lines.front().end(), before[0].begin() + col);
+    if (e.header) lines.erase(lines.begin());
+    e.rows = std::min(static_cast<int>(lines.size()), static_cast<int>(before.size()) - row);
+    e.rowsLeftOut = static_cast<int>(lines.size()) - e.rows;
+    e.after = before;
+    for (int i = 0; i < e.rows; ++i) {
+        const auto& cells = lines[static_cast<std::size_t>(i)];
+        e.colsLeftOut = std::max(e.colsLeftOut, static_cast<int>(cells.size()) - (cols - col));
+        for (int j = 0; j < static_cast<int>(cells.size()) && col + j < cols; ++j) {
+            const std::string& cell = cells[static_cast<std::size_t>(j)];
+            if (e.firstRefusedRow < 0 && refused(col + j, cell)) {
+                e.firstRefusedRow = row + i;
+                e.firstRefusedCol = col + j;
+            }
+            e.after[static_cast<std::size_t>(row + i)][static_cast<std::size_t>(col + j)] = cell;
+        }
+    }
+    return e;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -82,22 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t zero = rest.find('\0');
     const std::string_view text = zero == std::string_view::npos ? rest : rest.substr(zero + 1);
 
-    // The grid: the lines before the zero byte, widened or cut to the columns; or made-up texts.
-    std::vector<std::string> packed;
-    if (zero != std::string_view::npos) {
-        for (std::vector<std::string> line : Split(rest.substr(0, zero))) {
-            line.resize(static_cast<std::size_t>(cols));
-            packed.push_back(PackedRow::Pack(line));
-        }
-    } else {
-        for (int r = 0; r < 4; ++r) {
-            std::vector<std::string> line;
-            for (int c = 0; c < cols; ++c) line.push_back(r == 0 ? "h" + std::to_string(c) : std::to_string(r * 10 + c));
-            packed.push_back(PackedRow::Pack(line));
-        }
-    }
     RowStore store(cols);
-    store.Replace(store.MakeContent(std::move(packed)), nullptr, fixed);
+    store.Replace(store.MakeContent(GridRows(rest, zero, cols)), nullptr, fixed);
     const int col = (data[2] & 0x0F) % cols;
     const int row = (data[2] >> 4) % store.RowCount();
     const auto refused = [&](int c, std::string_view cell) {
@@ -115,44 +159,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         });
     FUZZ_CHECK(Content(store) == before);
 
-    // What the paste should do, by the reading above.
-    Grid lines = Split(text);
-    const bool header = fixed == 1 && !lines.empty() && lines.front().size() <= static_cast<std::size_t>(cols - col) &&
-                        std::equal(lines.front().begin(), lines.front().end(), before[0].begin() + col);
-    FUZZ_CHECK(plan.headerSkipped == header);
-    if (header) lines.erase(lines.begin());
-    const int rows = std::min(static_cast<int>(lines.size()), store.RowCount() - row);
-    FUZZ_CHECK(plan.rowsLeftOut == static_cast<int>(lines.size()) - rows);
-    int firstRefusedRow = -1, firstRefusedCol = -1, colsLeftOut = 0;
-    Grid after = before;
-    for (int i = 0; i < rows; ++i) {
-        const auto& cells = lines[static_cast<std::size_t>(i)];
-        colsLeftOut = std::max(colsLeftOut, static_cast<int>(cells.size()) - (cols - col));
-        for (int j = 0; j < static_cast<int>(cells.size()) && col + j < cols; ++j) {
-            const std::string& cell = cells[static_cast<std::size_t>(j)];
-            if (firstRefusedRow < 0 && refused(col + j, cell)) {
-                firstRefusedRow = row + i;
-                firstRefusedCol = col + j;
-            }
-            after[static_cast<std::size_t>(row + i)][static_cast<std::size_t>(col + j)] = cell;
-        }
-    }
-
-    if (firstRefusedRow >= 0) {
+    const ExpectedPaste expected = Expect(before, text, fixed == 1, cols, col, row, refused);
+    FUZZ_CHECK(plan.headerSkipped == expected.header);
+    FUZZ_CHECK(plan.rowsLeftOut == expected.rowsLeftOut);
+    if (expected.firstRefusedRow >= 0) {
         FUZZ_CHECK(plan.refused && plan.rows.empty() && plan.reason == "refused");
-        FUZZ_CHECK(plan.refusedRow == firstRefusedRow && plan.refusedCol == firstRefusedCol);
+        FUZZ_CHECK(plan.refusedRow == expected.firstRefusedRow && plan.refusedCol == expected.firstRefusedCol);
         return 0;
     }
-    FUZZ_CHECK(!plan.refused && plan.colsLeftOut == colsLeftOut);
-    FUZZ_CHECK(plan.first == row && static_cast<int>(plan.rows.size()) == rows);
-    if (rows == 0) return 0;
-    store.Commit(store.MakeRowsChange(plan.first, rows, std::move(plan.rows), store.FixedRows()), {});
-    FUZZ_CHECK(Content(store) == after && store.FixedRows() == fixed);
+    FUZZ_CHECK(!plan.refused && plan.colsLeftOut == expected.colsLeftOut);
+    FUZZ_CHECK(plan.first == row && static_cast<int>(plan.rows.size()) == expected.rows);
+    if (expected.rows == 0) return 0;
+    store.Commit(store.MakeRowsChange(plan.first, expected.rows, std::move(plan.rows), store.FixedRows()), {});
+    FUZZ_CHECK(Content(store) == expected.after && store.FixedRows() == fixed);
     store.PrepareUndo();
     store.UndoPrepared();
     FUZZ_CHECK(Content(store) == before && store.FixedRows() == fixed);
     store.PrepareRedo();
     store.RedoPrepared();
-    FUZZ_CHECK(Content(store) == after);
+    FUZZ_CHECK(Content(store) == expected.after);
     return 0;
 }
