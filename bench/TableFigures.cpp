@@ -1,0 +1,428 @@
+#include "TableFigures.h"
+
+#include "Dialogs.h"
+#include "Measure.h"
+#include "TableKinds.h"
+#include "TableDocument.h"
+#include "Unit1.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace bench {
+
+namespace {
+
+// Answers every dialog from preset values; an error box is a failure of the benchmark.
+class BenchDialogs : public Dialogs {
+public:
+    QString file, input;
+    bool OpenFile(QWidget*, const QString&, QString& f) override
+    {
+        f = file;
+        return true;
+    }
+    bool SaveFile(QWidget*, const QString&, QString& f) override
+    {
+        f = file;
+        return true;
+    }
+    bool InputQuery(QWidget*, const QString&, const QString&, QString& v) override
+    {
+        v = input;
+        return true;
+    }
+    bool Confirm(QWidget*, const QString&) override { return true; }
+    bool ConfirmDefaultNo(QWidget*, const QString&) override { return true; }
+    SaveAnswer SaveChanges(QWidget*, const QString&) override { return SaveAnswer::Discard; }
+    void ErrorBox(QWidget*, const QString& caption, const QString& message, const QString& details = QString()) override
+    {
+        std::fprintf(stderr, "skillbench: error box: %s: %s\n%s\n", qPrintable(caption), qPrintable(message),
+                     qPrintable(details));
+        std::exit(2);
+    }
+    void ShowModal(QDialog&) override {}
+};
+
+QString Bin(const QString& name) { return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name; }
+
+void Run(const QString& program, const QStringList& args)
+{
+    if (QProcess::execute(program, args) != 0) {
+        std::fprintf(stderr, "skillbench: %s failed\n", qPrintable(program));
+        std::exit(2);
+    }
+}
+
+// A codec tool that does next to nothing, so the figure is the editor's own work: decoding puts
+// a hard link to the plain file in place of the decoded one (no bytes copied), encoding leaves
+// an empty target, as the save expects a file to be made.
+void WriteNoOpTool(const QString& dir, const QString& plain)
+{
+    const QString path = dir + QStringLiteral("/l2encdec.exe");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("#!/bin/sh\nif [ \"$1\" = -e ]; then : > \"$4\"; else ln -f '" + QFile::encodeName(plain) +
+            "' \"$3\"; fi\nexit 0\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The files one table's figures are taken on, in a temporary folder: the sample plain table,
+// the same table encoded under its usual file name, and a folder holding the no-op codec tool.
+struct SampleFiles {
+    SampleFiles(const Kind& kind, int rows);
+
+    QTemporaryDir tmp;
+    const QString dir = tmp.path();
+    const QString plain = dir + QStringLiteral("/plain.bin");
+    const QString encoded;
+    const QString noOpDir = dir + QStringLiteral("/noop");
+};
+
+SampleFiles::SampleFiles(const Kind& kind, int rows) : encoded(dir + QLatin1Char('/') + QString::fromLatin1(kind.file))
+{
+    Run(Bin(QStringLiteral("samplemaker")), {QString::fromLatin1(kind.name), QString::number(rows), plain});
+    Run(Bin(QStringLiteral("l2encdec.exe")), {QStringLiteral("-e"), QStringLiteral("413"), plain, encoded});
+    QDir().mkpath(noOpDir);
+    WriteNoOpTool(noOpDir, plain);
+}
+
+// The page's grid and its Load and Save buttons, in the order of the window's pages.
+TStringGrid& GridOfPage(TMainForm& form, int page)
+{
+    TStringGrid* grids[] = {form.StringGrid1, form.StringGrid2, form.StringGrid3};
+    return *grids[page];
+}
+QPushButton* LoadButton(TMainForm& form, int page)
+{
+    QPushButton* loads[] = {form.LoadSkillNameDatButton, form.LoadSkillGrpDatButton, form.LoadSkillSoundGrpDatButton};
+    return loads[page];
+}
+QPushButton* SaveButton(TMainForm& form, int page)
+{
+    QPushButton* saves[] = {form.SaveSkillNameDatButton, form.SaveSkillGrpDatButton, form.SaveSkillSoundGrpDatButton};
+    return saves[page];
+}
+
+MainFormOptions WindowOptions(const QString& appDir, Dialogs* dialogs)
+{
+    MainFormOptions o;
+    o.appDir = appDir;
+    o.dialogs = dialogs;
+    return o;
+}
+
+template <class Table>
+void ParseAndWriteFigures(const std::string& plain, const std::string& out, int runs, std::map<std::string, Stat>& r)
+{
+    r["parse"] = Measure(runs, nullptr, [&] { Table t(plain, nullptr); });
+    Table t(plain, nullptr);
+    r["write"] = Measure(runs, nullptr, [&] { t.Save(out, nullptr); });
+}
+
+// The document's steps between table and grid: the plain file read (untimed) and put in a
+// grid's rows, and the rows formatted into a table.
+void PageFigures(TMainForm& form, const Kind& kind, TStringGrid& grid, const std::string& plainPath, int runs,
+                 std::map<std::string, Stat>& r)
+{
+    (void)grid;
+    const auto scratch = document::MakeTableDocument(static_cast<std::size_t>(kind.page));
+    scratch->SetDecimalSeparator(form.DecimalSeparator());
+    TStringGrid view(scratch->Rows());
+    document::TableDocument::LoadedTable table;
+    r["fill"] = Measure(
+        runs, [&] { table = scratch->ReadPlainFile(plainPath, &form.Gauge()); },
+        [&] { view.Model().ReplaceContent([&] { scratch->PutLoaded(std::move(table)); }); });
+    r["to_table"] = Measure(runs, nullptr, [&] { scratch->FormatPlainTable(); });
+}
+
+// One table's figures at one size, on a window over the no-op codec tool whose dialogs answer
+// from preset values. Each step adds its figures; they are taken in the order of the steps.
+class TableBench {
+public:
+    TableBench(const Kind& kind, int rows, int runs);
+
+    void MemoryFigures();
+    void LoadSaveFigures();
+    void SavedFileFigure();
+    void TableAndPageFigures();
+    void GridCommandFigures();
+    void UndoFigures();
+    void HistoryFigures();
+    void ScrollFigure();
+    void Print() const;
+
+private:
+    // A fresh load of the sample through the no-op tool, before a timed command.
+    void Reload();
+    // Selects the first cell and rows 1 .. rows of the first column.
+    void SelectFirstRows(int rows);
+    // The three commands undo and redo are timed on.
+    void DeleteAll();
+    void Append100k();
+    void Paste1k();
+    double SavePeakMb();
+
+    const Kind& kind_;
+    const int runs_;
+    const SampleFiles files_;
+    const QString chosenNoOp_ = files_.dir + QStringLiteral("/plain.dat");
+    const QString saved_ = files_.dir + QStringLiteral("/saved.dat");
+    const std::string plainPath_ = QFile::encodeName(files_.plain).toStdString();
+    const std::string outPath_ = QFile::encodeName(files_.dir + QStringLiteral("/out.bin")).toStdString();
+    BenchDialogs dialogs_;
+    const MainFormOptions options_ = WindowOptions(files_.noOpDir, &dialogs_);
+    TMainForm form_{options_};
+    TStringGrid& grid_ = GridOfPage(form_, kind_.page);
+    QPushButton* const load_ = LoadButton(form_, kind_.page);
+    QPushButton* const save_ = SaveButton(form_, kind_.page);
+    std::map<std::string, Stat> r_;
+    std::map<std::string, double> single_;
+};
+
+TableBench::TableBench(const Kind& kind, int rows, int runs) : kind_(kind), runs_(runs), files_(kind, rows)
+{
+    single_["file_mb"] = static_cast<double>(QFileInfo(files_.plain).size()) / (1024.0 * 1024.0);
+    form_.show();
+    QCoreApplication::processEvents();
+}
+
+void TableBench::Reload()
+{
+    dialogs_.file = chosenNoOp_;
+    load_->click();
+}
+
+void TableBench::SelectFirstRows(int rows)
+{
+    grid_.SetCurrentCell(0, 1);
+    grid_.selectionModel()->select(QItemSelection(grid_.model()->index(0, 0), grid_.model()->index(rows - 1, 0)),
+                                   QItemSelectionModel::ClearAndSelect);
+}
+
+void TableBench::DeleteAll()
+{
+    SelectFirstRows(grid_.model()->rowCount());
+    form_.Rows(grid_).DeleteSelected();
+}
+
+void TableBench::Append100k()
+{
+    dialogs_.input = QStringLiteral("100000");
+    form_.Rows(grid_).Append();
+}
+
+void TableBench::Paste1k()
+{
+    SelectFirstRows(1000);
+    form_.Rows(grid_).Copy();
+    grid_.SetCurrentCell(0, grid_.RowCount() / 2);
+    form_.Rows(grid_).Paste();
+}
+
+// A save's peak (with the no-op tool); the peak is reset to the resident size first.
+double TableBench::SavePeakMb()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    dialogs_.file = saved_;
+    save_->click();
+    return static_cast<double>(StatusKb("VmHWM:")) / 1024.0;
+}
+
+// Memory first, in a clean process: one whole load through the window, then a save's peak of
+// the table as loaded and with 100,000 rows appended.
+void TableBench::MemoryFigures()
+{
+    malloc_trim(0);
+    const long before = StatusKb("VmRSS:");
+    std::ofstream("/proc/self/clear_refs") << "5";
+    dialogs_.file = chosenNoOp_;
+    load_->click();
+    single_["peak_mb"] = static_cast<double>(StatusKb("VmHWM:")) / 1024.0;
+    malloc_trim(0);
+    single_["settled_mb"] = static_cast<double>(StatusKb("VmRSS:")) / 1024.0;
+    single_["base_mb"] = static_cast<double>(before) / 1024.0;
+
+    single_["save_peak_mb"] = SavePeakMb();
+    Append100k();
+    single_["save_peak_appended_mb"] = SavePeakMb();
+    Reload();
+}
+
+// Whole load and save through the window, without and with the codec tool.
+void TableBench::LoadSaveFigures()
+{
+    r_["load"] = Measure(runs_, nullptr, [&] { load_->click(); });
+    dialogs_.file = saved_;
+    r_["save"] = Measure(runs_, nullptr, [&] { save_->click(); });
+    // The window finds its codec tool where it decided at start: a second window runs the real
+    // tool beside the benchmark.
+    TMainForm codecForm(WindowOptions(QCoreApplication::applicationDirPath(), &dialogs_));
+    QPushButton* const codecLoad = LoadButton(codecForm, kind_.page);
+    QPushButton* const codecSave = SaveButton(codecForm, kind_.page);
+    dialogs_.file = files_.encoded;
+    r_["load_codec"] = Measure(runs_, nullptr, [&] { codecLoad->click(); });
+    dialogs_.file = saved_;
+    r_["save_codec"] = Measure(runs_, nullptr, [&] { codecSave->click(); });
+}
+
+// The save of the unedited table must give back the plain file byte for byte.
+void TableBench::SavedFileFigure()
+{
+    const QString decoded = files_.dir + QStringLiteral("/saved.plain");
+    Run(Bin(QStringLiteral("l2encdec.exe")), {QStringLiteral("-d"), saved_, decoded});
+    QFile savedPlain(decoded), original(files_.plain);
+    savedPlain.open(QIODevice::ReadOnly);
+    original.open(QIODevice::ReadOnly);
+    single_["save_identical"] = savedPlain.readAll() == original.readAll() ? 1 : 0;
+}
+
+// The table's own parse and write, and the page's steps between table and grid.
+void TableBench::TableAndPageFigures()
+{
+    tables::WithTableType(static_cast<std::size_t>(kind_.page), [&](auto table) {
+        ParseAndWriteFigures<typename decltype(table)::type>(plainPath_, outPath_, runs_, r_);
+    });
+    PageFigures(form_, kind_, grid_, plainPath_, runs_, r_);
+}
+
+// Grid commands on the loaded grid (a fresh load before each, untimed), and Ctrl+C of 100,000
+// whole rows to the system clipboard and Ctrl+V of them over the rows from the top of the grid.
+void TableBench::GridCommandFigures()
+{
+    const auto reloadAtTop = [&] {
+        Reload();
+        grid_.SetCurrentCell(0, 1);
+    };
+    r_["delete_first"] = Measure(runs_, reloadAtTop, [&] { form_.Rows(grid_).DeleteSelected(); });
+    dialogs_.input = QStringLiteral("100000");
+    r_["append_100k"] = Measure(
+        runs_, [&] { Reload(); }, [&] { form_.Rows(grid_).Append(); });
+    r_["find_last_id"] = Measure(runs_, reloadAtTop, [&] {
+        form_.Search().Find(GridSearch::Direction::FromStart, GridSearch::Kind::ById,
+                            QString::fromLatin1(grid_.Cells(0, grid_.RowCount() - 1)), grid_);
+    });
+    r_["copy_paste_1k"] = Measure(
+        runs_,
+        [&] {
+            Reload();
+            SelectFirstRows(1000);
+        },
+        [&] {
+            form_.Rows(grid_).Copy();
+            grid_.SetCurrentCell(0, grid_.RowCount() / 2);
+            form_.Rows(grid_).Paste();
+        });
+    const int clipRows = std::min(100000, grid_.model()->rowCount());
+    r_["clipboard_copy_100k"] = Measure(
+        runs_,
+        [&] {
+            reloadAtTop();
+            grid_.selectionModel()->select(
+                QItemSelection(grid_.model()->index(0, 0), grid_.model()->index(clipRows - 1, grid_.ColCount() - 1)),
+                QItemSelectionModel::ClearAndSelect);
+        },
+        [&] { form_.Rows(grid_).CopyCells(); });
+    r_["clipboard_paste_100k"] = Measure(runs_, reloadAtTop, [&] { form_.Rows(grid_).PasteCells(); });
+}
+
+// Undo and redo of three commands on the loaded grid: deleting every data row, appending
+// 100,000 rows and pasting 1,000 rows over the middle. Each is timed after a fresh load and the
+// command (and, for redo, its undo), untimed.
+void TableBench::UndoFigures()
+{
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"delete_all", [&] { DeleteAll(); }}, {"append_100k", [&] { Append100k(); }}, {"paste_1k", [&] { Paste1k(); }}};
+    for (const auto& [name, command] : commands) {
+        r_[std::string("undo_") + name] = Measure(
+            runs_,
+            [&] {
+                Reload();
+                command();
+            },
+            [&] { grid_.Undo(); });
+        r_[std::string("redo_") + name] = Measure(
+            runs_,
+            [&] {
+                Reload();
+                command();
+                grid_.Undo();
+            },
+            [&] { grid_.Redo(); });
+    }
+}
+
+// What the history costs beyond the rows, per row it holds: the memory a deletion of every data
+// row adds (its rows' handles move into the history), and what an undone append adds to the grid
+// with the rows appended.
+void TableBench::HistoryFigures()
+{
+    const auto residentBytes = [] {
+        malloc_trim(0);
+        return static_cast<double>(StatusKb("VmRSS:")) * 1024.0;
+    };
+    Reload();
+    const int dataRows = grid_.RowCount() - 1;
+    double start = residentBytes();
+    DeleteAll();
+    single_["history_delete_all_b_per_row"] = (residentBytes() - start) / dataRows;
+    Reload();
+    Append100k();
+    start = residentBytes();
+    grid_.Undo();
+    single_["history_append_100k_b_per_row"] = (residentBytes() - start) / 100000.0;
+    Reload();
+}
+
+void TableBench::ScrollFigure()
+{
+    r_["scroll_repaint"] = Measure(
+        runs_, [&] { Reload(); },
+        [&] {
+            grid_.scrollTo(grid_.model()->index(grid_.model()->rowCount() / 2, 0), QAbstractItemView::PositionAtCenter);
+            grid_.viewport()->repaint();
+        });
+}
+
+void TableBench::Print() const
+{
+    for (const auto& [k, s] : r_) std::printf("%s=%.2f %s_spread=%.2f\n", k.c_str(), s.median, k.c_str(), s.spread);
+    for (const auto& [k, v] : single_) std::printf("%s=%.1f\n", k.c_str(), v);
+}
+
+}  // namespace
+
+int PrintTableFigures(const Kind& kind, int rows, int runs)
+{
+    TableBench bench(kind, rows, runs);
+    bench.MemoryFigures();
+    bench.LoadSaveFigures();
+    bench.SavedFileFigure();
+    bench.TableAndPageFigures();
+    bench.GridCommandFigures();
+    bench.UndoFigures();
+    bench.HistoryFigures();
+    bench.ScrollFigure();
+    bench.Print();
+    return 0;
+}
+
+}  // namespace bench
