@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <stdexcept>
 
 #ifdef _WIN32
 #define NOMINMAX
@@ -151,28 +152,67 @@ void RowStore::Replace(Rows rows, std::shared_ptr<const RecordSource> source, in
     fixedRows_ = std::clamp(fixedRows, 0, RowCount());
 }
 
-void RowStore::Reserve(int count, std::size_t rows)
+void RowStore::Reserve(const RowRangeList& ranges)
 {
-    if (rows == static_cast<std::size_t>(count)) return;  // swapped in place
-    const std::size_t needed = rows_.size() - static_cast<std::size_t>(count) + rows;
+    if (ranges.KeepCounts()) return;  // swapped in place
+    const std::size_t removed = ranges.Removed();
+    const std::size_t needed = rows_.size() - removed + ranges.Inserted();
     if (needed > rows_.capacity()) rows_.reserve(std::max(needed, rows_.capacity() + rows_.capacity() / 2));
-    spare_.reserve(static_cast<std::size_t>(count));
+    spare_.reserve(removed);
 }
 
-void RowStore::Swap(int first, int& count, HeldRows& rows) noexcept
+void RowStore::Swap(RowRangeList& ranges, HeldRows& rows) noexcept
 {
-    const auto from = rows_.begin() + first;
-    if (rows.size() == static_cast<std::size_t>(count)) {
-        std::swap_ranges(from, from + count, rows.begin());
+    const std::size_t n = ranges.Count();
+    if (ranges.KeepCounts()) {
+        // Each range swapped in place: no row moves, and each held row keeps its place.
+        auto held = rows.begin();
+        for (std::size_t i = 0; i < n; ++i) {
+            const RowRange r = ranges[i];
+            held = std::swap_ranges(rows_.begin() + r.first, rows_.begin() + r.first + r.removed, held);
+        }
         return;
     }
-    // Room for all of this was reserved: nothing below allocates.
-    std::move(from, from + count, std::back_inserter(spare_));
-    rows_.erase(from, from + count);
-    rows_.insert(rows_.begin() + first, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-    count = static_cast<int>(rows.size());
+    // Room for all of this was reserved: nothing below allocates. The rows taken out go first.
+    for (std::size_t i = 0; i < n; ++i) {
+        const RowRange r = ranges[i];
+        std::move(rows_.begin() + r.first, rows_.begin() + r.first + r.removed, std::back_inserter(spare_));
+    }
+    const std::ptrdiff_t oldSize = static_cast<std::ptrdiff_t>(rows_.size());
+    const std::ptrdiff_t shiftAll =
+        static_cast<std::ptrdiff_t>(rows.size()) - static_cast<std::ptrdiff_t>(spare_.size());
+    if (shiftAll > 0) rows_.resize(rows_.size() + static_cast<std::size_t>(shiftAll));
+    const auto grid = rows_.begin();
+    // The rows kept before range i (after range i - 1) and how far they move: by what the ranges
+    // before them add or remove.
+    const auto keptFrom = [&](std::size_t i) -> std::ptrdiff_t {
+        return i ? ranges[i - 1].first + ranges[i - 1].removed : 0;
+    };
+    const auto keptTo = [&](std::size_t i) -> std::ptrdiff_t { return i < n ? ranges[i].first : oldSize; };
+    // The kept rows that move towards row 0 move in row order, then those that move the other way
+    // in reverse order: the new places are in the same order as the old, so no run of kept rows
+    // is written over before it has moved.
+    std::ptrdiff_t shift = 0;
+    for (std::size_t i = 0; i <= n; ++i) {
+        if (shift < 0) std::move(grid + keptFrom(i), grid + keptTo(i), grid + keptFrom(i) + shift);
+        if (i < n) shift += ranges[i].inserted - ranges[i].removed;
+    }
+    for (std::size_t i = n + 1; i-- > 0;) {
+        if (i < n) shift -= ranges[i].inserted - ranges[i].removed;
+        if (shift > 0) std::move_backward(grid + keptFrom(i), grid + keptTo(i), grid + keptTo(i) + shift);
+    }
+    // Each range's new rows into the room left for them.
+    auto next = rows.begin();
+    for (std::size_t i = 0; i < n; ++i) {
+        const RowRange r = ranges[i];
+        std::move(next, next + r.inserted, grid + r.first + shift);
+        next += r.inserted;
+        shift += r.inserted - r.removed;
+    }
+    if (shiftAll < 0) rows_.erase(rows_.end() + shiftAll, rows_.end());
     rows.swap(spare_);
     HeldRows().swap(spare_);  // the emptied handles' room goes back
+    ranges.Invert();
 }
 
 void RowStore::ReserveStep()
@@ -180,6 +220,30 @@ void RowStore::ReserveStep()
     // Room for one more step, growing by half again: a long session of edits does not move the
     // whole history at every step.
     if (steps_.capacity() < done_ + 1) steps_.reserve(std::max(done_ + 1, steps_.capacity() + steps_.capacity() / 2));
+}
+
+RowChange RowStore::Span(const RowRangeList& ranges, int fixedBefore, int fixedAfter)
+{
+    const std::size_t n = ranges.Count();
+    const RowRange first = ranges[0], last = ranges[n - 1];
+    RowChange c;
+    c.first = first.first;
+    c.removed = last.first + last.removed - first.first;
+    c.inserted = c.removed + static_cast<int>(ranges.Inserted()) - static_cast<int>(ranges.Removed());
+    c.fixedBefore = fixedBefore;
+    c.fixedAfter = fixedAfter;
+    // The rows between two ranges move when a range before them changes the row count.
+    for (std::size_t i = 0; i + 1 < n && !ranges.KeepCounts(); ++i)
+        if (ranges[i].removed != ranges[i].inserted) c.movesKeptRows = true;
+    return c;
+}
+
+void RowStore::Prepare(Change& c, int fixedRows)
+{
+    const int after = RowCount() - static_cast<int>(c.ranges_.Removed()) + static_cast<int>(c.ranges_.Inserted());
+    c.shape_ = Span(c.ranges_, fixedRows_, std::clamp(fixedRows, 0, after));
+    Reserve(c.ranges_);
+    ReserveStep();
 }
 
 RowStore::Change RowStore::MakeCellChange(int col, int row, const std::string& text)
@@ -193,19 +257,64 @@ RowStore::Change RowStore::MakeCellChange(int col, int row, const std::string& t
 
 RowStore::Change RowStore::MakeRowsChange(int first, int count, std::vector<std::string> packedRows, int fixedRows)
 {
-    Change c;
-    c.rows_.reserve(packedRows.size());
-    // Rows written over rows in place (an edit, a paste) keep the record the old row came from.
-    const bool inPlace = packedRows.size() == static_cast<std::size_t>(count);
-    for (std::size_t i = 0; i < packedRows.size(); ++i) {
-        const std::optional<std::uint64_t> origin =
-            inPlace ? rows_[static_cast<std::size_t>(first) + i].Origin() : std::nullopt;
-        c.rows_.push_back(RowHandle::Own(std::move(packedRows[i]), origin));
+    const RowRange range{first, count, static_cast<int>(packedRows.size())};
+    return MakeRangesChange({range}, std::move(packedRows), fixedRows);
+}
+
+RowStore::Change RowStore::MakeRangesChange(const std::vector<RowRange>& ranges, std::vector<std::string> packedRows,
+                                            int fixedRows)
+{
+    // Nothing is made for ranges that do not fit the rows.
+    std::size_t inserted = 0;
+    int end = 0;
+    for (const RowRange& r : ranges) {
+        if (r.removed < 0 || r.inserted < 0 || r.first < end || r.first > RowCount() - r.removed)
+            throw std::invalid_argument("Row ranges out of order, overlapping or beyond the rows");
+        end = r.first + r.removed;
+        inserted += static_cast<std::size_t>(r.inserted);
     }
-    const int after = RowCount() - count + static_cast<int>(packedRows.size());
-    c.shape_ = {first, count, static_cast<int>(packedRows.size()), fixedRows_, std::clamp(fixedRows, 0, after)};
-    Reserve(count, c.rows_.size());
-    ReserveStep();
+    if (ranges.empty() || inserted != packedRows.size())
+        throw std::invalid_argument("Row ranges that do not match their rows");
+
+    // Ranges that meet are kept as one, and empty ones not at all (one is, when all are empty).
+    const auto forEachKept = [&](const auto& keep) {
+        RowRange kept{};
+        bool any = false;
+        for (const RowRange& r : ranges) {
+            if (r.removed == 0 && r.inserted == 0) continue;
+            if (any && kept.first + kept.removed == r.first) {
+                kept.removed += r.removed;
+                kept.inserted += r.inserted;
+                continue;
+            }
+            if (any) keep(kept);
+            kept = r;
+            any = true;
+        }
+        keep(any ? kept : ranges.front());
+    };
+    std::size_t count = 0;
+    bool keepCounts = true;
+    forEachKept([&](const RowRange& r) {
+        ++count;
+        keepCounts = keepCounts && r.removed == r.inserted;
+    });
+    Change c;
+    c.ranges_.Reserve(count, keepCounts);
+    forEachKept([&](const RowRange& r) { c.ranges_.Append(r); });
+
+    c.rows_.reserve(packedRows.size());
+    auto text = packedRows.begin();
+    for (const RowRange& r : ranges) {
+        // Rows written over rows in place (an edit, a paste) keep the record the old row came from.
+        const bool inPlace = r.removed == r.inserted;
+        for (int k = 0; k < r.inserted; ++k) {
+            const std::optional<std::uint64_t> origin =
+                inPlace ? rows_[static_cast<std::size_t>(r.first + k)].Origin() : std::nullopt;
+            c.rows_.push_back(RowHandle::Own(std::move(*text++), origin));
+        }
+    }
+    Prepare(c, fixedRows);
     return c;
 }
 
@@ -215,9 +324,9 @@ RowStore::Change RowStore::MakeAppend(int count, const std::string& packedRow)
     const std::size_t text = shared_.size();
     c.rows_.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) c.rows_.push_back(RowHandle::Shared(text));
-    c.shape_ = {RowCount(), 0, count, fixedRows_, fixedRows_};
-    Reserve(0, c.rows_.size());
-    ReserveStep();
+    c.ranges_.Reserve(1, count == 0);
+    c.ranges_.Append({RowCount(), 0, count});
+    Prepare(c, fixedRows_);
     shared_.push_back(std::make_unique<std::string>(packedRow));
     return c;
 }
@@ -227,33 +336,30 @@ void RowStore::Commit(Change change, const GridPlace& before, const char* name) 
     // A new step forgets the steps undone before it; the room for it was reserved.
     for (std::size_t i = done_; i < steps_.size(); ++i) historyBytes_ -= steps_[i].bytes;
     steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(done_), steps_.end());
-    Step s{nextStep_++,
-           change.shape_.first,
-           change.shape_.removed,
-           std::move(change.rows_),
-           change.shape_.fixedAfter,
-           before,
-           before};
+    Step s{nextStep_++, std::move(change.ranges_), std::move(change.rows_), change.shape_.fixedAfter, before, before};
     s.name = name;
     Toggle(s);
     steps_.push_back(std::move(s));
     ++done_;
-    KeepWithinBudget();
+    KeepWithinLimits();
 }
 
-std::size_t RowStore::HeldBytes(const HeldRows& rows) noexcept
+std::size_t RowStore::StepBytes(const Step& s) noexcept
 {
-    std::size_t bytes = rows.capacity() * sizeof(RowHandle);
-    for (const RowHandle& r : rows)
+    std::size_t bytes = s.ranges.Bytes() + s.held.capacity() * sizeof(RowHandle);
+    for (const RowHandle& r : s.held)
         if (r.IsOwn()) bytes += sizeof(std::string) + r.OwnText().capacity() + 1;
     return bytes;
 }
 
-void RowStore::KeepWithinBudget() noexcept
+void RowStore::KeepWithinLimits() noexcept
 {
     // Only steps done are dropped, the oldest first; the steps undone after them stay for redo.
     std::size_t drop = 0;
-    while (historyBytes_ > budget_ && drop + 1 < done_) historyBytes_ -= steps_[drop++].bytes;
+    const auto beyond = [&] {
+        return historyBytes_ > budget_ || (stepLimit_ != 0 && steps_.size() - drop > stepLimit_);
+    };
+    while (drop + 1 < done_ && beyond()) historyBytes_ -= steps_[drop++].bytes;
     if (drop == 0) return;
     baseStep_ = steps_[drop - 1].id;
     steps_.erase(steps_.begin(), steps_.begin() + static_cast<std::ptrdiff_t>(drop));  // moves, never allocates
@@ -263,23 +369,18 @@ void RowStore::KeepWithinBudget() noexcept
 
 void RowStore::Toggle(Step& s) noexcept
 {
-    Swap(s.first, s.count, s.held);
+    Swap(s.ranges, s.held);
     std::swap(fixedRows_, s.otherFixed);
     historyBytes_ -= s.bytes;
-    s.bytes = HeldBytes(s.held);
+    s.bytes = StepBytes(s);
     historyBytes_ += s.bytes;
-}
-
-RowChange RowStore::ShapeOf(const Step& s) const
-{
-    return {s.first, s.count, static_cast<int>(s.held.size()), fixedRows_, s.otherFixed};
 }
 
 RowChange RowStore::PrepareUndo()
 {
     const Step& s = steps_[done_ - 1];
-    Reserve(s.count, s.held.size());
-    return ShapeOf(s);
+    Reserve(s.ranges);
+    return Span(s.ranges, fixedRows_, s.otherFixed);
 }
 
 GridPlace RowStore::UndoPrepared() noexcept
@@ -292,8 +393,8 @@ GridPlace RowStore::UndoPrepared() noexcept
 RowChange RowStore::PrepareRedo()
 {
     const Step& s = steps_[done_];
-    Reserve(s.count, s.held.size());
-    return ShapeOf(s);
+    Reserve(s.ranges);
+    return Span(s.ranges, fixedRows_, s.otherFixed);
 }
 
 GridPlace RowStore::RedoPrepared() noexcept

@@ -5,19 +5,21 @@
 // cell texts (PackedRow). Rows move as whole handles, so deleting, appending and pasting never
 // copy the cells of the rows around them.
 //
-// Every change of the rows is one RowChange: rows first .. first + removed - 1 are replaced by
-// `inserted` new rows, and the fixed rows may change with them. A change comes in two steps: a
+// Every change of the rows replaces one or several ranges of rows (RowRange), each by rows of its
+// own, and the fixed rows may change with it. A change comes in two steps: a
 // Make... step that allocates everything the change needs (and may run out of memory, changing
 // nothing), and Commit, which puts it in place without allocating. A view over the store
 // (GridModel) tells its view of the change around the second step only, so a failure never
 // leaves a view out of step.
 //
 // Every committed change is a step of the store's history, which undoes and redoes steps in the
-// same two steps. A step keeps the handles of the rows it replaced (16 bytes a row, the texts they
-// own included), never copies of their cells. A load (Replace) starts a new history.
+// same two steps; a change of many ranges is one step. A step keeps the handles of the rows it
+// replaced (16 bytes a row, the texts they own included), never copies of their cells, and its
+// ranges packed in one block (RowRangeList). A load (Replace) starts a new history.
 #include "PackedRow.h"
 #include "RecordSource.h"
 #include "RowHandle.h"
+#include "RowRanges.h"
 #include "LargeBuffer.h"
 
 #include <cstdint>
@@ -40,10 +42,15 @@ struct GridPlace {
 };
 
 // The shape of a change, as a view tells it: rows first .. first + removed - 1 became `inserted`
-// rows, and the fixed rows went from fixedBefore to fixedAfter.
+// rows, and the fixed rows went from fixedBefore to fixedAfter. A change of several ranges spans
+// from its first range's first row to its last range's last: the rows between its ranges count
+// among those replaced (replaced by themselves). movesKeptRows is set when a range before the
+// last changes the row count: rows the change keeps, between its ranges, then move, so it is no
+// single replacement of the span's rows.
 struct RowChange {
     int first = 0, removed = 0, inserted = 0;
     int fixedBefore = 0, fixedAfter = 0;
+    bool movesKeptRows = false;
 };
 
 class RowStore {
@@ -62,7 +69,8 @@ public:
     private:
         friend class RowStore;
         RowChange shape_;
-        HeldRows rows_;
+        RowRangeList ranges_;
+        HeldRows rows_;  // the new rows of every range, range after range
     };
 
     // One empty row, not fixed.
@@ -101,6 +109,13 @@ public:
     // Rows first .. first + count - 1 (within the rows) replaced by rows of the packed texts
     // given, with fixedRows fixed rows after (clamped to the new row count).
     Change MakeRowsChange(int first, int count, std::vector<std::string> packedRows, int fixedRows);
+    // Several ranges replaced in one change, each by its own rows: ranges in row order, not
+    // overlapping, numbered as the rows are before the change; packedRows holds the new rows of
+    // every range, range after range (each range's `inserted` of them). Rows replaced in place
+    // keep the record they came from, as in MakeRowsChange. Ranges that meet are kept as one. No
+    // ranges, ranges out of order, overlapping or beyond the rows, or a count of packed rows that
+    // is not theirs throw std::invalid_argument.
+    Change MakeRangesChange(const std::vector<RowRange>& ranges, std::vector<std::string> packedRows, int fixedRows);
     // count rows appended that share one packed text until one of them is edited.
     Change MakeAppend(int count, const std::string& packedRow);
     // Puts a change in place as one step of the history, which forgets the steps undone before
@@ -141,37 +156,46 @@ public:
     std::size_t HistoryBudget() const { return budget_; }
     // The bytes the steps hold now.
     std::size_t HistoryBytes() const { return historyBytes_; }
-    // How many steps have been dropped for the budget since the store was made.
+    // The most steps the history keeps (0, the default: no limit). A commit that takes the steps
+    // beyond it drops the oldest steps done, as the budget does.
+    void SetHistoryStepLimit(std::size_t steps) noexcept { stepLimit_ = steps; }
+    std::size_t HistoryStepLimit() const { return stepLimit_; }
+    // How many steps have been dropped for the budget or the step limit since the store was made.
     std::uint64_t DroppedSteps() const { return dropped_; }
 
 private:
     struct Step {
         std::uint64_t id;
-        int first;
-        int count;       // rows of this step now in the grid, from first
+        // The change that toggles the step, numbered as the rows are now: each range's removed
+        // rows are this step's rows now in the grid, its inserted rows the ones held.
+        RowRangeList ranges;
         HeldRows held;   // the rows this step put out of the grid (or, once undone, the rows it put in)
         int otherFixed;  // the fixed rows of the other side of the step
         GridPlace before, after;
-        std::size_t bytes = 0;  // what held takes (HeldBytes)
+        std::size_t bytes = 0;  // what held and ranges take (StepBytes)
         const char* name = nullptr;
     };
 
-    // The memory a step's rows take: their handles and the texts they own.
-    static std::size_t HeldBytes(const HeldRows& rows) noexcept;
-    // Drops the oldest steps done while the history is beyond its budget, keeping the last one.
-    void KeepWithinBudget() noexcept;
+    // The memory a step takes: its ranges, its rows' handles and the texts they own.
+    static std::size_t StepBytes(const Step& s) noexcept;
+    // Drops the oldest steps done while the history is beyond its budget or its step limit,
+    // keeping the last one.
+    void KeepWithinLimits() noexcept;
 
     // The packed texts of a row that has them, its own or shared; null for a loaded record.
     const std::string* TextOf(const RowHandle& r) const;
-    // Takes the memory a swap of count rows for `rows` rows needs: the handles' room and the
-    // room for the rows taken out.
-    void Reserve(int count, std::size_t rows);
+    // Takes the memory a swap of the ranges' rows needs: the handles' room and the room for the
+    // rows taken out.
+    void Reserve(const RowRangeList& ranges);
     // Takes the room for one more step of the history (Commit adds it without allocating).
     void ReserveStep();
-    // Swaps rows first .. first + count - 1 with the rows given (room reserved), and leaves the
-    // rows taken out in rows; count becomes the number of rows put in.
-    void Swap(int first, int& count, HeldRows& rows) noexcept;
-    RowChange ShapeOf(const Step& s) const;
+    // Finishes a change whose ranges and new rows are made: its shape, and the room Commit needs.
+    void Prepare(Change& c, int fixedRows);
+    // Replaces each range's removed rows with its inserted rows, taken from rows in order (room
+    // reserved); leaves the rows taken out in rows and the ranges inverted (the change back).
+    void Swap(RowRangeList& ranges, HeldRows& rows) noexcept;
+    // The shape of ranges (numbered as the rows are now) as a view tells it.
+    static RowChange Span(const RowRangeList& ranges, int fixedBefore, int fixedAfter);
     void Toggle(Step& s) noexcept;
 
     int cols_;
@@ -186,6 +210,7 @@ private:
     std::uint64_t savedStep_ = 0;
     std::uint64_t baseStep_ = 0;  // the newest step dropped since the load (0: none)
     std::size_t budget_;
+    std::size_t stepLimit_ = 0;
     std::size_t historyBytes_ = 0;
     std::uint64_t dropped_ = 0;
     HeldRows spare_;  // room for the rows a swap takes out, reserved beforehand

@@ -1,7 +1,7 @@
 // The grid's store without a window: rows appended together share one text until one is
 // edited, a change whose memory cannot be had leaves the store exactly as it was, and every
 // change is one step of a history that undoes and redoes it, loaded rows staying loaded rows.
-#include "RowStore.h"
+#include "RowStoreFixture.h"
 #include "TMemoryStream.h"
 
 #include <gtest/gtest.h>
@@ -15,18 +15,9 @@ namespace {
 
 using gridstore::PackedRow;
 using gridstore::RowStore;
-
-std::vector<std::string> Rows(const RowStore& s)
-{
-    std::vector<std::string> rows;
-    for (int r = 0; r < s.RowCount(); ++r) {
-        std::string row;
-        for (int c = 0; c < s.ColCount(); ++c) row += (c ? "|" : "") + s.Cell(c, r);
-        rows.push_back(row);
-    }
-    rows.push_back("fixed " + std::to_string(s.FixedRows()));
-    return rows;
-}
+using storefixture::LoadedRows;
+using storefixture::LoadNumbered;
+using storefixture::Rows;
 
 bool refuseAll(std::size_t) { return false; }
 
@@ -38,46 +29,6 @@ struct NoLargeBlocks {
 
 // Puts a change in place with no place of the user's.
 void Apply(RowStore& s, RowStore::Change c) { s.Commit(std::move(c), {}); }
-
-// Which rows are still loaded records, by record number (-1: not loaded).
-std::vector<long> LoadedRows(const RowStore& s)
-{
-    std::vector<long> loaded;
-    for (int r = 0; r < s.RowCount(); ++r) {
-        std::uint64_t record = 0;
-        loaded.push_back(s.LoadedRow(r, record) ? static_cast<long>(record) : -1);
-    }
-    return loaded;
-}
-
-// A store whose rows 1.. are loaded records of a source that shows record n as "r<n>" in every
-// cell.
-class NumberedRecords : public gridstore::RecordSource {
-public:
-    explicit NumberedRecords(int cols) : cols_(cols) {}
-    std::string CellText(std::uint64_t record, int) const override { return "r" + std::to_string(record); }
-    void RowTexts(std::uint64_t record, std::vector<std::string>& texts) const override
-    {
-        texts.assign(static_cast<std::size_t>(cols_), "r" + std::to_string(record));
-    }
-    std::size_t FindEqual(const std::uint64_t* records, std::size_t n, int, std::string_view text) const override
-    {
-        for (std::size_t i = 0; i < n; ++i)
-            if (text == "r" + std::to_string(records[i])) return i;
-        return n;
-    }
-
-private:
-    int cols_;
-};
-
-void LoadNumbered(RowStore& s, int records)
-{
-    tables::LargeVector<std::uint64_t> numbers;
-    for (int i = 0; i < records; ++i) numbers.push_back(static_cast<std::uint64_t>(i));
-    s.Replace(s.MakeLoaded(std::vector<std::string>(static_cast<std::size_t>(s.ColCount()), "h"), numbers),
-              std::make_shared<NumberedRecords>(s.ColCount()), 1);
-}
 
 TEST(RowStore, RowsAppendedTogetherShareATextUntilOneIsEdited)
 {
