@@ -89,7 +89,9 @@ void GridModel::Tell(const gridstore::RowChange& c, const std::function<void()>&
     if (viewStale_) RepairView();
     const int fixed = c.fixedBefore;
     enum class Shape { InPlace, Reset, Remove, Insert } shape;
-    if (c.fixedBefore == c.fixedAfter && c.removed == c.inserted)
+    if (c.movesKeptRows)
+        shape = Shape::Reset;  // rows between its ranges move: no one removal or insertion tells it
+    else if (c.fixedBefore == c.fixedAfter && c.removed == c.inserted)
         shape = Shape::InPlace;  // the header row, when among the rows, is told as the header
     else if (c.first < fixed || c.fixedBefore != c.fixedAfter)
         shape = Shape::Reset;  // what the header shows changes: the view starts anew
@@ -210,6 +212,11 @@ void GridModel::SetCell(int col, int row, const std::string& text) { Commit(stor
 void GridModel::ChangeRows(int first, int count, std::vector<std::string> packedRows, int fixedRows)
 {
     Commit(store_.MakeRowsChange(first, count, std::move(packedRows), fixedRows));
+}
+
+void GridModel::ChangeRowRanges(const std::vector<gridstore::RowRange>& ranges, std::vector<std::string> packedRows)
+{
+    Commit(store_.MakeRangesChange(ranges, std::move(packedRows), FixedRows()));
 }
 
 void GridModel::SetContent(std::vector<std::string> packedRows, int fixedRows)

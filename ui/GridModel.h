@@ -49,6 +49,9 @@ public:
     // Replaces rows first .. first + count - 1 with the packed rows given, and leaves fixedRows
     // fixed rows.
     void ChangeRows(int first, int count, std::vector<std::string> packedRows, int fixedRows);
+    // Replaces several ranges of rows, each by its own packed rows (see
+    // RowStore::MakeRangesChange), in one change: one step to undo. The fixed rows stay.
+    void ChangeRowRanges(const std::vector<gridstore::RowRange>& ranges, std::vector<std::string> packedRows);
     void SetRowCount(int count);
     void RemoveRows(int first, int count);
     void AppendRows(int count, const std::string& packedRow);
