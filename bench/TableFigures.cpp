@@ -3,7 +3,7 @@
 #include "Dialogs.h"
 #include "Measure.h"
 #include "TableKinds.h"
-#include "TablePage.h"
+#include "TableDocument.h"
 #include "Unit1.h"
 
 #include <QCoreApplication>
@@ -137,20 +137,20 @@ void ParseAndWriteFigures(const std::string& plain, const std::string& out, int 
     r["write"] = Measure(runs, nullptr, [&] { t.Save(out, nullptr); });
 }
 
-// The page's steps between table and grid: the plain file read and a grid filled from it, and a
-// grid's rows formatted into a table.
+// The document's steps between table and grid: the plain file read (untimed) and put in a
+// grid's rows, and the rows formatted into a table.
 void PageFigures(TMainForm& form, const Kind& kind, TStringGrid& grid, const std::string& plainPath, int runs,
                  std::map<std::string, Stat>& r)
 {
-    TablePage& page = form.Page(kind.page);
-    TStringGrid scratch(grid.ColCount());
+    (void)grid;
+    const auto scratch = document::MakeTableDocument(static_cast<std::size_t>(kind.page));
+    scratch->SetDecimalSeparator(form.DecimalSeparator());
+    TStringGrid view(scratch->Rows());
+    document::TableDocument::LoadedTable table;
     r["fill"] = Measure(
-        runs, [&] { page.ReadTable(plainPath, &form.Gauge()); },
-        [&] { page.FillGrid(scratch, form.Gauge(), form.DecimalSeparator); });
-    page.ReleaseTable();
-    r["to_table"] =
-        Measure(runs, nullptr, [&] { page.FormatTable(scratch, scratch.RowCount() - 1, form.DecimalSeparator); });
-    page.ReleaseTable();
+        runs, [&] { table = scratch->ReadPlainFile(plainPath, &form.Gauge()); },
+        [&] { view.Model().ReplaceContent([&] { scratch->PutLoaded(std::move(table)); }); });
+    r["to_table"] = Measure(runs, nullptr, [&] { scratch->FormatPlainTable(); });
 }
 
 // One table's figures at one size, on a window over the no-op codec tool whose dialogs answer

@@ -15,6 +15,7 @@
 #include "SheetTables.h"
 #include "SkilltableMain.h"
 #include "StopSignals.h"
+#include "TableDocument.h"
 #include "TableKinds.h"
 #include "TableError.h"
 
@@ -223,11 +224,12 @@ void Check(const Options& o, cli::ProgressBar& progress)
             return sheets::ReadPlainTable<Table>(text, *form, kDecimalSeparator, nowhere, &progress);
         });
     } else {
-        gridstore::TableRows<Table> rows;
+        // Read as the window's load reads it: every record checked.
+        const auto doc = document::MakeTableDocumentOf<Table>();
         if (o.plain) {
             CheckReadable(file);
             progress.Stage("Checking");
-            Reading([&] { rows.Read(file, &progress); });
+            count = Reading([&] { return doc->ReadPlainFile(file, &progress).Count(); });
         } else {
             CheckReadable(file);
             // Decoded into a folder of its own that only this user can open, made for the run
@@ -241,9 +243,8 @@ void Check(const Options& o, cli::ProgressBar& progress)
             RunCodec(codec::DecodeArguments(codec::FromLocalPath(file), codec::FromLocalPath(decoded.Path())),
                      decoded.Path(), progress, "Decoding");
             progress.Stage("Checking");
-            Reading([&] { rows.Read(decoded.Path(), &progress); });
+            count = Reading([&] { return doc->ReadPlainFile(decoded.Path(), &progress).Count(); });
         }
-        count = rows.Count();
     }
     progress.Clear();
     std::printf("%s: %lld records\n", file.c_str(), static_cast<long long>(count));

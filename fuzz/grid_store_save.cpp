@@ -1,4 +1,4 @@
-// Fuzz target: any bytes loaded into a grid's store as the window loads a plain table, then saved
+// Fuzz target: any bytes loaded into a table document as the window loads a plain table, then saved
 // unedited. The first byte chooses the table (SkillName, SkillGrp, SkillSoundGrp); the rest is
 // the plain file. A file the table's reader refuses is refused by the load with the same
 // message; one that loads shows one row per record, and its save is the count and every
@@ -11,7 +11,7 @@
 #include "SkillGrpUnit.h"
 #include "SkillNameUnit.h"
 #include "SkillSoundGrpUnit.h"
-#include "TableRows.h"
+#include "TableDocument.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +47,6 @@ struct RunFolder {
 template <class Table>
 void LoadAndSave(const std::uint8_t* data, std::size_t size)
 {
-    using Info = typename Table::InfoArray::value_type;
     static const RunFolder folder;
     FUZZ_CHECK(!folder.path.empty());
     const std::string path = folder.path + "/in.tmp";
@@ -66,23 +65,22 @@ void LoadAndSave(const std::uint8_t* data, std::size_t size)
         readerError = e.what();
     }
 
-    gridstore::TableRows<Table> rows;
+    const auto doc = document::MakeTableDocumentOf<Table>();
+    document::TableDocument::LoadedTable loaded;
     try {
-        rows.Read(path, nullptr);
+        loaded = doc->ReadPlainFile(path, nullptr);
     } catch (const tables::TableError& e) {
         FUZZ_CHECK(!readerError.empty() && readerError == e.what());
         return;
     }
     FUZZ_CHECK(readerError.empty());
-    gridstore::RowStore store(static_cast<int>(Info::Fields().size()));
-    const std::int32_t count = rows.Count();
-    store.Replace(store.MakeLoaded(rows.Header(), rows.RecordNumbers()), rows.TakeRecords('.'), 1);
-    rows.Release();
+    const std::int32_t count = loaded.Count();
+    doc->PutLoaded(std::move(loaded));
+    const gridstore::RowStore& store = doc->Rows();
     FUZZ_CHECK(store.RowCount() == count + 1 && store.FixedRows() == 1);
 
-    rows.Format(store, store.RowCount() - 1, '.');
     files::TemporaryFile out(folder.path + "/out.ses");
-    rows.Save(out, nullptr);
+    doc->FormatPlainTable()->WriteTo(out, nullptr);
     std::vector<std::uint8_t> expected(data, data + end);
     tables::TMemoryStream trailer;
     tables::WriteTrailer(trailer);

@@ -1,5 +1,6 @@
 // The SkillGrp and SkillSoundGrp pages: float cells, conversions on save, and round trips that
 // must not change a number.
+#include "FileReplacement.h"
 #include "PageFixture.h"
 #include "SkillGrpUnit.h"
 #include "SkillSoundGrpUnit.h"
@@ -54,20 +55,21 @@ Table RandomTable(int n, std::mt19937& rng)
     return t;
 }
 
-// Loads plain bytes into a grid through a page and saves the grid again, as the workflows do.
+// Loads plain bytes into a grid through a table document and saves the grid again, as the
+// workflows do.
 template <class Table>
-Bytes ThroughTheGrid(const Bytes& plain, TStringGrid& grid, char sep)
+Bytes ThroughTheGrid(const Bytes& plain, char sep)
 {
     testfiles::TempDir dir;
     testfiles::WriteAll(dir.File("in.tmp"), plain);
-    TypedTablePage<Table> page(&grid, QStringLiteral("x"), true);
+    const auto doc = document::MakeTableDocumentOf<Table>();
+    doc->SetDecimalSeparator(sep);
+    TStringGrid grid(doc->Rows());
     TProgressGauge gauge;
-    page.ReadTable(dir.File("in.tmp"), &gauge);
-    page.FillGrid(grid, gauge, sep);
-    page.ReleaseTable();
-    page.FormatTable(grid, grid.RowCount() - 1, sep);
+    auto table = doc->ReadPlainFile(dir.File("in.tmp"), &gauge);
+    grid.Model().ReplaceContent([&] { doc->PutLoaded(std::move(table)); });
     files::TemporaryFile out(dir.File("out.ses"));
-    page.SaveTable(out, nullptr);
+    doc->FormatPlainTable()->WriteTo(out, nullptr);
     return testfiles::ReadAll(out.Path());
 }
 
@@ -79,14 +81,12 @@ TEST(FloatPages, RandomTablesComeBackByteForByteThroughTheGrid)
     for (char sep : {'.', ','}) {
         SCOPED_TRACE(sep);
         TSkillGrp grp = RandomTable<TSkillGrp>(300, rng);
-        TStringGrid g2(19);
         const Bytes grpBytes = PlainBytes(grp);
-        EXPECT_EQ(ThroughTheGrid<TSkillGrp>(grpBytes, g2, sep), grpBytes);
+        EXPECT_EQ(ThroughTheGrid<TSkillGrp>(grpBytes, sep), grpBytes);
 
         TSkillSoundGrp sound = RandomTable<TSkillSoundGrp>(100, rng);
-        TStringGrid g3(65);
         const Bytes soundBytes = PlainBytes(sound);
-        EXPECT_EQ(ThroughTheGrid<TSkillSoundGrp>(soundBytes, g3, sep), soundBytes);
+        EXPECT_EQ(ThroughTheGrid<TSkillSoundGrp>(soundBytes, sep), soundBytes);
     }
 }
 

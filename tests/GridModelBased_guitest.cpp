@@ -15,7 +15,7 @@
 #include "SkillGrpUnit.h"
 #include "SkillNameUnit.h"
 #include "SkillSoundGrpUnit.h"
-#include "TableRows.h"
+#include "TableDocument.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -347,7 +347,7 @@ public:
           grid_(*GridOf(f_, page)),
           cols_(grid_.ColCount())
     {
-        f_.DecimalSeparator = sep;
+        f_.SetDecimalSeparator(sep);
     }
 
     // Makes two encoded tables of about records rows, loads one through the Load button, then

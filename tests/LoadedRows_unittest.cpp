@@ -9,7 +9,8 @@
 #include "SkillNameUnit.h"
 #include "SkillSoundGrpUnit.h"
 #include "RowStore.h"
-#include "TableRows.h"
+#include "FileReplacement.h"
+#include "TableDocument.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -34,12 +35,14 @@ private:
     int progress_ = 0;
 };
 
-// A grid's store holding what TableRows read, as the window's load fills its grid.
+// A document of the table holding the plain file read, as the window's load fills its grid.
 template <class Table>
-void Fill(gridstore::RowStore& store, gridstore::TableRows<Table>& rows, char sep)
+std::unique_ptr<document::TableDocument> Loaded(const std::string& path, char sep, tables::TGauge* gauge)
 {
-    store.Replace(store.MakeLoaded(rows.Header(), rows.RecordNumbers()), rows.TakeRecords(sep), 1);
-    rows.Release();
+    auto doc = document::MakeTableDocumentOf<Table>();
+    doc->SetDecimalSeparator(sep);
+    doc->PutLoaded(doc->ReadPlainFile(path, gauge));
+    return doc;
 }
 
 class AwkwardBytes {
@@ -195,11 +198,9 @@ void CheckAgainstTheTextPipeline(unsigned seed, char sep)
     testfiles::WriteAll(dir.File("in.tmp"), file);
     const auto expectedCells = ReferenceCells<Table>(dir.File("in.tmp"), sep);
 
-    gridstore::RowStore grid(cols);
-    gridstore::TableRows<Table> page;
     Gauge gauge;
-    page.Read(dir.File("in.tmp"), &gauge);
-    Fill(grid, page, sep);
+    const auto doc = Loaded<Table>(dir.File("in.tmp"), sep, &gauge);
+    gridstore::RowStore& grid = doc->Rows();
     ASSERT_EQ(grid.RowCount(), 61);
     for (int r = 1; r <= 60; ++r)
         for (int c = 0; c < cols; ++c)
@@ -233,9 +234,9 @@ void CheckAgainstTheTextPipeline(unsigned seed, char sep)
         cells[i][lastText] = "Удар силы";
         grid.Commit(grid.MakeRowsChange(r, 1, {PackedRow::Pack(cells[i])}, 1), {});
     }
-    page.Format(grid, grid.RowCount() - 1, sep);
+    const auto table = doc->FormatPlainTable();
     files::TemporaryFile out(dir.File("out.ses"));
-    page.Save(out, &gauge);
+    table->WriteTo(out, &gauge);
     EXPECT_EQ(testfiles::ReadAll(out.Path()), ExpectedSave<Table>(file, expectedCells, cells, edited, sep));
     EXPECT_EQ(gauge.MaxValue(), 60);
     EXPECT_EQ(gauge.Progress(), 60);
@@ -268,7 +269,7 @@ TEST(LoadedRows, ReadingAndSavingFailAsTheTableDoes)
     // ani_char's size, 36 bytes into the second record.
     for (int i = 0; i < 4; ++i) b[4 + 76 + 36 + static_cast<std::size_t>(i)] = 0xFF;
     testfiles::WriteAll(dir.File("bad.tmp"), b);
-    gridstore::TableRows<tables::TSkillGrp> page;
+    const auto page = document::MakeTableDocumentOf<tables::TSkillGrp>();
     try {
         tables::TSkillGrp t(dir.File("bad.tmp"), nullptr);
         FAIL() << "the table read it";
@@ -276,7 +277,7 @@ TEST(LoadedRows, ReadingAndSavingFailAsTheTableDoes)
         EXPECT_THROW(
             {
                 try {
-                    page.Read(dir.File("bad.tmp"), nullptr);
+                    page->ReadPlainFile(dir.File("bad.tmp"), nullptr);
                 } catch (const tables::TableError& mine) {
                     EXPECT_STREQ(mine.what(), e.what());
                     throw;
@@ -287,25 +288,24 @@ TEST(LoadedRows, ReadingAndSavingFailAsTheTableDoes)
 
     // A name too long for a compact text is refused when the table is written, after every
     // cell converted: a bad number further down is reported first.
-    gridstore::RowStore names(6);
-    gridstore::TableRows<tables::TSkillName_e> namePage;
+    const auto namePage = document::MakeTableDocumentOf<tables::TSkillName_e>();
+    gridstore::RowStore& names = namePage->Rows();
     names.Replace(
         names.MakeContent({PackedRow::Filled(6, "h"), PackedRow::Pack({"1", "1", std::string(16383, 'x'), "", "", ""}),
                            PackedRow::Pack({"2", "oops", "", "", "", ""})}),
         nullptr, 1);
-    EXPECT_THROW(namePage.Format(names, 2, '.'), celltext::ConversionError);
+    EXPECT_THROW(namePage->FormatPlainTable(), celltext::ConversionError);
     names.Commit(names.MakeCellChange(1, 2, "2"), {});
-    namePage.Format(names, 2, '.');
+    const auto table = namePage->FormatPlainTable();
     Gauge gauge;
     {
         files::TemporaryFile out(dir.File("long.ses"));
-        EXPECT_THROW(namePage.Save(out, &gauge), tables::TableError);
+        EXPECT_THROW(table->WriteTo(out, &gauge), tables::TableError);
         EXPECT_EQ(testfiles::ReadAll(out.Path()), Bytes{}) << "nothing is written";
     }
-    int col = 0, row = 0;
-    ASSERT_TRUE(namePage.FailedCell(col, row));
-    EXPECT_EQ(col, 2);
-    EXPECT_EQ(row, 1);
+    ASSERT_TRUE(namePage->FailedCell());
+    EXPECT_EQ(namePage->FailedCell()->col, 2);
+    EXPECT_EQ(namePage->FailedCell()->row, 1);
     EXPECT_EQ(gauge.MaxValue(), 2);
     EXPECT_EQ(gauge.Progress(), 0);
 }
@@ -323,10 +323,8 @@ void CheckFindEqual(const std::vector<int>& columnsSearched)
     testfiles::TempDir dir;
     AwkwardBytes gen(7);
     testfiles::WriteAll(dir.File("in.tmp"), gen.File<Info>(records));
-    gridstore::RowStore grid(cols);
-    gridstore::TableRows<Table> page;
-    page.Read(dir.File("in.tmp"), nullptr);
-    Fill(grid, page, '.');
+    const auto doc = Loaded<Table>(dir.File("in.tmp"), '.', nullptr);
+    gridstore::RowStore& grid = doc->Rows();
     const gridstore::RowStore& model = grid;
 
     // Some rows become texts: a cell copied from a later loaded row (the earlier text row must

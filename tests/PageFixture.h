@@ -70,7 +70,7 @@ struct PageTest : ::testing::Test {
 
     void SetUp() override
     {
-        f.DecimalSeparator = '.';
+        f.SetDecimalSeparator('.');
         QObject::connect(f.StatusBar1, &TStatusBar::TextChanged, [this](const QString& t) { statuses << t; });
     }
     std::string File(const std::string& name) const { return dir.File(name); }

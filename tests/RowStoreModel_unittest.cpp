@@ -6,10 +6,11 @@
 // and the file compared with what a save must write: each row still as loaded with its record's
 // bytes, every other row as the table writes its cells.
 #include "CellReference.h"
+#include "FileReplacement.h"
 #include "RowStore.h"
 #include "SkillGrpUnit.h"
 #include "SkillNameUnit.h"
-#include "TableRows.h"
+#include "TableDocument.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,13 @@ class StoreRun {
     using Info = typename Table::InfoArray::value_type;
 
 public:
-    explicit StoreRun(unsigned seed) : rng_(seed), cols_(static_cast<int>(Info::Fields().size())), store_(cols_) {}
+    explicit StoreRun(unsigned seed)
+        : rng_(seed),
+          cols_(static_cast<int>(Info::Fields().size())),
+          doc_(document::MakeTableDocumentOf<Table>()),
+          store_(doc_->Rows())
+    {
+    }
 
     void Run(int records, int steps)
     {
@@ -75,11 +82,9 @@ private:
         history_ = {{rows_, loaded_}};
         done_ = 0;
 
-        table_.Read(dir_.File("in.tmp"), nullptr);
-        store_.Replace(store_.MakeLoaded(table_.Header(), table_.RecordNumbers()), table_.TakeRecords('.'), 1);
-        table_.Release();
+        doc_->PutLoaded(doc_->ReadPlainFile(dir_.File("in.tmp"), nullptr));
     }
-    static std::vector<std::string> Header() { return gridstore::TableRows<Table>::Header(); }
+    std::vector<std::string> Header() const { return doc_->Header(); }
 
     std::vector<std::string> Filled(const std::string& text) const
     {
@@ -218,21 +223,19 @@ private:
 
     void Save()
     {
-        table_.Format(store_, store_.RowCount() - 1, '.');
         Bytes saved;
         {
             files::TemporaryFile out(dir_.File("out.ses"));
-            table_.Save(out, nullptr);
+            doc_->FormatPlainTable()->WriteTo(out, nullptr);
             saved = testfiles::ReadAll(out.Path());
         }
-        table_.Release();
         EXPECT_EQ(saved, Expected());
     }
 
     std::mt19937 rng_;
     int cols_;
-    RowStore store_;
-    gridstore::TableRows<Table> table_;
+    std::unique_ptr<document::TableDocument> doc_;
+    RowStore& store_;
     testfiles::TempDir dir_;
     std::vector<std::vector<std::string>> rows_;  // the reference: every row's cells
     std::vector<int> loaded_;                     // each row's loaded record, or -1

@@ -103,7 +103,7 @@ TEST_F(SheetFiles, ABadSheetLeavesTheGridAndNamesTheFault)
 // sheets; the grid keeps its own separator.
 TEST_F(SheetFiles, SheetsUseADotWhateverTheGridsSeparator)
 {
-    f.DecimalSeparator = ',';
+    f.SetDecimalSeparator(',');
     Rows rows = GrpRows();
     rows[0] = Content(g)[0];
     rows[1][7] = "1,50000000";

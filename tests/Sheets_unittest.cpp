@@ -5,6 +5,7 @@
 #include "CellText.h"
 #include "FileReplacement.h"
 #include "SheetTables.h"
+#include "TableDocument.h"
 #include "SkillGrpUnit.h"
 #include "SkillNameUnit.h"
 #include "SkillSoundGrpUnit.h"
@@ -48,7 +49,7 @@ template <class Table>
 std::string HeaderLine(char delimiter = ',')
 {
     std::string line;
-    for (const auto& name : gridstore::TableRows<Table>::Header()) {
+    for (const auto& name : document::MakeTableDocumentOf<Table>()->Header()) {
         if (!line.empty()) line += delimiter;
         line += name;
     }
@@ -332,10 +333,10 @@ TYPED_TEST(SheetTables, ExportShowsTheGridsCellTexts)
     testfiles::TempDir dir;
     const std::string path = dir.File("table.dat");
     testfiles::WriteAll(path, testfiles::Bytes(plain.begin(), plain.end()));
-    gridstore::TableRows<TypeParam> rows;
-    rows.Read(path, nullptr);
-    gridstore::RowStore store(static_cast<int>(rows.Header().size()));
-    store.Replace(store.MakeLoaded(rows.Header(), rows.RecordNumbers()), rows.TakeRecords(','), 1);
+    const auto doc = document::MakeTableDocumentOf<TypeParam>();
+    doc->SetDecimalSeparator(',');
+    doc->PutLoaded(doc->ReadPlainFile(path, nullptr));
+    gridstore::RowStore& store = doc->Rows();
     store.Commit(store.MakeCellChange(0, 2, " edited, \"text\""), {});  // an edited row: its own texts
 
     std::string fromGrid;
@@ -344,7 +345,7 @@ TYPED_TEST(SheetTables, ExportShowsTheGridsCellTexts)
 
     const auto read = ReadAllRows(fromGrid, SheetForm::Csv);
     ASSERT_EQ(read.size(), 6u);
-    EXPECT_EQ(read[0], rows.Header());
+    EXPECT_EQ(read[0], doc->Header());
     const auto& fields = sheets::InfoOf<TypeParam>::Fields();
     for (int r = 1; r <= 5; ++r) {
         std::vector<std::string_view> cells;
@@ -370,18 +371,19 @@ TYPED_TEST(SheetTables, GridImportSavesAsThePlainImport)
     ASSERT_EQ(packed.size(), 40u);
 
     // The rows as the window puts them in a grid, then saved as the window saves.
-    const auto header = gridstore::TableRows<TypeParam>::Header();
+    const auto doc = document::MakeTableDocumentOf<TypeParam>();
+    const auto header = doc->Header();
     std::vector<std::string> content{gridstore::PackedRow::Pack(header)};
     content.insert(content.end(), packed.begin(), packed.end());
-    gridstore::RowStore store(static_cast<int>(header.size()));
+    gridstore::RowStore& store = doc->Rows();
     store.Replace(store.MakeContent(content), nullptr, 1);
     EXPECT_EQ(store.Cell(0, 1), ReadAllRows(sheet, SheetForm::Tsv)[1][0]);
     testfiles::TempDir dir;
-    gridstore::TableRows<TypeParam> rows;
-    rows.Format(store, 40, '.');
+    ASSERT_EQ(store.RowCount() - 1, 40);
+    const auto rows = doc->FormatPlainTable();
     {
         files::TemporaryFile file(dir.File("saved.ses"));
-        rows.Save(file, nullptr);
+        rows->WriteTo(file, nullptr);
         const testfiles::Bytes saved = testfiles::ReadAll(file.Path());
         EXPECT_EQ(std::string(saved.begin(), saved.end()), plain);
     }

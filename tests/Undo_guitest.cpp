@@ -398,7 +398,9 @@ TEST(GridMenu, OpensAtTheCurrentCellFromTheKeyboard)
     Fill(g, Numbered(6), 1);
     g.SetCurrentCell(1, 3);
     std::vector<QPoint> opened;
-    g.onContextMenu = [&](const QPoint& at) { opened.push_back(at); };
+    // The window's own menu is left out: only where the grid asks for it counts here.
+    QObject::disconnect(&g, &TStringGrid::contextMenuRequested, nullptr, nullptr);
+    QObject::connect(&g, &TStringGrid::contextMenuRequested, [&](const QPoint& at) { opened.push_back(at); });
     QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0));
     QCoreApplication::sendEvent(&g, &key);
     const QRect cell = g.visualRect(g.currentIndex());

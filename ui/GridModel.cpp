@@ -3,6 +3,7 @@
 #include "AllocationShield.h"
 #include "CellText.h"
 #include "ErrorGuard.h"
+#include "GridRules.h"
 
 #include <QTimer>
 
@@ -22,8 +23,17 @@ GridModel* lastChanged = nullptr;
 
 }  // namespace
 
-GridModel::GridModel(int colCount, QObject* parent)
-    : QAbstractTableModel(parent), repairTimer_(new QTimer(this)), store_(colCount)
+GridModel::GridModel(int colCount, QObject* parent) : GridModel(std::make_unique<gridstore::RowStore>(colCount), parent)
+{
+}
+
+GridModel::GridModel(std::unique_ptr<gridstore::RowStore> own, QObject* parent) : GridModel(*own, parent)
+{
+    ownStore_ = std::move(own);
+}
+
+GridModel::GridModel(gridstore::RowStore& store, QObject* parent)
+    : QAbstractTableModel(parent), repairTimer_(new QTimer(this)), store_(store)
 {
     // A view that could not hear of a change for want of memory is set right from the event
     // loop, again and again until memory allows.
@@ -79,7 +89,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (editable) f |= Qt::ItemIsEditable;
+    if (editable_) f |= Qt::ItemIsEditable;
     return f;
 }
 
@@ -171,7 +181,7 @@ void GridModel::RepairView()
 
 void GridModel::Commit(gridstore::RowStore::Change change)
 {
-    const GridPlace before = currentPlace ? currentPlace() : GridPlace{};
+    const GridPlace before = currentPlace_ ? currentPlace_() : GridPlace{};
     const gridstore::RowChange shape = change.Shape();
     Tell(shape, [&] { store_.Commit(std::move(change), before, stepName_); });
     TellHistory();
@@ -226,15 +236,6 @@ void GridModel::SetContent(std::vector<std::string> packedRows, int fixedRows)
     TellReplaced([&] { store_.Replace(std::move(rows), nullptr, fixedRows); });
 }
 
-void GridModel::SetLoaded(const std::vector<std::string>& header, std::shared_ptr<const RecordSource> source,
-                          const tables::LargeVector<std::uint64_t>& records)
-{
-    // Everything the new content needs is made before the view hears of a change: running out
-    // of memory here leaves the grid, its model and its view as they were.
-    gridstore::RowStore::Rows rows = store_.MakeLoaded(header, records);
-    TellReplaced([&] { store_.Replace(std::move(rows), std::move(source), 1); });
-}
-
 void GridModel::SetRowCount(int count)
 {
     count = std::max(count, 1);
@@ -245,35 +246,13 @@ void GridModel::SetRowCount(int count)
     }
 }
 
-void GridModel::RemoveRows(int first, int count)
-{
-    first = std::max(first, 0);
-    count = std::min(count, GridRowCount() - first);
-    if (count <= 0) return;
-    // A grid always has a row: one that loses every row keeps one empty row, not fixed.
-    if (count == GridRowCount()) {
-        ChangeRows(0, count, {PackedRow::Filled(ColCount(), std::string())}, 0);
-        return;
-    }
-    // Removing a fixed row makes the next row the header, while rows remain for it.
-    const int left = GridRowCount() - count;
-    const int fixed = first < FixedRows() ? std::max(0, std::min(FixedRows(), left - 1)) : FixedRows();
-    ChangeRows(first, count, {}, fixed);
-}
+void GridModel::RemoveRows(int first, int count) { Apply(gridstore::MakeRemoveRows(store_, first, count)); }
 
 void GridModel::AppendRows(int count, const std::string& packedRow)
 {
     if (count <= 0) return;
     // The new rows share one text until one of them is edited.
     Commit(store_.MakeAppend(count, packedRow));
-}
-
-void GridModel::SetPackedRows(int first, std::vector<std::string> packedRows)
-{
-    if (packedRows.empty()) return;
-    // The new rows are made before any is replaced: running out of memory changes nothing.
-    const int count = static_cast<int>(packedRows.size());
-    ChangeRows(first, count, std::move(packedRows), FixedRows());
 }
 
 void GridModel::AppendFilledRows(int count, const std::string& text)

@@ -27,6 +27,9 @@ QString RefusedCellCharacters(const QString& text);
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // A model over the store given, which outlives it (a table document's rows).
+    explicit GridModel(gridstore::RowStore& store, QObject* parent = nullptr);
+    // A model over a store of its own, one empty row of colCount columns.
     explicit GridModel(int colCount, QObject* parent = nullptr);
     ~GridModel() override;
 
@@ -55,15 +58,27 @@ public:
     void SetRowCount(int count);
     void RemoveRows(int first, int count);
     void AppendRows(int count, const std::string& packedRow);
+    // Commits a change made by the store or by its rules (gridstore/GridRules.h); none changes
+    // nothing.
+    void Apply(std::optional<gridstore::RowStore::Change> change)
+    {
+        if (change) Commit(std::move(*change));
+    }
+    // Makes a change with one of the store's rules, rule(store) (which may throw, changing
+    // nothing), and commits it.
+    template <class Rule>
+    void ApplyRule(Rule&& rule)
+    {
+        Apply(rule(store_));
+    }
 
     // Replaces the whole content and starts a new history, as a load does; fixedRows is 0 or 1
     // and may equal the row count (a header with no data rows). Nothing changes when an
     // allocation fails.
     void SetContent(std::vector<std::string> packedRows, int fixedRows);
-    // Replaces the whole content with a fixed header row and one loaded row per record number,
-    // and starts a new history. Nothing changes when an allocation fails.
-    void SetLoaded(const std::vector<std::string>& header, std::shared_ptr<const RecordSource> source,
-                   const tables::LargeVector<std::uint64_t>& records);
+    // Tells the view that putInPlace (which may not fail) replaced every row and started a new
+    // history, as a load does: made before, put in place here.
+    void ReplaceContent(const std::function<void()>& putInPlace) { TellReplaced(putInPlace); }
 
     // Undoes or redoes one step; the place the user was at before it (undo) or after it (redo),
     // or nothing when there is no step to undo or redo. Nothing changes when an allocation fails.
@@ -105,7 +120,7 @@ public:
     static void RepairLastChangedLater() noexcept;
 
     // Asked at every change for where the user is (the view's current cell and selection).
-    std::function<GridPlace()> currentPlace;
+    void SetCurrentPlaceSource(std::function<GridPlace()> place) { currentPlace_ = std::move(place); }
 
     // Whole-row access for the row commands and the search, in one change of the model each.
     // The first row of first..last whose cell in column col holds exactly text, or -1.
@@ -115,9 +130,6 @@ public:
     }
     // Views of every cell of a row, in column order; valid until the next call on the model.
     void RowCellViews(int row, std::vector<std::string_view>& views) const { store_.RowCellViews(row, views); }
-    // Replaces rows first, first + 1, ... with the packed rows given, in one change: the new rows
-    // are made before any is replaced, so running out of memory changes nothing.
-    void SetPackedRows(int first, std::vector<std::string> packedRows);
     // Appends count rows whose cells all hold text.
     void AppendFilledRows(int count, const std::string& text);
 
@@ -135,13 +147,16 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    bool editable = true;
+    // Whether the cells can be edited (not in row-selection mode).
+    bool Editable() const { return editable_; }
+    void SetEditable(bool on) { editable_ = on; }
 
 signals:
     // A step was done, undone or redone, the history started anew, or the content was saved.
     void historyChanged();
 
 private:
+    GridModel(std::unique_ptr<gridstore::RowStore> own, QObject* parent);
     // Commits a change made by the store, telling the view around the step that allocates
     // nothing.
     void Commit(gridstore::RowStore::Change change);
@@ -159,8 +174,11 @@ private:
 
     static QString ActionText(const char* action, const char* step);
 
+    std::function<GridPlace()> currentPlace_;
+    bool editable_ = true;
     const char* stepName_ = nullptr;
     QTimer* repairTimer_;
     bool viewStale_ = false;
-    gridstore::RowStore store_;
+    std::unique_ptr<gridstore::RowStore> ownStore_;  // when the model was made without a store
+    gridstore::RowStore& store_;
 };

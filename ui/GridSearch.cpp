@@ -70,25 +70,14 @@ bool GridSearch::Ask(const QString& label, QString& remembered)
 void GridSearch::Find(Direction direction, Kind kind, const QString& query, TStringGrid& grid)
 {
     const std::string text = query.toUtf8().toStdString();
-    const GridModel& model = grid.Model();
-    // A fixed row is never searched, so the header never becomes the current row.
-    const int first = grid.FixedRows();
-    const int last = grid.RowCount() - 1;
+    const gridstore::RowStore& store = grid.Model().Store();
     int found = -1;
     if (kind == Kind::ById) {
-        found = model.FindEqual(0, first, last, text);
+        found = gridstore::FindIdRow(store, text);
     } else {
-        const int nameCol = 2;
-        if (grid.ColCount() <= nameCol) return;
         const WordQuery words(text);
-        const int below = std::max(grid.Row() + 1, first);
-        if (direction == Direction::FromEnd) {
-            for (int r = last; r >= below && found < 0; --r)
-                if (words.Matches(model.Cell(nameCol, r))) found = r;
-        } else {
-            for (int r = direction == Direction::FromStart ? first : below; r <= last && found < 0; ++r)
-                if (words.Matches(model.Cell(nameCol, r))) found = r;
-        }
+        found = gridstore::FindNameRow(store, direction, grid.Row(),
+                                       [&words](std::string_view cell) { return words.Matches(cell); });
     }
     if (found >= 0) grid.SetRow(found);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Searching the grids by id and by words of a name, with the texts the user last looked for,
 // and the word match of the name search on cell texts in any script.
+#include "GridRules.h"
+
 #include <QString>
 
 #include <string>
@@ -15,7 +17,7 @@ class TStringGrid;
 // name. The prompt offers the remembered text; OK replaces it (even with an empty text).
 class GridSearch {
 public:
-    enum class Direction { FromStart, FromCurrent, FromEnd };
+    using Direction = gridstore::SearchDirection;
     enum class Kind { ById, ByName };
 
     // Prompts go through dialogs, as children of dialogParent.

@@ -40,7 +40,7 @@ public:
     // Pastes tab-separated text from the system clipboard over the cells from the current one,
     // right and down, in one change of the grid; what lies beyond the grid is left out (the grid
     // does not grow), and so is a first line that is the header's field names over the columns
-    // it lands on (a copy of whole columns). A text a cell cannot keep (the grid's refusedEdit)
+    // it lands on (a copy of whole columns). A text a cell cannot keep (the grid's column rules)
     // refuses the whole paste, naming the cell. The rule is gridstore::PlanPaste's. Returns what
     // the status bar says: how many rows were pasted and what was left out.
     QString PasteCells();

@@ -75,8 +75,13 @@ private:
 
 // ---- TStringGrid -----------------------------------------------------------------------
 
-TStringGrid::TStringGrid(int colCount, QWidget* parent) : QTableView(parent), model_(new GridModel(colCount, this))
+TStringGrid::TStringGrid(int colCount, QWidget* parent) : TStringGrid(new GridModel(colCount), parent) {}
+
+TStringGrid::TStringGrid(gridstore::RowStore& store, QWidget* parent) : TStringGrid(new GridModel(store), parent) {}
+
+TStringGrid::TStringGrid(GridModel* model, QWidget* parent) : QTableView(parent), model_(model)
 {
+    model_->setParent(this);
     setModel(model_);
     setItemDelegate(new CellEditDelegate(this));
     setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -104,9 +109,9 @@ TStringGrid::TStringGrid(int colCount, QWidget* parent) : QTableView(parent), mo
             setColumnWidth(c, savedWidths_[static_cast<std::size_t>(c)]);
         UpdateHeader();
     });
-    for (int c = 0; c < colCount; ++c) setColumnWidth(c, 200);
+    for (int c = 0; c < ColCount(); ++c) setColumnWidth(c, 200);
     UpdateHeader();
-    model_->currentPlace = [this] { return Place(); };
+    model_->SetCurrentPlaceSource([this] { return Place(); });
 }
 
 void TStringGrid::CommitEdit(const QModelIndex& index, const QString& text)
@@ -115,19 +120,22 @@ void TStringGrid::CommitEdit(const QModelIndex& index, const QString& text)
     commitRefused_ = false;
     // The cell's own text changes nothing (a loaded row stays a loaded row).
     if (text == model_->data(index, Qt::EditRole).toString()) return;
-    const QString refused = refusedEdit ? refusedEdit(index.column(), text) : RefusedCellCharacters(text);
+    const QString refused = RefusedText(index.column(), text);
     if (refused.isEmpty()) {
         const GridModel::NamedStep step(*model_, "Cell Edit");
         model_->setData(index, text, Qt::EditRole);
         return;
     }
     commitRefused_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this, refused] {
-            if (onEditRefused) onEditRefused(refused);
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, refused] { emit editRefused(refused); }, Qt::QueuedConnection);
+}
+
+QString TStringGrid::RefusedText(int col, const QString& text) const
+{
+    if (!rules_) return RefusedCellCharacters(text);
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()),
+                                    static_cast<std::size_t>(text.size()));
+    return QString::fromStdString(rules_->RefusedText(col, units));
 }
 
 bool TStringGrid::CommitOpenEditor()
@@ -260,12 +268,11 @@ void TStringGrid::paintEvent(QPaintEvent* e)
 void TStringGrid::contextMenuEvent(QContextMenuEvent* e)
 {
     if (busy_) return e->accept();  // its commands wait until the grid is no longer busy
-    if (!onContextMenu) return QTableView::contextMenuEvent(e);
     // From the keyboard the menu opens at the current cell, as it would under the mouse there.
     QPoint at = e->globalPos();
     if (e->reason() == QContextMenuEvent::Keyboard && currentIndex().isValid())
         at = viewport()->mapToGlobal(visualRect(currentIndex()).center());
-    onContextMenu(at);
+    emit contextMenuRequested(at);
     e->accept();
 }
 
@@ -309,7 +316,7 @@ void TStringGrid::KeyPress(QKeyEvent* e)
         if (e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Paste)) return e->accept();
         return QTableView::keyPressEvent(e);
     }
-    if (onKeyDown) onKeyDown(e);
+    emit keyPressed(e);
     // Copy and paste are the window's (whole selections, through the system clipboard); the
     // view's own copy of the current cell would replace what was copied.
     if (e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Paste)) {
@@ -361,6 +368,6 @@ QItemSelectionModel::SelectionFlags TStringGrid::selectionCommand(const QModelIn
 
 void TStringGrid::keyReleaseEvent(QKeyEvent* e)
 {
-    if (onKeyUp) onKeyUp(e);
+    emit keyReleased(e);
     QTableView::keyReleaseEvent(e);
 }

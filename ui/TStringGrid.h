@@ -2,13 +2,13 @@
 // The text grid of a table page: a rectangle of 8-bit text cells addressed by column and row
 // (both from 0), with an optional fixed header row. Row 0 is shown as the view's frozen header
 // when it is fixed. The cells themselves are kept by the grid's store, through GridModel.
+#include "ColumnRules.h"
 #include "GridModel.h"
 
 #include <QString>
 #include <QTableView>
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +20,9 @@ struct TGridRect {
 class TStringGrid : public QTableView {
     Q_OBJECT
 public:
+    // A grid over the store given (a table document's rows), which outlives it.
+    TStringGrid(gridstore::RowStore& store, QWidget* parent = nullptr);
+    // A grid over a store of its own, one empty row of colCount columns.
     TStringGrid(int colCount, QWidget* parent = nullptr);
 
     int ColCount() const { return model_->ColCount(); }
@@ -28,13 +31,6 @@ public:
     void SetRowCount(int count) { model_->SetRowCount(count); }
     // Replaces every row (packed); fixedRows 0 or 1. Column widths are kept.
     void SetContent(std::vector<std::string> packedRows, int fixedRows);
-    // Replaces every row with a fixed header and one loaded row per record number. Widths are
-    // kept.
-    void SetLoadedContent(const std::vector<std::string>& header, std::shared_ptr<const RecordSource> source,
-                          const tables::LargeVector<std::uint64_t>& records)
-    {
-        model_->SetLoaded(header, std::move(source), records);
-    }
     std::string Cells(int col, int row) const { return model_->Cell(col, row); }
     void SetCells(int col, int row, const std::string& text) { model_->SetCell(col, row, text); }
     GridModel& Model() { return *model_; }
@@ -65,34 +61,36 @@ public:
     // Closes an open cell editor without committing its text (the window is being destroyed).
     void DiscardOpenEditor();
     // A busy grid (its page's load or save is under way) opens no cell editor, passes no key to
-    // onKeyDown and no context menu to onContextMenu, and shows a busy cursor; moving around and
+    // keyPressed and no context menu to contextMenuRequested, and shows a busy cursor; moving around and
     // selecting still work.
     void SetBusy(bool busy);
     bool Busy() const { return busy_; }
 
-    bool Editing() const { return model_->editable; }
-    void SetEditing(bool on) { model_->editable = on; }
+    bool Editing() const { return model_->Editable(); }
+    void SetEditing(bool on) { model_->SetEditable(on); }
     bool RowSelect() const { return selectionBehavior() == QAbstractItemView::SelectRows; }
     void SetRowSelect(bool on);
 
     int ColWidth(int col) const { return columnWidth(col); }
     void SetColWidth(int col, int width) { setColumnWidth(col, width); }
 
-    // Called before the grid's own handling of each key press and release.
-    std::function<void(QKeyEvent*)> onKeyDown;
-    std::function<void(QKeyEvent*)> onKeyUp;
+    // What the cell editor's commit asks of a changed text (see gridstore::ColumnRules); without
+    // rules, only the characters every cell refuses are refused (RefusedCellCharacters). A
+    // refused edit leaves the cell as it was. The rules outlive the grid.
+    void SetColumnRules(const gridstore::ColumnRules* rules) { rules_ = rules; }
+    // Why column col cannot keep text, by the grid's rules; empty when it can.
+    QString RefusedText(int col, const QString& text) const;
 
-    // Asked when the cell editor commits a changed text, with the cell's column: why the cell
-    // cannot keep the text (the message the user reads), or an empty text to store it. Unset,
-    // only the characters every cell refuses are refused (RefusedCellCharacters). A refused
-    // edit leaves the cell as it was.
-    std::function<QString(int col, const QString& text)> refusedEdit;
-    // Told why an edit was refused, from the event loop once the commit is over (never inside
-    // it: a box taking the focus from the editor would make it commit again).
-    std::function<void(const QString& message)> onEditRefused;
-    // Asked for the grid's context menu (right mouse button or the Menu key), at a point on the
-    // screen.
-    std::function<void(const QPoint& globalPos)> onContextMenu;
+signals:
+    // Before the grid's own handling of each key press and release.
+    void keyPressed(QKeyEvent* e);
+    void keyReleased(QKeyEvent* e);
+    // Why an edit was refused, from the event loop once the commit is over (never inside it: a
+    // box taking the focus from the editor would make it commit again).
+    void editRefused(const QString& message);
+    // The grid's context menu was asked for (right mouse button or the Menu key), at a point on
+    // the screen.
+    void contextMenuRequested(const QPoint& globalPos);
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
@@ -105,6 +103,7 @@ protected:
 
 private:
     friend class CellEditDelegate;
+    TStringGrid(GridModel* model, QWidget* parent);
     // The cell editor's commit: stores a changed text unless refusedEdit refuses it.
     void CommitEdit(const QModelIndex& index, const QString& text);
     int ModelRow(int gridRow) const { return gridRow - FixedRows(); }
@@ -112,6 +111,7 @@ private:
     // The key press handling itself, see keyPressEvent.
     void KeyPress(QKeyEvent* e);
     GridModel* model_;
+    const gridstore::ColumnRules* rules_ = nullptr;
     std::vector<int> savedWidths_;
     bool collapsing_ = false;  // SetCurrentCell is moving the current cell
     bool busy_ = false;

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -47,48 +48,42 @@ TMainForm::TMainForm(const MainFormOptions& options)
     }
     AppDir = options.appDir;
     appDirWritable_ = options.appDirWritable;
+    // One page per table kind, in the order of the list; each page's grid shows its document's
+    // rows, which start as an empty table: the header row of its field names, fixed, and no
+    // data rows. Rows added to it are then saved like any others.
+    for (std::size_t i = 0; i < pages_.size(); ++i)
+        pages_[i] = std::make_unique<TablePage>(document::MakeTableDocument(i));
     BuildLayout();
     // Each grid has its own row commands and row buffer; the three share one search.
-    TStringGrid* const grids[] = {StringGrid1, StringGrid2, StringGrid3};
-    for (std::size_t i = 0; i < rows_.size(); ++i) rows_[i] = std::make_unique<RowCommands>(*dialogs_, *grids[i], this);
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        rows_[i] = std::make_unique<RowCommands>(*dialogs_, *pages_[i]->Grid, this);
     search_ = std::make_unique<GridSearch>(*dialogs_, this);
-    // One page per table kind, in the order of the list.
-    for (std::size_t i = 0; i < pages_.size(); ++i) {
-        const tables::TableKind& kind = tables::kTableKinds[i];
-        pages_[i] = tables::WithTableType(i, [&](auto table) -> std::unique_ptr<TablePage> {
-            return std::make_unique<TypedTablePage<typename decltype(table)::type>>(
-                grids[i], QString::fromLatin1(kind.fileName), kind.idleAfterSave);
-        });
-    }
-    // A cell edit is checked against its page's columns; a refused one is reported in the error box.
-    for (const auto& page : pages_) {
-        const TablePage* p = page.get();
-        p->Grid->refusedEdit = [p](int col, const QString& text) { return p->RefusedEdit(col, text); };
-        p->Grid->onEditRefused = [this](const QString& message) { ShowErrorBox(*dialogs_, this, message); };
-    }
-    // Every page starts as an empty table, as a loaded empty one looks: the header row of its
-    // field names, fixed, and no data rows. Rows added to it are then saved like any others.
-    for (const auto& page : pages_) page->Grid->SetContent({PackedRow::Pack(page->Header())}, 1);
     setAcceptDrops(true);  // table files dropped on the window are opened
-    // Every change, undo, load and save may change which pages have unsaved changes.
     for (const auto& page : pages_) {
-        connect(&page->Grid->Model(), &GridModel::historyChanged, this, [this] { ShowModifiedMarks(); });
+        TStringGrid* grid = page->Grid;
+        // A cell edit is checked against its page's columns; a refused one is reported in the error box.
+        grid->SetColumnRules(&page->Document());
+        connect(grid, &TStringGrid::editRefused, this, [this](const QString& message) { ShowErrorBox(*dialogs_, this, message); });
+        // Every change, undo, load and save may change which pages have unsaved changes.
+        connect(&grid->Model(), &GridModel::historyChanged, this, [this] { ShowModifiedMarks(); });
         // A change that made the history drop its oldest steps for its memory budget says so.
-        connect(&page->Grid->Model(), &GridModel::historyChanged, this,
-                [this, grid = page->Grid, seen = std::uint64_t(0)]() mutable {
+        connect(&grid->Model(), &GridModel::historyChanged, this,
+                [this, grid, seen = std::uint64_t(0)]() mutable {
                     const gridstore::RowStore& store = grid->Model().Store();
                     if (store.DroppedSteps() == seen) return;
                     seen = store.DroppedSteps();
                     SetStatus(HistoryDroppedText(store.HistoryBudget()));
                 });
-        TStringGrid* grid = page->Grid;
-        grid->onContextMenu = [this, grid](const QPoint& at) {
+        connect(grid, &TStringGrid::contextMenuRequested, this, [this, grid](const QPoint& at) {
             const std::unique_ptr<QMenu> menu = GridMenu(*grid);
             menu->exec(at);
-        };
+        });
+        connect(grid, &TStringGrid::keyPressed, this,
+                [this, grid](QKeyEvent* e) { StringGrid1KeyDown(grid, e->key(), e->modifiers()); });
+        connect(grid, &TStringGrid::keyReleased, this, [this, grid](QKeyEvent*) { StringGrid1KeyUp(grid); });
     }
     const QString point = QLocale::system().decimalPoint();
-    if (point.size() == 1 && point.at(0).unicode() < 0x80) DecimalSeparator = point.at(0).toLatin1();
+    if (point.size() == 1 && point.at(0).unicode() < 0x80) SetDecimalSeparator(point.at(0).toLatin1());
     FormCreate();
 }
 
@@ -97,7 +92,10 @@ TMainForm::~TMainForm()
     // The grids outlive the pages their edits are checked against: an editor still open would
     // commit into them as the grids go.
     for (const auto& page : pages_)
-        if (page) page->Grid->DiscardOpenEditor();
+        if (page && page->Grid) page->Grid->DiscardOpenEditor();
+    // The grids show their documents' rows: they go first.
+    for (const auto& page : pages_)
+        if (page) delete std::exchange(page->Grid, nullptr);
 }
 
 void TMainForm::BuildLayout()
@@ -148,10 +146,8 @@ void TMainForm::BuildLayout()
         p.sheet->setObjectName(QStringLiteral("TabSheet%1").arg(n));
         PageControl1->addTab(p.sheet, QString::fromLatin1(tables::kTableKinds[kind].fileName));
         auto* sheetAnchors = new Anchors(p.sheet, sheetSize);
-        const int cols = tables::WithTableType(kind, [](auto table) {
-            return static_cast<int>(decltype(table)::type::InfoArray::value_type::Fields().size());
-        });
-        p.grid = new TStringGrid(cols, p.sheet);
+        p.grid = new TStringGrid(pages_[kind]->Document().Rows(), p.sheet);
+        pages_[kind]->Grid = p.grid;
         p.grid->setObjectName(QStringLiteral("StringGrid%1").arg(n));
         sheetAnchors->Add(p.grid, QRect(3, 3, 827, 595), All);
         p.load = new QPushButton(QStringLiteral("Load"), p.sheet);
@@ -160,9 +156,6 @@ void TMainForm::BuildLayout()
         sheetAnchors->Add(p.save, QRect(75, 604, 70, 25), Left | Bottom);
         p.load->installEventFilter(this);
         p.save->installEventFilter(this);
-        TStringGrid* grid = p.grid;
-        grid->onKeyDown = [this, grid](QKeyEvent* e) { StringGrid1KeyDown(grid, e->key(), e->modifiers()); };
-        grid->onKeyUp = [this, grid](QKeyEvent*) { StringGrid1KeyUp(grid); };
         ++n;
     }
     PageControl1->setCurrentWidget(TabSheet1);
@@ -570,8 +563,10 @@ void TMainForm::LoadPage(TablePage& page, const QString& file)
         SetStatus(page.ReadingText());
         // The whole table is read before the grid is touched: a damaged file leaves the grid
         // as it was.
+        document::TableDocument& doc = page.Document();
+        document::TableDocument::LoadedTable table;
         try {
-            page.ReadTable(temporary.Path(), &Gauge());
+            table = doc.ReadPlainFile(temporary.Path(), &Gauge());
         } catch (const std::runtime_error& e) {
             // The decoded file is gone when the error box shows: the user's file is named instead.
             const std::string message = e.what();
@@ -579,19 +574,18 @@ void TMainForm::LoadPage(TablePage& page, const QString& file)
             if (named == message) throw;
             throw std::runtime_error(named);
         }
-        const std::int32_t count = page.TableCount();
+        const std::int32_t count = table.Count();
         Gauge().SetMaxValue(std::max(count - 1, 0));
         SetStatus(QStringLiteral("Importing data into the grid."));
-        page.FillGrid(*page.Grid, Gauge(), DecimalSeparator);
+        for (std::int32_t i = 0; i < count; ++i) Gauge().SetProgress(i);
+        page.Grid->Model().ReplaceContent([&] { doc.PutLoaded(std::move(table)); });
         files.encoded = source;
         Gauge().SetProgress(0);
         SetStatus(QStringLiteral("Idle."));
-        page.ReleaseTable();
         SetStatus(QStringLiteral("Deleting temporary file."));
         temporary.Remove();
         SetStatus(QStringLiteral("Idle."));
     });
-    page.ReleaseTable();
 }
 
 namespace {
@@ -604,8 +598,7 @@ public:
     ~FailedCellShown()
     {
         if (std::uncaught_exceptions() <= exceptions_) return;
-        int col = 0, row = 0;
-        if (page_.FailedCell(col, row)) page_.Grid->SetCurrentCell(col, row);
+        if (const auto& cell = page_.Document().FailedCell()) page_.Grid->SetCurrentCell(cell->col, cell->row);
     }
     FailedCellShown(const FailedCellShown&) = delete;
     FailedCellShown& operator=(const FailedCellShown&) = delete;
@@ -658,30 +651,31 @@ bool TMainForm::SaveTo(TablePage& page, const QString& target)
         files::FileReplacement replacement(codec::LocalPath(target), files::FileReplacement::Staging::EmptyFolder);
         SetStatus(QStringLiteral("Formatting data."));
         const FailedCellShown showFailedCell(page);
+        std::optional<files::TemporaryFile> temporary;
         // What is saved is the step last done now (the page takes no edits while the tool runs).
-        const std::uint64_t savedStep = page.Grid->Model().Store().LastStep();
-        page.FormatTable(*page.Grid, page.Grid->RowCount() - 1, DecimalSeparator);
-        SetStatus(QStringLiteral("Exporting data."));
-        // The plain table goes to a file of our own, made exclusively beside the target (never
-        // through a link or over a file of the user's) and removed whatever ends the save.
-        files::TemporaryFile temporary(codec::LocalPath(codec::TemporaryFileName(target, QStringLiteral(".ses"))));
-        page.SaveTable(temporary, &Gauge());
+        const std::uint64_t savedStep = page.Document().Rows().LastStep();
+        {
+            const std::unique_ptr<document::TableDocument::PlainTable> table = page.Document().FormatPlainTable();
+            SetStatus(QStringLiteral("Exporting data."));
+            // The plain table goes to a file of our own, made exclusively beside the target (never
+            // through a link or over a file of the user's) and removed whatever ends the save.
+            temporary.emplace(codec::LocalPath(codec::TemporaryFileName(target, QStringLiteral(".ses"))));
+            table->WriteTo(*temporary, &Gauge());
+        }  // the converted rows go before the tool runs
         if (page.IdleAfterSave) SetStatus(QStringLiteral("Idle."));
-        page.ReleaseTable();
         Gauge().SetProgress(0);
         SetStatus(QStringLiteral("Encoding (413)."));
         const QString encoded = codec::FromLocalPath(replacement.NewPath());
-        if (!RunCodec(codec::EncodeArguments(codec::FromLocalPath(temporary.Path()), encoded), encoded, target))
+        if (!RunCodec(codec::EncodeArguments(codec::FromLocalPath(temporary->Path()), encoded), encoded, target))
             return;
         replacement.Commit();
         page.Grid->Model().MarkSaved(savedStep);
         files_[static_cast<std::size_t>(PageIndex(page))].encoded = target;
         saved = true;
         SetStatus(QStringLiteral("Deleting temporary file."));
-        temporary.Remove();
+        temporary->Remove();
         SetStatus(QStringLiteral("Idle."));
     });
-    page.ReleaseTable();
     return saved;
 }
 
@@ -695,7 +689,7 @@ void TMainForm::LoadSheet(TablePage& page, const QString& source, sheets::SheetF
     {
         const files::MappedFile file(codec::LocalPath(source));
         const std::string_view text(reinterpret_cast<const char*>(file.Data()), file.Size());
-        rows = page.ReadSheet(text, form, DecimalSeparator, &Gauge());
+        rows = page.Document().ReadSheetRows(text, form, &Gauge());
         Gauge().SetProgress(0);
     }
     SetStatus(QStringLiteral("Importing data into the grid."));
@@ -714,7 +708,7 @@ void TMainForm::SaveSheet(TablePage& page, const QString& target, sheets::SheetF
     files::FileReplacement replacement(codec::LocalPath(target), files::FileReplacement::Staging::NewFile);
     SetStatus(QStringLiteral("Exporting data."));
     sheets::SheetWriter writer(form, [&](const char* data, std::size_t size) { replacement.Append(data, size); });
-    page.WriteSheet(*page.Grid, page.Grid->RowCount() - 1, writer, &Gauge());
+    page.Document().WriteSheet(writer, &Gauge());
     replacement.Commit();
     Gauge().SetProgress(0);
     SetStatus(QStringLiteral("Idle."));

@@ -66,8 +66,12 @@ public:
     QString AppDir;
     // Where Options.ini lies and the codec tool is looked for, decided from AppDir at start.
     const AppFolders& Folders() const { return folders_; }
-    // The decimal separator of the user's regional settings, used by the float cells.
-    char DecimalSeparator = '.';
+    // The decimal separator of the float cells of every page: the user's regional settings'.
+    char DecimalSeparator() const { return pages_[0]->Document().DecimalSeparator(); }
+    void SetDecimalSeparator(char sep)
+    {
+        for (const auto& page : pages_) page->Document().SetDecimalSeparator(sep);
+    }
 
     Dialogs& dialogs() { return *dialogs_; }
     QString StatusText() const { return StatusBar1->SimpleText(); }

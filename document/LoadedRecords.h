@@ -1,0 +1,113 @@
+#pragma once
+// A loaded plain file's records as a grid's rows see them: the file's bytes kept whole, with
+// where each record starts, and each record's cells made from its bytes on demand by the same
+// readers and conversions a table uses.
+#include "CellText.h"
+#include "FieldText.h"
+#include "RecordFields.h"
+#include "RecordSource.h"
+#include "TMemoryStream.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace document {
+
+using celltext::FieldText;
+using celltext::SetFieldFromText;
+using celltext::SkipField;
+
+// The records of one loaded plain file, kept as the file's bytes with where each record starts.
+// A record's cells are made from its bytes with the same readers and conversions a table and
+// its page use.
+template <class Info>
+class LoadedRecords : public gridstore::RecordSource {
+public:
+    // offsets: where each record starts, in file order; end: where the last one ends.
+    // firstNumbers: each record's first field, when that is a number (else empty).
+    LoadedRecords(tables::ByteVector bytes, tables::LargeVector<std::uint64_t> offsets, std::uint64_t end,
+                  tables::LargeVector<std::int32_t> firstNumbers, char sep)
+        : bytes_(std::move(bytes)),
+          offsets_(std::move(offsets)),
+          firstNumbers_(std::move(firstNumbers)),
+          end_(end),
+          sep_(sep)
+    {
+    }
+
+    std::string CellText(std::uint64_t record, int col) const override
+    {
+        tables::TMemoryStream s = At(record);
+        SkipTo(s, col);
+        return FieldText(s, Info::Fields()[static_cast<std::size_t>(col)], sep_);
+    }
+
+    void RowTexts(std::uint64_t record, std::vector<std::string>& cells) const override
+    {
+        tables::TMemoryStream s = At(record);
+        cells.clear();
+        for (const auto& f : Info::Fields()) cells.push_back(FieldText(s, f, sep_));
+    }
+
+    // The id search runs over every row: the first column is compared as a number, from a
+    // copy of each record's first field kept beside the bytes (four bytes a row, read in row
+    // order instead of one scattered read per record). A text that is not the shortest decimal
+    // form of an int32 is in no such cell.
+    std::size_t FindEqual(const std::uint64_t* records, std::size_t count, int col,
+                          std::string_view text) const override
+    {
+        if (col != 0 || firstNumbers_.empty()) return gridstore::RecordSource::FindEqual(records, count, col, text);
+        std::int32_t wanted = 0;
+        char canonical[16];
+        if (text.size() > 11 || !celltext::TryStrToInt(std::string(text), wanted) ||
+            std::string_view(canonical, celltext::WriteDecimalText(wanted, canonical)) != text)
+            return count;
+        for (std::size_t i = 0; i < count; ++i)
+            if (firstNumbers_[records[i]] == wanted) return i;
+        return count;
+    }
+
+    // The texts of every field of a record, and each field's bytes as they are in the file.
+    void RecordFields(std::uint64_t record, std::vector<std::string>& texts,
+                      std::vector<std::string_view>& bytes) const
+    {
+        tables::TMemoryStream s = At(record);
+        texts.clear();
+        bytes.clear();
+        for (const auto& f : Info::Fields()) {
+            const std::size_t start = s.Position();
+            texts.push_back(FieldText(s, f, sep_));
+            bytes.emplace_back(reinterpret_cast<const char*>(s.Data()) + start, s.Position() - start);
+        }
+    }
+
+    // The bytes of records first..last (in file order) as they are in the file.
+    std::pair<const std::uint8_t*, std::size_t> BytesOf(std::uint64_t first, std::uint64_t last) const
+    {
+        const std::uint64_t from = offsets_[first];
+        const std::uint64_t to = last + 1 < offsets_.size() ? offsets_[last + 1] : end_;
+        return {bytes_.data() + from, static_cast<std::size_t>(to - from)};
+    }
+
+private:
+    tables::TMemoryStream At(std::uint64_t record) const
+    {
+        const std::uint64_t offset = offsets_[record];
+        return tables::TMemoryStream::View(bytes_.data() + offset, bytes_.size() - offset);
+    }
+    static void SkipTo(tables::TMemoryStream& s, int col)
+    {
+        const auto& fields = Info::Fields();
+        for (int k = 0; k < col; ++k) SkipField(s, fields[static_cast<std::size_t>(k)]);
+    }
+    tables::ByteVector bytes_;
+    tables::LargeVector<std::uint64_t> offsets_;
+    tables::LargeVector<std::int32_t> firstNumbers_;
+    std::uint64_t end_;
+    char sep_;
+};
+
+}  // namespace document

@@ -1,0 +1,193 @@
+#include "TableDocument.h"
+
+#include "CellText.h"
+#include "FieldEncodings.h"
+#include "FileReplacement.h"
+#include "LoadedRecords.h"
+#include "PlainTableSave.h"
+#include "SheetTables.h"
+#include "TMemoryStream.h"
+#include "TextCoding.h"
+
+#include <numeric>
+#include <utility>
+
+namespace document {
+
+namespace {
+
+// UTF-16 as UTF-8; the text holds no unpaired surrogate (the character rule refuses them first).
+std::string Utf8Of(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// The document of one table class: its field list drives the load scan, the save, the sheets
+// and the column rules.
+template <class Table>
+class TypedTableDocument final : public TableDocument {
+public:
+    using Info = typename Table::InfoArray::value_type;
+    using Records = LoadedRecords<Info>;
+
+    explicit TypedTableDocument(const tables::TableKind& kind) : TableDocument(kind, FieldNames(), FieldKinds()) {}
+
+private:
+    static std::vector<std::string> FieldNames()
+    {
+        std::vector<std::string> names;
+        for (const auto& f : Info::Fields()) names.emplace_back(f.name);
+        return names;
+    }
+    static std::vector<tables::FieldKind> FieldKinds()
+    {
+        std::vector<tables::FieldKind> kinds;
+        for (const auto& f : Info::Fields()) kinds.push_back(f.kind);
+        return kinds;
+    }
+
+    // Reads the whole file and checks every record as the table's file constructor does (the
+    // same errors, the same gauge steps), noting where each record starts.
+    ReadRecordsResult ReadRecords(const std::string& path, tables::TGauge* gauge) const override
+    {
+        tables::TMemoryStream s;
+        s.LoadFromFile(path);
+        s.SetPosition(0);
+        const std::int32_t n = Table::ReadCount(s);
+        if (gauge) gauge->SetMaxValue(n);
+        // The first field of every table is its id; the search compares it as a number.
+        const bool firstIsNumber = Info::Fields()[0].kind == tables::FieldKind::Int32;
+        tables::LargeVector<std::uint64_t> offsets;      // where each record starts
+        tables::LargeVector<std::int32_t> firstNumbers;  // each record's first field, when a number
+        offsets.reserve(static_cast<std::size_t>(n));
+        if (firstIsNumber) firstNumbers.reserve(static_cast<std::size_t>(n));
+        for (std::int32_t i = 0; i < n; ++i) {
+            offsets.push_back(s.Position());
+            if (firstIsNumber) {
+                tables::TMemoryStream id = tables::TMemoryStream::View(s.Current(), s.Remaining());
+                firstNumbers.push_back(s.Remaining() >= 4 ? tables::ReadInt32(id) : 0);  // short: the scan throws
+            }
+            Table::SkipRecord(s);
+            if (gauge) gauge->SetProgress(i + 1);
+        }
+        const std::uint64_t end = s.Position();
+        return {std::make_shared<const Records>(s.TakeBytes(), std::move(offsets), end, std::move(firstNumbers),
+                                                DecimalSeparator()),
+                n};
+    }
+
+    std::unique_ptr<PlainTable> Format(std::optional<CellPlace>& failed) const override
+    {
+        // The rows' loaded records, when they are still the ones this document read.
+        auto records = std::static_pointer_cast<const Records>(LoadedSource());
+        return std::make_unique<PlainTableSave<Table>>(Rows(), std::move(records), DecimalSeparator(), failed);
+    }
+
+    void WriteRows(sheets::SheetWriter& writer, tables::TGauge* gauge) const override
+    {
+        sheets::WriteGridRows<Table>(Rows(), Rows().RowCount() - 1, writer, gauge);
+    }
+
+    std::vector<std::string> ReadRows(std::string_view text, sheets::SheetForm form,
+                                      tables::TGauge* gauge) const override
+    {
+        return sheets::ReadPackedRows<Table>(text, form, DecimalSeparator(), gauge);
+    }
+};
+
+}  // namespace
+
+TableDocument::TableDocument(const tables::TableKind& kind, std::vector<std::string> header,
+                             std::vector<tables::FieldKind> kinds)
+    : kind_(kind), header_(std::move(header)), kinds_(std::move(kinds)), rows_(static_cast<int>(header_.size()))
+{
+    rows_.Replace(rows_.MakeContent({gridstore::PackedRow::Pack(header_)}), nullptr, 1);
+}
+
+TableDocument::~TableDocument() = default;
+
+TableDocument::LoadedTable TableDocument::ReadPlainFile(const std::string& path, tables::TGauge* gauge) const
+{
+    ReadRecordsResult read = ReadRecords(path, gauge);
+    // One row per record, in file order.
+    tables::LargeVector<std::uint64_t> numbers(static_cast<std::size_t>(read.count));
+    std::iota(numbers.begin(), numbers.end(), std::uint64_t(0));
+    LoadedTable table;
+    table.rows_ = rows_.MakeLoaded(header_, numbers);
+    table.source_ = std::move(read.source);
+    table.count_ = read.count;
+    return table;
+}
+
+void TableDocument::PutLoaded(LoadedTable table) noexcept
+{
+    loaded_ = table.source_;
+    rows_.Replace(std::move(table.rows_), std::move(table.source_), 1);
+}
+
+std::shared_ptr<const gridstore::RecordSource> TableDocument::LoadedSource() const
+{
+    return rows_.Source() == loaded_.get() ? loaded_ : nullptr;
+}
+
+std::unique_ptr<TableDocument::PlainTable> TableDocument::FormatPlainTable()
+{
+    failedCell_.reset();
+    return Format(failedCell_);
+}
+
+void TableDocument::WriteSheet(sheets::SheetWriter& writer, tables::TGauge* gauge) const { WriteRows(writer, gauge); }
+
+std::vector<std::string> TableDocument::ReadSheetRows(std::string_view text, sheets::SheetForm form,
+                                                      tables::TGauge* gauge) const
+{
+    return ReadRows(text, form, gauge);
+}
+
+std::size_t TableDocument::MaxTextLength(int col) const
+{
+    if (col < 0 || col >= static_cast<int>(kinds_.size())) return 0;
+    switch (kinds_[static_cast<std::size_t>(col)]) {
+    case tables::FieldKind::CompactText: return tables::MaxCompactTextLength;
+    case tables::FieldKind::WideText: return tables::MaxWideTextLength;
+    default: return 0;
+    }
+}
+
+std::string TableDocument::RefusedText(int col, std::u16string_view text) const
+{
+    std::string refused = celltext::RefusedCharacterMessage(text);
+    if (!refused.empty() || MaxTextLength(col) == 0) return refused;
+    const auto c = static_cast<std::size_t>(col);
+    return celltext::RefusedTextLength(Utf8Of(text), kinds_[c], header_[c]);
+}
+
+std::unique_ptr<TableDocument> MakeTableDocument(std::size_t kind)
+{
+    return tables::WithTableType(kind, [kind](auto table) -> std::unique_ptr<TableDocument> {
+        return std::make_unique<TypedTableDocument<typename decltype(table)::type>>(tables::kTableKinds[kind]);
+    });
+}
+
+}  // namespace document

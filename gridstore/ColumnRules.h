@@ -1,0 +1,24 @@
+#pragma once
+// What each column of a table's data rows can hold: the one question every way into a cell asks
+// (the cell editor, a paste, a sheet of the user's), answered from the table's field list
+// without trying the text.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace gridstore {
+
+class ColumnRules {
+public:
+    virtual ~ColumnRules() = default;
+    // Why column col of a data row cannot keep text (UTF-16, as editors and the clipboard hold
+    // it), as the message the user reads (UTF-8); empty when it can. No cell keeps a control
+    // character or an unpaired surrogate, and a text column holds at most MaxTextLength(col) in
+    // the form its text will be written in. Number texts are checked by a save.
+    virtual std::string RefusedText(int col, std::u16string_view text) const = 0;
+    // The most a text column holds (characters for a text of ASCII characters, UTF-16 code
+    // units for any other); 0 for a number column or a column past the last.
+    virtual std::size_t MaxTextLength(int col) const = 0;
+};
+
+}  // namespace gridstore
