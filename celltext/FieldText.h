@@ -6,6 +6,7 @@
 #include "FieldEncodings.h"
 #include "RecordFields.h"
 #include "TMemoryStream.h"
+#include "TTable.h"
 
 #include <string>
 #include <string_view>
@@ -18,14 +19,12 @@ template <class Info>
 void AppendFieldText(tables::TMemoryStream& s, const tables::FieldDef<Info>& f, char sep, std::string& out)
 {
     char number[kFloatCellTextCapacity];
-    switch (f.kind) {
-    case tables::FieldKind::Int32: out.append(number, WriteDecimalText(tables::ReadInt32(s), number)); break;
-    case tables::FieldKind::Float32:
-        out.append(number, WriteFloatCellText(tables::ReadFloat32(s), sep, number));
-        break;
-    case tables::FieldKind::WideText: tables::AppendWideText(s, out); break;
-    case tables::FieldKind::CompactText: tables::AppendCompactText(s, out); break;
-    }
+    tables::VisitField(
+        f, tables::KindCases{
+               [&](tables::Int32Kind) { out.append(number, WriteDecimalText(tables::ReadInt32(s), number)); },
+               [&](tables::Float32Kind) { out.append(number, WriteFloatCellText(tables::ReadFloat32(s), sep, number)); },
+               [&](tables::WideTextKind) { tables::AppendWideText(s, out); },
+               [&](tables::CompactTextKind) { tables::AppendCompactText(s, out); }});
 }
 
 // The cell text of the field at the stream's position, by the field's conversion.
@@ -37,28 +36,18 @@ std::string FieldText(tables::TMemoryStream& s, const tables::FieldDef<Info>& f,
     return text;
 }
 
-// Moves past the field at the stream's position.
-template <class Info>
-void SkipField(tables::TMemoryStream& s, const tables::FieldDef<Info>& f)
-{
-    switch (f.kind) {
-    case tables::FieldKind::Int32:
-    case tables::FieldKind::Float32: tables::SkipInt32(s); break;
-    case tables::FieldKind::WideText: tables::SkipWideText(s); break;
-    case tables::FieldKind::CompactText: tables::SkipCompactText(s); break;
-    }
-}
+// Moving past a field is the table reader's own.
+using tables::SkipField;
 
 // Stores a cell's text into one field of a record, by the field's conversion.
 template <class Info>
 void SetFieldFromText(Info& r, const tables::FieldDef<Info>& f, std::string_view text, char sep)
 {
-    switch (f.kind) {
-    case tables::FieldKind::Int32: r.*f.int32 = StrToInt(std::string(text)); break;
-    case tables::FieldKind::Float32: r.*f.float32 = StrToFloat(text, sep); break;
-    case tables::FieldKind::WideText:
-    case tables::FieldKind::CompactText: (r.*f.text).assign(text.data(), text.size()); break;
-    }
+    const auto setText = [&] { (r.*f.text).assign(text.data(), text.size()); };
+    tables::VisitField(f, tables::KindCases{[&](tables::Int32Kind) { r.*f.int32 = StrToInt(std::string(text)); },
+                                            [&](tables::Float32Kind) { r.*f.float32 = StrToFloat(text, sep); },
+                                            [&](tables::WideTextKind) { setText(); },
+                                            [&](tables::CompactTextKind) { setText(); }});
 }
 
 // Writes a cell's text as the bytes of one field: what SetFieldFromText and then the table's
@@ -66,12 +55,12 @@ void SetFieldFromText(Info& r, const tables::FieldDef<Info>& f, std::string_view
 template <class Info>
 void WriteFieldFromText(tables::TMemoryStream& s, const tables::FieldDef<Info>& f, std::string_view text, char sep)
 {
-    switch (f.kind) {
-    case tables::FieldKind::Int32: tables::WriteInt32(s, StrToInt(std::string(text))); break;
-    case tables::FieldKind::Float32: tables::WriteFloat32(s, StrToFloat(text, sep)); break;
-    case tables::FieldKind::WideText: tables::WriteWideText(s, text); break;
-    case tables::FieldKind::CompactText: tables::WriteCompactText(s, text); break;
-    }
+    tables::VisitField(
+        f, tables::KindCases{
+               [&](tables::Int32Kind) { tables::WriteInt32(s, StrToInt(std::string(text))); },
+               [&](tables::Float32Kind) { tables::WriteFloat32(s, StrToFloat(text, sep)); },
+               [&](tables::WideTextKind) { tables::WriteWideText(s, text); },
+               [&](tables::CompactTextKind) { tables::WriteCompactText(s, text); }});
 }
 
 }  // namespace celltext

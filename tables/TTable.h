@@ -16,6 +16,14 @@
 
 namespace tables {
 
+// Moves past the field at the stream's position, failing as reading it would.
+template <class Info>
+void SkipField(TMemoryStream& s, const FieldDef<Info>& f)
+{
+    VisitField(f, KindCases{[&](Int32Kind) { SkipInt32(s); }, [&](Float32Kind) { SkipInt32(s); },
+                            [&](WideTextKind) { SkipWideText(s); }, [&](CompactTextKind) { SkipCompactText(s); }});
+}
+
 template <class Info>
 class TTable {
 public:
@@ -92,14 +100,11 @@ public:
 
     static void ReadRecord(TMemoryStream& s, Info& r)
     {
-        for (const auto& f : Info::Fields()) {
-            switch (f.kind) {
-            case FieldKind::Int32: r.*f.int32 = ReadInt32(s); break;
-            case FieldKind::Float32: r.*f.float32 = ReadFloat32(s); break;
-            case FieldKind::WideText: r.*f.text = ReadWideText(s); break;
-            case FieldKind::CompactText: r.*f.text = ReadCompactText(s); break;
-            }
-        }
+        for (const auto& f : Info::Fields())
+            VisitField(f, KindCases{[&](Int32Kind) { r.*f.int32 = ReadInt32(s); },
+                                    [&](Float32Kind) { r.*f.float32 = ReadFloat32(s); },
+                                    [&](WideTextKind) { r.*f.text = ReadWideText(s); },
+                                    [&](CompactTextKind) { r.*f.text = ReadCompactText(s); }});
     }
 
     static void WriteRecord(TMemoryStream& s, const Info& r)
@@ -109,12 +114,10 @@ public:
 
     static void WriteField(TMemoryStream& s, const FieldDef<Info>& f, const Info& r)
     {
-        switch (f.kind) {
-        case FieldKind::Int32: WriteInt32(s, r.*f.int32); break;
-        case FieldKind::Float32: WriteFloat32(s, r.*f.float32); break;
-        case FieldKind::WideText: WriteWideText(s, r.*f.text); break;
-        case FieldKind::CompactText: WriteCompactText(s, r.*f.text); break;
-        }
+        VisitField(f, KindCases{[&](Int32Kind) { WriteInt32(s, r.*f.int32); },
+                                [&](Float32Kind) { WriteFloat32(s, r.*f.float32); },
+                                [&](WideTextKind) { WriteWideText(s, r.*f.text); },
+                                [&](CompactTextKind) { WriteCompactText(s, r.*f.text); }});
     }
 
     // Moves past one record, failing as reading it would, without making its texts. Numbers and
@@ -140,12 +143,7 @@ public:
                 }
             }
             s.SetPosition(static_cast<std::size_t>(p - base));
-            switch (f.kind) {
-            case FieldKind::Int32:
-            case FieldKind::Float32: SkipInt32(s); break;
-            case FieldKind::WideText: SkipWideText(s); break;
-            case FieldKind::CompactText: SkipCompactText(s); break;
-            }
+            SkipField(s, f);
             p = s.Current();
         }
         s.SetPosition(static_cast<std::size_t>(p - base));
