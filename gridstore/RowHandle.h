@@ -3,6 +3,8 @@
 // from the file's bytes on demand), one of the packed texts shared by rows appended together and
 // not edited since, or its own packed cell texts (PackedRow). Sixteen bytes: a number and a
 // pointer. Which kind a row is, and how that is encoded, is known only here.
+#include "PackedRow.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,6 +12,9 @@
 #include <string>
 
 namespace gridstore {
+
+// A row's own cell texts are kept in celltext's packed form, the form a sheet's import makes.
+using celltext::PackedRow;
 
 class RowHandle {
 public:

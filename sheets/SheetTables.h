@@ -4,17 +4,21 @@
 // conversions, celltext::AppendFieldText), so a sheet and the grid never disagree.
 //
 // Export: from a plain table file's bytes (WritePlainTable) or from a grid's rows
-// (WriteGridRows), through one SheetWriter. Import: every cell is checked and converted as a
+// (WriteGridRows, any rows that give their cells' texts), through one SheetWriter. Import: every cell is checked and converted as a
 // save converts an edited cell (characters a cell cannot keep, texts too long for their field,
 // numbers by the integer and float conversions, so "1500" and "1.5E+10" are floats too) and the
 // result is a plain table file written in pieces (ReadPlainTable) or the rows of a grid
 // (ReadPackedRows). A sheet exported from a table whose texts were written by the table's own
 // writer and read back unchanged makes the same table, byte for byte.
+#include "CellText.h"
+#include "FieldEncodings.h"
+#include "FieldText.h"
 #include "OrderedWork.h"
 #include "PackedRow.h"
-#include "RowStore.h"
+#include "RecordFields.h"
 #include "SheetText.h"
-#include "TableRows.h"
+#include "TGauge.h"
+#include "TMemoryStream.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -111,16 +115,18 @@ std::int32_t WritePlainTable(tables::TMemoryStream& plain, SheetWriter& writer, 
 
 // Writes the header row and the grid's rows 1..n as their cells show them, but for the decimal
 // separator: a sheet's floats always have ".", what every spreadsheet reads, and a grid whose
-// region writes "," shows floats with "," (a float's text holds no other comma).
-template <class Table>
-void WriteGridRows(const gridstore::RowStore& store, int n, SheetWriter& writer, tables::TGauge* gauge)
+// region writes "," shows floats with "," (a float's text holds no other comma). `rows` gives a
+// row's cell texts: rows.RowCellViews(row, views) fills views with them, in column order (a
+// grid's store does).
+template <class Table, class Rows>
+void WriteGridRows(const Rows& rows, int n, SheetWriter& writer, tables::TGauge* gauge)
 {
     if (gauge) gauge->SetMaxValue(n);
     WriteHeader<Table>(writer);
     const auto& fields = InfoOf<Table>::Fields();
     std::vector<std::string_view> cells;
     for (int r = 1; r <= n; ++r) {
-        store.RowCellViews(r, cells);
+        rows.RowCellViews(r, cells);
         for (std::size_t k = 0; k < cells.size(); ++k) {
             if (k >= fields.size() || fields[k].kind != tables::FieldKind::Float32) {
                 writer.Cell(cells[k]);
@@ -203,7 +209,7 @@ void ReadSheetRows(SheetReader& reader, std::int64_t firstRow, std::int64_t rows
 template <class Table>
 SheetReader ReaderAfterHeader(std::string_view text, SheetForm form)
 {
-    const std::vector<std::string> names = gridstore::TableRows<Table>::Header();
+    const std::vector<std::string> names = tables::FieldNames<InfoOf<Table>>();
     SheetReader reader(text, form);
     std::vector<std::string_view> cells;
     if (!reader.NextRow(cells))
@@ -350,7 +356,7 @@ std::vector<std::string> ReadPackedRows(std::string_view text, SheetForm form, c
             });
             std::string packed;
             for (std::size_t k = 0; k < cells.size(); ++k) {
-                gridstore::PackedRow::Append(packed, cells[k].data(), cells[k].size());
+                celltext::PackedRow::Append(packed, cells[k].data(), cells[k].size());
                 // The cell's text is the end of the packed row, after its length.
                 if (InfoOf<Table>::Fields()[k].kind == tables::FieldKind::Float32)
                     std::replace(packed.end() - static_cast<std::ptrdiff_t>(cells[k].size()), packed.end(), '.',

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace tables {
 
@@ -52,6 +53,15 @@ decltype(auto) VisitField(const FieldDef<Info>& field, Visitor&& visitor)
     case FieldKind::CompactText: return visitor(CompactTextKind{});
     }
     std::abort();  // a field's kind is always one of the above
+}
+
+// The field names of a record, in file order: a grid's header row and a sheet's first line.
+template <class Info>
+std::vector<std::string> FieldNames()
+{
+    std::vector<std::string> names;
+    for (const auto& f : Info::Fields()) names.emplace_back(f.name);
+    return names;
 }
 
 template <class Info>

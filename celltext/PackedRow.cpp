@@ -1,6 +1,6 @@
 #include "PackedRow.h"
 
-namespace gridstore {
+namespace celltext {
 
 namespace {
 
@@ -117,4 +117,4 @@ void PackedRow::Views(const std::string& row, int count, std::vector<std::string
     }
 }
 
-}  // namespace gridstore
+}  // namespace celltext

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace gridstore {
+namespace celltext {
 
 class PackedRow {
 public:
@@ -24,4 +24,4 @@ public:
     static void Append(std::string& row, const char* text, std::size_t size);
 };
 
-}  // namespace gridstore
+}  // namespace celltext
