@@ -1,5 +1,5 @@
 #pragma once
-// Unsigned integers of 128 bits for the exact float-to-text conversion in CellText.cpp: the
+// Unsigned integers of 128 bits for the exact float-to-text conversion in FloatText.cpp: the
 // compiler's own type where it has one (GCC, Clang), otherwise (MSVC has none) PortableUint128,
 // two 64-bit halves with the operations that conversion uses, all modulo 2^128.
 #include <cstdint>
