@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -57,7 +59,53 @@ int OpenPlainFile(const std::string& path)
 }
 #endif
 
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+std::FILE* OpenForReading(const std::string& path)
+{
+#ifdef _WIN32
+    // UTF-8 to UTF-16: fopen would read the name in the ANSI code page.
+    return _wfopen(PathOf(path).c_str(), L"rb");
+#else
+    return std::fopen(path.c_str(), "rb");
+#endif
+}
+
+// The file's size, or -1. 64-bit on Windows too, where long has 32 bits.
+long long FileSize(std::FILE* f)
+{
+#ifdef _WIN32
+    if (_fseeki64(f, 0, SEEK_END) != 0) return -1;
+    const long long size = _ftelli64(f);
+    _fseeki64(f, 0, SEEK_SET);
+#else
+    if (std::fseek(f, 0, SEEK_END) != 0) return -1;
+    const long long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+#endif
+    return size;
+}
+
 }  // namespace
+
+void ReadWholeFile(const std::string& path, const std::function<std::uint8_t*(std::size_t)>& resize)
+{
+    errno = 0;
+    FilePtr f(OpenForReading(path));
+    if (!f) ThrowOpenError(path, errno ? errno : ENOENT);
+    const long long size = FileSize(f.get());
+    std::uint8_t* data = resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    std::size_t held = std::fread(data, 1, size > 0 ? static_cast<std::size_t>(size) : 0, f.get());
+    resize(held);
+    std::uint8_t chunk[1 << 16];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, f.get())) > 0; held += got)
+        std::memcpy(resize(held + got) + held, chunk, got);
+    // A folder opens on Linux but cannot be read: report it as a file that cannot be opened.
+    if (std::ferror(f.get())) ThrowOpenError(path, errno ? errno : EIO);
+}
 
 void RequirePlainFile(const std::string& path)
 {

@@ -5,6 +5,7 @@
 // file, or any file on Windows, is read whole into memory.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,14 @@ namespace files {
 // a link to one) this process may read. A pipe, a device or a folder is refused without being
 // read, and without waiting: an open of a pipe would wait for a writer, a device may never end.
 void RequirePlainFile(const std::string& path);
+
+// Reads the whole file at path into a buffer of the caller's (the tables' large blocks):
+// resize(n) makes the buffer n bytes long, keeping what it holds, and returns where it starts.
+// The file is read straight into a buffer of its size, then whatever follows is taken too, in
+// case the file grew meanwhile (the buffer grows only then, so a read never holds two copies).
+// Unlike MappedFile, any path that opens is read (the program's own temporary files); a folder
+// fails as unreadable. Throws FileError "Cannot open file "<path>". <reason>".
+void ReadWholeFile(const std::string& path, const std::function<std::uint8_t*(std::size_t)>& resize);
 
 class MappedFile {
 public:

@@ -1,15 +1,8 @@
 #include "TableError.h"
 
-#include "FileReplacement.h"
-
 namespace tables {
 
 void ThrowRangeError() { throw TableError("Range check error"); }
-
-void ThrowOpenError(const std::string& path, int err)
-{
-    throw TableError(files::OpenErrorText(path, files::SystemReason(err)));
-}
 
 void ThrowTruncated(const std::string& path)
 {

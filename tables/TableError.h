@@ -13,8 +13,6 @@ public:
 
 // "Range check error": a negative record count or text size.
 [[noreturn]] void ThrowRangeError();
-// "Cannot open file "<path>". <reason>", the reason taken from errno.
-[[noreturn]] void ThrowOpenError(const std::string& path, int err);
 // The data ends before a number, a text size or the records its count promises.
 [[noreturn]] void ThrowTruncated(const std::string& path);
 
