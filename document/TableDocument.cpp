@@ -51,15 +51,12 @@ public:
     using Info = typename Table::InfoArray::value_type;
     using Records = LoadedRecords<Info>;
 
-    explicit TypedTableDocument(const tables::TableKind& kind) : TableDocument(kind, FieldNames(), FieldKinds()) {}
+    explicit TypedTableDocument(const tables::TableKind& kind)
+        : TableDocument(kind, tables::FieldNames<Info>(), FieldKinds())
+    {
+    }
 
 private:
-    static std::vector<std::string> FieldNames()
-    {
-        std::vector<std::string> names;
-        for (const auto& f : Info::Fields()) names.emplace_back(f.name);
-        return names;
-    }
     static std::vector<tables::FieldKind> FieldKinds()
     {
         std::vector<tables::FieldKind> kinds;

@@ -49,7 +49,7 @@ template <class Table>
 std::string HeaderLine(char delimiter = ',')
 {
     std::string line;
-    for (const auto& name : document::MakeTableDocumentOf<Table>()->Header()) {
+    for (const auto& name : tables::FieldNames<typename Table::InfoArray::value_type>()) {
         if (!line.empty()) line += delimiter;
         line += name;
     }
