@@ -7,6 +7,9 @@
 
 #include <QString>
 
+class QPushButton;
+class QWidget;
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,8 +24,12 @@ public:
     {
     }
 
-    // The grid over the document's rows, made with the window's layout.
+    // The page's widgets, made with the window's layout: its tab, the grid over the document's
+    // rows, and its Load and Save buttons.
+    QWidget* Sheet = nullptr;
     TStringGrid* Grid = nullptr;
+    QPushButton* LoadButton = nullptr;
+    QPushButton* SaveButton = nullptr;
     // The dialogs' title, which is also the table's file name.
     const QString DialogTitle;
     // Whether a save shows "Idle." between writing the plain file and encoding it.

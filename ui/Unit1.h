@@ -43,7 +43,8 @@ public:
     explicit TMainForm(const MainFormOptions& options = MainFormOptions());
     ~TMainForm() override;
 
-    // Components, named as the layout names them.
+    // Components, named as the layout names them (the pages of the first three table kinds; every
+    // page's parts are also its TablePage's).
     TStatusBar* StatusBar1;
     QTabWidget* PageControl1;
     QWidget* TabSheet1;
@@ -82,12 +83,6 @@ public:
     void StatusBar1Resize();
     void PageControl1Change(QObject* sender);
     void HelpButtonClick();
-    void LoadSkillNameDatButtonClick() { LoadPage(*pages_[0]); }
-    void SaveSkillNameDatButtonClick() { SavePage(*pages_[0]); }
-    void LoadSkillGrpDatButtonClick() { LoadPage(*pages_[1]); }
-    void SaveSkillGrpDatButtonClick() { SavePage(*pages_[1]); }
-    void LoadSkillSoundGrpDatButtonClick() { LoadPage(*pages_[2]); }
-    void SaveSkillSoundGrpDatButtonClick() { SavePage(*pages_[2]); }
     void StringGrid1KeyDown(QObject* sender, int key, Qt::KeyboardModifiers shift);
     void StringGrid1KeyUp(QObject* sender);
 
@@ -106,7 +101,7 @@ public:
         Guarded(*dialogs_, this, std::forward<F>(handler));
     }
 
-    // What sets page i (0 to 2) apart; the load and save workflows are shared.
+    // Page i, in the order of the table kinds; the load and save workflows are shared.
     TablePage& Page(int i) { return *pages_[static_cast<std::size_t>(i)]; }
     // The one gauge the table operations move.
     tables::TGauge& Gauge() { return *ProgressGauge; }
@@ -197,7 +192,7 @@ private:
     std::unique_ptr<GridSearch> search_;
     bool rowSelecting_ = false;
     bool closing_ = false;
-    std::array<PageFiles, 3> files_;
+    std::array<PageFiles, tables::kTableKindCount> files_;
     // Loads and saves under way, and the files opened meanwhile, waiting for them to end.
     int workflows_ = 0;
     QStringList waitingFiles_;
