@@ -71,14 +71,14 @@ void Run(const QString& program, const QStringList& args)
 }
 
 // A codec tool that does next to nothing, so the figure is the editor's own work: decoding puts
-// a hard link to the plain file in place of the decoded one (no bytes copied), encoding leaves
-// an empty target, as the save expects a file to be made.
+// a hard link to the plain file in place of the decoded one (no bytes copied), encoding writes
+// one byte (a save refuses a tool that leaves its output missing or empty).
 void WriteNoOpTool(const QString& dir, const QString& plain)
 {
     const QString path = dir + QStringLiteral("/l2encdec.exe");
     QFile f(path);
     f.open(QIODevice::WriteOnly);
-    f.write("#!/bin/sh\nif [ \"$1\" = -e ]; then : > \"$4\"; else ln -f '" + QFile::encodeName(plain) +
+    f.write("#!/bin/sh\nif [ \"$1\" = -e ]; then printf x > \"$4\"; else ln -f '" + QFile::encodeName(plain) +
             "' \"$3\"; fi\nexit 0\n");
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -104,23 +104,6 @@ SampleFiles::SampleFiles(const Kind& kind, int rows) : encoded(dir + QLatin1Char
     WriteNoOpTool(noOpDir, plain);
 }
 
-// The page's grid and its Load and Save buttons, in the order of the window's pages.
-TStringGrid& GridOfPage(TMainForm& form, int page)
-{
-    TStringGrid* grids[] = {form.StringGrid1, form.StringGrid2, form.StringGrid3};
-    return *grids[page];
-}
-QPushButton* LoadButton(TMainForm& form, int page)
-{
-    QPushButton* loads[] = {form.LoadSkillNameDatButton, form.LoadSkillGrpDatButton, form.LoadSkillSoundGrpDatButton};
-    return loads[page];
-}
-QPushButton* SaveButton(TMainForm& form, int page)
-{
-    QPushButton* saves[] = {form.SaveSkillNameDatButton, form.SaveSkillGrpDatButton, form.SaveSkillSoundGrpDatButton};
-    return saves[page];
-}
-
 MainFormOptions WindowOptions(const QString& appDir, Dialogs* dialogs)
 {
     MainFormOptions o;
@@ -139,10 +122,9 @@ void ParseAndWriteFigures(const std::string& plain, const std::string& out, int 
 
 // The document's steps between table and grid: the plain file read (untimed) and put in a
 // grid's rows, and the rows formatted into a table.
-void PageFigures(TMainForm& form, const Kind& kind, TStringGrid& grid, const std::string& plainPath, int runs,
+void PageFigures(TMainForm& form, const Kind& kind, const std::string& plainPath, int runs,
                  std::map<std::string, Stat>& r)
 {
-    (void)grid;
     const auto scratch = document::MakeTableDocument(static_cast<std::size_t>(kind.page));
     scratch->SetDecimalSeparator(form.DecimalSeparator());
     TStringGrid view(scratch->Rows());
@@ -190,9 +172,9 @@ private:
     BenchDialogs dialogs_;
     const MainFormOptions options_ = WindowOptions(files_.noOpDir, &dialogs_);
     TMainForm form_{options_};
-    TStringGrid& grid_ = GridOfPage(form_, kind_.page);
-    QPushButton* const load_ = LoadButton(form_, kind_.page);
-    QPushButton* const save_ = SaveButton(form_, kind_.page);
+    TStringGrid& grid_ = *form_.Page(kind_.page).Grid;
+    QPushButton* const load_ = form_.Page(kind_.page).LoadButton;
+    QPushButton* const save_ = form_.Page(kind_.page).SaveButton;
     std::map<std::string, Stat> r_;
     std::map<std::string, double> single_;
 };
@@ -276,8 +258,8 @@ void TableBench::LoadSaveFigures()
     // The window finds its codec tool where it decided at start: a second window runs the real
     // tool beside the benchmark.
     TMainForm codecForm(WindowOptions(QCoreApplication::applicationDirPath(), &dialogs_));
-    QPushButton* const codecLoad = LoadButton(codecForm, kind_.page);
-    QPushButton* const codecSave = SaveButton(codecForm, kind_.page);
+    QPushButton* const codecLoad = codecForm.Page(kind_.page).LoadButton;
+    QPushButton* const codecSave = codecForm.Page(kind_.page).SaveButton;
     dialogs_.file = files_.encoded;
     r_["load_codec"] = Measure(runs_, nullptr, [&] { codecLoad->click(); });
     dialogs_.file = saved_;
@@ -301,7 +283,7 @@ void TableBench::TableAndPageFigures()
     tables::WithTableType(static_cast<std::size_t>(kind_.page), [&](auto table) {
         ParseAndWriteFigures<typename decltype(table)::type>(plainPath_, outPath_, runs_, r_);
     });
-    PageFigures(form_, kind_, grid_, plainPath_, runs_, r_);
+    PageFigures(form_, kind_, plainPath_, runs_, r_);
 }
 
 // Grid commands on the loaded grid (a fresh load before each, untimed), and Ctrl+C of 100,000
