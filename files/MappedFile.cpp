@@ -96,6 +96,12 @@ void ReadWholeFile(const std::string& path, const std::function<std::uint8_t*(st
     errno = 0;
     FilePtr f(OpenForReading(path));
     if (!f) ThrowOpenError(path, errno ? errno : ENOENT);
+#ifndef _WIN32
+    // A folder opens here but holds no bytes to read (and its size reads as huge): refused as
+    // the folder it is. Windows does not open one at all.
+    struct stat st {};
+    if (::fstat(::fileno(f.get()), &st) == 0 && S_ISDIR(st.st_mode)) ThrowOpenError(path, EISDIR);
+#endif
     const long long size = FileSize(f.get());
     std::uint8_t* data = resize(size > 0 ? static_cast<std::size_t>(size) : 0);
     std::size_t held = std::fread(data, 1, size > 0 ? static_cast<std::size_t>(size) : 0, f.get());
@@ -103,7 +109,6 @@ void ReadWholeFile(const std::string& path, const std::function<std::uint8_t*(st
     std::uint8_t chunk[1 << 16];
     for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, f.get())) > 0; held += got)
         std::memcpy(resize(held + got) + held, chunk, got);
-    // A folder opens on Linux but cannot be read: report it as a file that cannot be opened.
     if (std::ferror(f.get())) ThrowOpenError(path, errno ? errno : EIO);
 }
 

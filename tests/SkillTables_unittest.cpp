@@ -182,6 +182,11 @@ TYPED_TEST(AnyTable, FileErrorsNameThePath)
     const std::string missing = dir.File("missing.tmp");
     EXPECT_EQ(ErrorOf([&] { TypeParam t(missing, nullptr); }),
               "Cannot open file \"" + missing + "\". No such file or directory");
+#ifndef _WIN32
+    // A folder opens on POSIX systems but holds no table: said as such, not as a lack of memory.
+    EXPECT_EQ(ErrorOf([&] { TypeParam t(dir.Path(), nullptr); }),
+              "Cannot open file \"" + dir.Path() + "\". Is a directory");
+#endif
     TypeParam t(1);
     const std::string noFolder = dir.File("no/such/folder.ses");
     EXPECT_EQ(ErrorOf([&] { t.Save(noFolder, nullptr); }),
