@@ -6,7 +6,7 @@
 #include "GridCommands.h"
 #include "HelpUnit.h"
 #include "TableKinds.h"
-#include "WindowSettings.h"
+#include "WindowPlace.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,7 @@
 #pragma once
 // The window settings file Options.ini: the main window's size and place and the width of
-// every grid column. The folder it lies in is the caller's (see AppFolders).
+// every grid column, read and written without any window. The folder it lies in is the
+// caller's (see AppFolders); applying the values to a window is ui/WindowPlace's.
 #include "TableKinds.h"
 
 #include <QString>
@@ -9,7 +10,6 @@
 #include <optional>
 #include <vector>
 
-class QWidget;
 
 // What the settings file keeps of the window.
 struct WindowSizes {
@@ -33,14 +33,3 @@ void ReadWindowSettings(const QString& folder, WindowSizes& sizes);
 // Writes every value of sizes to Options.ini in folder, replacing the file in one step; the
 // folder is made when it does not exist. A failure is reported on standard error only.
 void WriteWindowSettings(const QString& folder, const WindowSizes& sizes);
-
-// The window's outer size and frame position, as the settings file keeps them. The frame is the
-// one the platform reports for the window's native window (none before it exists).
-void CollectWindowPlace(const QWidget& window, WindowSizes& sizes);
-// Applies to a window not shown yet the values sizes holds, each on its own; a value it does not
-// hold leaves the window as it is: without "top" and "left" the window is placed where the
-// system places a new window. The outer size becomes the window's size less its frame; where
-// the frame is known only once the window is shown (an X11 window manager adds it after the
-// window is mapped), the size is corrected then. With only one of "top" and "left", that edge
-// is moved when the window is first shown and the other stays where the window is then.
-void ApplyWindowPlace(QWidget& window, const WindowSizes& sizes);
