@@ -4,6 +4,7 @@
 #include "FieldEncodings.h"
 #include "TextCoding.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -103,17 +104,46 @@ std::string RefusedLengthMessage(std::size_t length, std::size_t maxLength, std:
            "\" can hold at most " + std::to_string(maxLength) + ".";
 }
 
-std::string RefusedTextLength(std::string_view text, tables::FieldKind kind, std::string_view column)
+std::size_t MaxTextLength(tables::FieldKind kind)
 {
-    if (kind != tables::FieldKind::CompactText && kind != tables::FieldKind::WideText) return {};
-    const std::size_t most =
-        kind == tables::FieldKind::CompactText ? tables::MaxCompactTextLength : tables::MaxWideTextLength;
-    if (tables::IsAsciiText(text)) return RefusedLengthMessage(text.size(), most, column);
-    std::size_t units = 0;
-    if (!tables::TryUtf16Length(text, units) || units <= most) return {};
-    return "This text takes " + std::to_string(units) + " UTF-16 code units; a text in column \"" +
+    switch (kind) {
+    case tables::FieldKind::CompactText: return tables::MaxCompactTextLength;
+    case tables::FieldKind::WideText: return tables::MaxWideTextLength;
+    default: return 0;
+    }
+}
+
+namespace {
+
+// Why a text of `length` in the form it will be written in (characters of an ASCII text, UTF-16
+// code units of any other) cannot be kept in a field of the kind; empty when it fits.
+std::string RefusedStoredLength(bool ascii, std::size_t length, tables::FieldKind kind, std::string_view column)
+{
+    const std::size_t most = MaxTextLength(kind);
+    if (most == 0) return {};
+    if (ascii) return RefusedLengthMessage(length, most, column);
+    if (length <= most) return {};
+    return "This text takes " + std::to_string(length) + " UTF-16 code units; a text in column \"" +
            std::string(column) + "\" with characters beyond \"~\" is saved as UTF-16 and can hold at most " +
            std::to_string(most) + ".";
+}
+
+}  // namespace
+
+std::string RefusedTextLength(std::string_view text, tables::FieldKind kind, std::string_view column)
+{
+    if (MaxTextLength(kind) == 0) return {};
+    if (tables::IsAsciiText(text)) return RefusedStoredLength(true, text.size(), kind, column);
+    std::size_t units = 0;
+    if (!tables::TryUtf16Length(text, units)) return {};
+    return RefusedStoredLength(false, units, kind, column);
+}
+
+std::string RefusedTextLength(std::u16string_view text, tables::FieldKind kind, std::string_view column)
+{
+    // A text of ASCII characters is as many characters as code units.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char16_t u) { return u < 0x80; });
+    return RefusedStoredLength(ascii, text.size(), kind, column);
 }
 
 }  // namespace celltext

@@ -80,5 +80,9 @@ std::string RefusedLengthMessage(std::size_t length, std::size_t maxLength, std:
 // above); any other text is saved as UTF-16 and counts code units, which the message says.
 // Empty when the text fits, and for a number's field.
 std::string RefusedTextLength(std::string_view text, tables::FieldKind kind, std::string_view column);
+// The same for a text as editors hold it (UTF-16), without converting it.
+std::string RefusedTextLength(std::u16string_view text, tables::FieldKind kind, std::string_view column);
+// The most a text field of the kind holds, in the units RefusedTextLength counts; 0 for a number.
+std::size_t MaxTextLength(tables::FieldKind kind);
 
 }  // namespace celltext

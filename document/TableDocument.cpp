@@ -1,47 +1,17 @@
 #include "TableDocument.h"
 
 #include "CellText.h"
-#include "FieldEncodings.h"
 #include "FileReplacement.h"
 #include "LoadedRecords.h"
 #include "PlainTableSave.h"
 #include "SheetTables.h"
 #include "TMemoryStream.h"
-#include "TextCoding.h"
 
-#include <numeric>
 #include <utility>
 
 namespace document {
 
 namespace {
-
-// UTF-16 as UTF-8; the text holds no unpaired surrogate (the character rule refuses them first).
-std::string Utf8Of(std::u16string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 // The document of one table class: its field list drives the load scan, the save, the sheets
 // and the column rules.
@@ -101,13 +71,13 @@ private:
         return std::make_unique<PlainTableSave<Table>>(Rows(), std::move(records), DecimalSeparator(), failed);
     }
 
-    void WriteRows(sheets::SheetWriter& writer, tables::TGauge* gauge) const override
+    void WriteSheet(sheets::SheetWriter& writer, tables::TGauge* gauge) const override
     {
         sheets::WriteGridRows<Table>(Rows(), Rows().RowCount() - 1, writer, gauge);
     }
 
-    std::vector<std::string> ReadRows(std::string_view text, sheets::SheetForm form,
-                                      tables::TGauge* gauge) const override
+    std::vector<std::string> ReadSheetRows(std::string_view text, sheets::SheetForm form,
+                                           tables::TGauge* gauge) const override
     {
         return sheets::ReadPackedRows<Table>(text, form, DecimalSeparator(), gauge);
     }
@@ -127,11 +97,8 @@ TableDocument::~TableDocument() = default;
 TableDocument::LoadedTable TableDocument::ReadPlainFile(const std::string& path, tables::TGauge* gauge) const
 {
     ReadRecordsResult read = ReadRecords(path, gauge);
-    // One row per record, in file order.
-    tables::LargeVector<std::uint64_t> numbers(static_cast<std::size_t>(read.count));
-    std::iota(numbers.begin(), numbers.end(), std::uint64_t(0));
     LoadedTable table;
-    table.rows_ = rows_.MakeLoaded(header_, numbers);
+    table.rows_ = rows_.MakeLoaded(header_, static_cast<std::uint64_t>(read.count));  // one row per record
     table.source_ = std::move(read.source);
     table.count_ = read.count;
     return table;
@@ -154,22 +121,10 @@ std::unique_ptr<TableDocument::PlainTable> TableDocument::FormatPlainTable()
     return Format(failedCell_);
 }
 
-void TableDocument::WriteSheet(sheets::SheetWriter& writer, tables::TGauge* gauge) const { WriteRows(writer, gauge); }
-
-std::vector<std::string> TableDocument::ReadSheetRows(std::string_view text, sheets::SheetForm form,
-                                                      tables::TGauge* gauge) const
-{
-    return ReadRows(text, form, gauge);
-}
-
 std::size_t TableDocument::MaxTextLength(int col) const
 {
     if (col < 0 || col >= static_cast<int>(kinds_.size())) return 0;
-    switch (kinds_[static_cast<std::size_t>(col)]) {
-    case tables::FieldKind::CompactText: return tables::MaxCompactTextLength;
-    case tables::FieldKind::WideText: return tables::MaxWideTextLength;
-    default: return 0;
-    }
+    return celltext::MaxTextLength(kinds_[static_cast<std::size_t>(col)]);
 }
 
 std::string TableDocument::RefusedText(int col, std::u16string_view text) const
@@ -177,7 +132,7 @@ std::string TableDocument::RefusedText(int col, std::u16string_view text) const
     std::string refused = celltext::RefusedCharacterMessage(text);
     if (!refused.empty() || MaxTextLength(col) == 0) return refused;
     const auto c = static_cast<std::size_t>(col);
-    return celltext::RefusedTextLength(Utf8Of(text), kinds_[c], header_[c]);
+    return celltext::RefusedTextLength(text, kinds_[c], header_[c]);
 }
 
 std::unique_ptr<TableDocument> MakeTableDocument(std::size_t kind)

@@ -92,10 +92,11 @@ public:
 
     // ---- Sheets (comma- or tab-separated files).
     // The header and every data row, as the cells show them.
-    void WriteSheet(sheets::SheetWriter& writer, tables::TGauge* gauge) const;
+    virtual void WriteSheet(sheets::SheetWriter& writer, tables::TGauge* gauge) const = 0;
     // A sheet's data rows as packed rows, every cell checked as a save checks it
     // (sheets::SheetError names the first fault); the rows do not change.
-    std::vector<std::string> ReadSheetRows(std::string_view text, sheets::SheetForm form, tables::TGauge* gauge) const;
+    virtual std::vector<std::string> ReadSheetRows(std::string_view text, sheets::SheetForm form,
+                                                   tables::TGauge* gauge) const = 0;
 
     // ---- The columns' rules (see gridstore::ColumnRules).
     std::string RefusedText(int col, std::u16string_view text) const override;
@@ -114,9 +115,6 @@ protected:
 private:
     virtual ReadRecordsResult ReadRecords(const std::string& path, tables::TGauge* gauge) const = 0;
     virtual std::unique_ptr<PlainTable> Format(std::optional<CellPlace>& failed) const = 0;
-    virtual void WriteRows(sheets::SheetWriter& writer, tables::TGauge* gauge) const = 0;
-    virtual std::vector<std::string> ReadRows(std::string_view text, sheets::SheetForm form,
-                                              tables::TGauge* gauge) const = 0;
 
 protected:
     // The records this document read last, while the rows' loaded rows are still theirs

@@ -138,6 +138,15 @@ RowStore::Rows RowStore::MakeLoaded(const std::vector<std::string>& header,
     return rows;
 }
 
+RowStore::Rows RowStore::MakeLoaded(const std::vector<std::string>& header, std::uint64_t count) const
+{
+    Rows rows;
+    rows.reserve(static_cast<std::size_t>(count + 1 + count / 8));  // as above
+    rows.push_back(RowHandle::Own(PackedRow::Pack(header)));
+    for (std::uint64_t n = 0; n < count; ++n) rows.push_back(RowHandle::Loaded(n));
+    return rows;
+}
+
 void RowStore::Replace(Rows rows, std::shared_ptr<const RecordSource> source, int fixedRows) noexcept
 {
     // The steps refer to the rows and texts being replaced: they go first.

@@ -99,6 +99,8 @@ public:
     // and one loaded row per record number, with room for an eighth more rows.
     Rows MakeContent(std::vector<std::string> packedRows) const;
     Rows MakeLoaded(const std::vector<std::string>& header, const tables::LargeVector<std::uint64_t>& records) const;
+    // The same for records 0 .. count - 1 in file order, as a load reads them.
+    Rows MakeLoaded(const std::vector<std::string>& header, std::uint64_t count) const;
     // Puts content made above in place; fixedRows is clamped to the row count. The history
     // starts anew and the content counts as saved.
     void Replace(Rows rows, std::shared_ptr<const RecordSource> source, int fixedRows) noexcept;

@@ -144,6 +144,15 @@ TEST(ColumnRules, EachColumnAnswersFromItsField)
     } cases[] = {
         {2, u"Fire Ball", false},
         {2, u"Удар силы", false},
+        {2, u"스킬 이름", false},
+        {2, u"Fire \U0001F525", false},
+        // An emoji takes two UTF-16 code units, as the form a text beyond ASCII is saved in counts.
+        {2, [&] {
+             std::u16string emoji;
+             for (std::size_t i = 0; i <= most / 2; ++i) emoji += u"\U0001F525";
+             return emoji;
+         }(),
+         true},
         {2, std::u16string(most, u'x'), false},
         {2, std::u16string(most + 1, u'x'), true},
         {2, std::u16string(most + 1, u'ж'), true},
