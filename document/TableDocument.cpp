@@ -81,6 +81,22 @@ private:
     {
         return sheets::ReadPackedRows<Table>(text, form, DecimalSeparator(), gauge);
     }
+
+    std::string RefusedNumber(int col, std::string_view text) const override
+    {
+        const auto& fields = Info::Fields();
+        if (col < 0 || static_cast<std::size_t>(col) >= fields.size()) return {};
+        // The conversion a save makes, with the separator the float cells show.
+        try {
+            tables::VisitField(fields[static_cast<std::size_t>(col)],
+                               tables::KindCases{[&](tables::Int32Kind) { celltext::StrToInt(std::string(text)); },
+                                                 [&](tables::Float32Kind) { celltext::StrToFloat(text, DecimalSeparator()); },
+                                                 [](tables::WideTextKind) {}, [](tables::CompactTextKind) {}});
+        } catch (const celltext::ConversionError& e) {
+            return e.what();
+        }
+        return {};
+    }
 };
 
 }  // namespace

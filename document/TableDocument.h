@@ -101,6 +101,7 @@ public:
     // ---- The columns' rules (see gridstore::ColumnRules).
     std::string RefusedText(int col, std::u16string_view text) const override;
     std::size_t MaxTextLength(int col) const override;
+    // RefusedNumber is each table class's own (the conversions of its field list).
 
 protected:
     // header: the field names; kinds: each field's kind, in column order.

@@ -19,6 +19,10 @@ public:
     // The most a text column holds (characters for a text of ASCII characters, UTF-16 code
     // units for any other); 0 for a number column or a column past the last.
     virtual std::size_t MaxTextLength(int col) const = 0;
+    // Why number column col cannot keep text (UTF-8) in a save: the message of the number's
+    // conversion ("'abc' is not a valid integer value"); empty when it converts, and for a text
+    // column. For a change that must hold whole or not at all (a Replace All).
+    virtual std::string RefusedNumber(int col, std::string_view text) const = 0;
 };
 
 }  // namespace gridstore

@@ -347,6 +347,7 @@ void RowStore::Commit(Change change, const GridPlace& before, const char* name) 
     steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(done_), steps_.end());
     Step s{nextStep_++, std::move(change.ranges_), std::move(change.rows_), change.shape_.fixedAfter, before, before};
     s.name = name;
+    s.ownName = std::move(change.name_);  // moved, never copied: nothing is allocated
     Toggle(s);
     steps_.push_back(std::move(s));
     ++done_;

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace gridstore {
@@ -65,10 +66,14 @@ public:
     class Change {
     public:
         const RowChange& Shape() const { return shape_; }
+        // Names the step with a text made for it ("Replace All (12 cells)"), made here, before
+        // the commit, which then allocates nothing; it overrides the name given to Commit.
+        void SetName(std::string name) { name_ = std::move(name); }
 
     private:
         friend class RowStore;
         RowChange shape_;
+        std::string name_;
         RowRangeList ranges_;
         HeldRows rows_;  // the new rows of every range, range after range
     };
@@ -123,7 +128,7 @@ public:
     // Puts a change in place as one step of the history, which forgets the steps undone before
     // it. before is where the user was; it is also the place after until SetPlaceAfter. name is
     // the step's, as undo and redo are offered ("Paste": "Undo Paste"); a text that lives as long
-    // as the program (a literal), or null.
+    // as the program (a literal), or null. A name the change was given (SetName) comes first.
     void Commit(Change change, const GridPlace& before, const char* name = nullptr) noexcept;
 
     // The history. Undo and redo come in the same two steps as a change: Prepare... allocates
@@ -132,9 +137,9 @@ public:
     bool CanUndo() const { return done_ > 0; }
     bool CanRedo() const { return done_ < steps_.size(); }
     // The name of the step an undo (a redo) would take back (do again); null when there is none
-    // or it has no name.
-    const char* UndoName() const { return CanUndo() ? steps_[done_ - 1].name : nullptr; }
-    const char* RedoName() const { return CanRedo() ? steps_[done_].name : nullptr; }
+    // or it has no name. Valid until the next change, undo or redo.
+    const char* UndoName() const { return CanUndo() ? steps_[done_ - 1].Name() : nullptr; }
+    const char* RedoName() const { return CanRedo() ? steps_[done_].Name() : nullptr; }
     RowChange PrepareUndo();
     GridPlace UndoPrepared() noexcept;
     RowChange PrepareRedo();
@@ -176,6 +181,8 @@ private:
         GridPlace before, after;
         std::size_t bytes = 0;  // what held and ranges take (StepBytes)
         const char* name = nullptr;
+        std::string ownName{};  // a name made with the change (Change::SetName), else empty
+        const char* Name() const { return ownName.empty() ? name : ownName.c_str(); }
     };
 
     // The memory a step takes: its ranges, its rows' handles and the texts they own.

@@ -1,0 +1,86 @@
+#pragma once
+// Find and Replace over a grid's cells, without any window: the next cell of a rectangle that
+// holds a match, in reading order, and a replace of one cell or of every cell as one change of
+// the rows (allocating everything, or throwing and changing nothing), refused whole when a
+// single new text cannot be kept. How a cell is matched is a CellMatch: plain text, byte for
+// byte, is here (PlainCellMatch); the window supplies case folding in every script and regular
+// expressions. Plain C++17, no Qt.
+#include "RowStore.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace gridstore {
+
+// How a cell's text (UTF-8) is matched, and what it becomes when its matches are replaced.
+class CellMatch {
+public:
+    virtual ~CellMatch() = default;
+    // Whether the cell holds a match.
+    virtual bool Matches(std::string_view cell) const = 0;
+    // The cell with every match replaced, into out; false when it holds no match (out then
+    // holds anything).
+    virtual bool Replace(std::string_view cell, std::string& out) const = 0;
+};
+
+// Plain text compared byte for byte (so with its case). A whole-cell match is a cell that is
+// exactly the text, and it becomes the replacement; otherwise every occurrence, from the left
+// and not overlapping, is replaced. An empty text matches an empty cell only, and only as a
+// whole cell.
+class PlainCellMatch : public CellMatch {
+public:
+    PlainCellMatch(std::string find, std::string replacement, bool wholeCell);
+    bool Matches(std::string_view cell) const override;
+    bool Replace(std::string_view cell, std::string& out) const override;
+
+private:
+    std::string find_, replacement_;
+    bool wholeCell_;
+};
+
+// A cell of the grid, in grid rows (the header row counts).
+struct CellPlace {
+    int col = 0, row = 0;
+    bool operator==(const CellPlace& o) const { return col == o.col && row == o.row; }
+};
+
+// The cells a search goes over: columns left..right of rows top..bottom, in grid rows.
+struct CellRect {
+    int left = 0, top = 0, right = -1, bottom = -1;
+    bool Empty() const { return right < left || bottom < top; }
+    bool Holds(CellPlace p) const { return p.col >= left && p.col <= right && p.row >= top && p.row <= bottom; }
+};
+// The rectangle kept within the store's data rows (a fixed row is never searched) and columns.
+CellRect DataCellsOf(const RowStore& store, const CellRect& rect);
+
+// The first cell after `from`, in reading order (along its row, then the rows below) within
+// rect's data cells, that holds a match; after the last cell the search goes round to the
+// first, and ends with `from` itself. A `from` outside the rectangle starts at its first cell.
+// None when no cell matches.
+std::optional<CellPlace> FindNextMatch(const RowStore& store, const CellRect& rect, CellPlace from,
+                                       const CellMatch& match);
+
+// Why column col cannot keep a new text (UTF-8), as the message the user reads; empty when it
+// can.
+using CellRefusal = std::function<std::string(int col, std::string_view text)>;
+
+// What a replace makes: a change of the rows and how many cells it changes, or the first cell,
+// in reading order, whose new text cannot be kept (then no change is made).
+struct ReplacePlan {
+    std::optional<RowStore::Change> change;  // none when no cell changes or one is refused
+    int cells = 0;                           // the cells whose text changes
+    bool refused = false;
+    CellPlace refusedCell;
+    std::string reason;
+};
+
+// Every match in every data cell of rect replaced, as one change of the rows (rows replaced in
+// place, each keeping the record it came from, so its unchanged cells keep their loaded bytes)
+// named "Replace All (N cells)". A cell whose text stays the same is left as it is.
+ReplacePlan MakeReplaceAll(RowStore& store, const CellRect& rect, const CellMatch& match, const CellRefusal& refusal);
+// The same for one cell (a data cell), as a change of its row.
+ReplacePlan MakeReplaceCell(RowStore& store, CellPlace cell, const CellMatch& match, const CellRefusal& refusal);
+
+}  // namespace gridstore
