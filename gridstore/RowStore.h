@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -224,6 +225,33 @@ private:
     std::uint64_t dropped_ = 0;
     HeldRows spare_;  // room for the rows a swap takes out, reserved beforehand
     mutable std::vector<std::string> scratch_;
+
+public:
+    // ---- The last step done, read once its commit, undo or redo is over (a journal of the
+    // changes writes it down from here). ranges: numbered as the rows are now, each range's
+    // `removed` rows the step's rows now in the grid and its `inserted` the rows it put out of
+    // the grid, which `held` keeps range after range; otherFixed: the fixed rows before the step.
+    struct DoneStep {
+        const RowRangeList* ranges;
+        const HeldRows* held;
+        int otherFixed;
+        GridPlace before, after;
+    };
+    // Null when no step is done.
+    std::optional<DoneStep> LastDoneStep() const
+    {
+        if (!done_) return std::nullopt;
+        const Step& s = steps_[done_ - 1];
+        return DoneStep{&s.ranges, &s.held, s.otherFixed, s.before, s.after};
+    }
+    const RowHandle& HandleAt(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+    // The packed texts of a handle of this store's, in the grid or held by a step.
+    std::string PackedRowOf(const RowHandle& r) const
+    {
+        if (const std::string* text = TextOf(r)) return *text;
+        source_->RowTexts(r.Record(), scratch_);
+        return PackedRow::Pack(scratch_);
+    }
 };
 
 }  // namespace gridstore

@@ -1,0 +1,47 @@
+#pragma once
+// Files of the program's own that grow record by record and must survive a crash of the program
+// or of the machine (the journal of a page's unsaved changes), and the private folders they live
+// in. Plain C++17 and the system's file calls; no Qt.
+#include <cstddef>
+#include <string>
+
+namespace files {
+
+// A new file made exclusively at path (never through an existing name or link), private to the
+// user from the moment it is made (0600), open for appending. It is not removed when the object
+// goes: what it holds is meant to outlive the program.
+class AppendOnlyFile {
+public:
+    // Throws FileError "Cannot create file ..." when the file cannot be made.
+    explicit AppendOnlyFile(const std::string& path);
+    ~AppendOnlyFile();
+    AppendOnlyFile(const AppendOnlyFile&) = delete;
+    AppendOnlyFile& operator=(const AppendOnlyFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // Writes every byte at the end of the file. Throws FileError; the file is closed then, and
+    // every later call throws too.
+    void Append(const void* data, std::size_t size);
+    // Flushes what was appended to the disk (its data, and the size that reaches it), so a
+    // power cut after the call keeps it. Throws FileError.
+    void Sync();
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
+
+// Makes the folder path and every missing folder above it, each private to the user (0700);
+// the last one, when it exists already, is made private (it is the program's own). Throws
+// FileError "Cannot create file ..." naming the folder that could not be made.
+void MakePrivateFolders(const std::string& path);
+
+// Copies the file `from` into a new private file `to` (made as AppendOnlyFile makes it) and
+// flushes it to the disk; a failure removes what it made and throws FileError.
+void CopyToPrivateFile(const std::string& from, const std::string& to);
+
+// Flushes an existing file of the program's own to the disk (a file moved into place that must
+// outlive a power cut). Throws FileError.
+void SyncExistingFile(const std::string& path);
+
+}  // namespace files

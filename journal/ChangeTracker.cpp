@@ -1,0 +1,156 @@
+#include "ChangeTracker.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+namespace journal {
+
+using gridstore::RowStore;
+
+ChangeTracker::ChangeTracker(const RowStore& store)
+    : base_(store.LastStep()), newest_(store.LastStep()), savedAt_(store.Modified() ? ~std::uint64_t(0) : store.LastStep())
+{
+    if (const auto step = store.LastDoneStep()) after_ = step->after;
+}
+
+namespace {
+
+// The new rows of one range replaced in place, as the cells that differ from the rows they
+// replace, or whole rows when that is shorter.
+RangeRows InPlaceRows(const RowStore& store, RowRange range, const RowStore::HeldRows& held, std::size_t heldAt,
+                      int now)
+{
+    RangeRows r;
+    r.range = range;
+    r.form = RangeRows::Form::Cells;
+    std::size_t cellBytes = 0, rowBytes = 0;
+    std::vector<std::string_view> oldViews, newViews;
+    for (int k = 0; k < range.inserted; ++k) {
+        const std::string oldRow = store.PackedRowOf(held[heldAt + static_cast<std::size_t>(k)]);
+        std::string newRow = store.PackedRowOf(store.HandleAt(now + k));
+        gridstore::PackedRow::Views(oldRow, store.ColCount(), oldViews);
+        gridstore::PackedRow::Views(newRow, store.ColCount(), newViews);
+        auto& cells = r.cells.emplace_back();
+        for (int col = 0; col < store.ColCount(); ++col) {
+            const auto c = static_cast<std::size_t>(col);
+            if (oldViews[c] == newViews[c]) continue;
+            cells.emplace_back(col, std::string(newViews[c]));
+            cellBytes += newViews[c].size() + 4;
+        }
+        rowBytes += newRow.size();
+        r.rows.push_back(std::move(newRow));
+    }
+    if (rowBytes < cellBytes) {
+        r.form = RangeRows::Form::Rows;
+        r.cells.clear();
+    } else {
+        r.rows.clear();
+    }
+    return r;
+}
+
+// Whether each new row of an in-place range came from the row it replaces (a replay in place
+// gives it that row's origin), or none of them from any row (a replay as rows removed and rows
+// inserted gives none).
+bool KeepsOrigins(const RowStore& store, RowRange range, const RowStore::HeldRows& held, std::size_t heldAt, int now)
+{
+    for (int k = 0; k < range.inserted; ++k)
+        if (store.HandleAt(now + k).Origin() != held[heldAt + static_cast<std::size_t>(k)].Origin()) return false;
+    return true;
+}
+
+// Whether the step's rows are an append: rows added at the end, all sharing one text.
+bool IsAppend(const RowStore& store, const gridstore::RowRangeList& ranges)
+{
+    if (ranges.Count() != 1) return false;
+    const RowRange r = ranges[0];
+    if (r.inserted != 0 || r.removed == 0 || r.first + r.removed != store.RowCount()) return false;
+    const gridstore::RowHandle& first = store.HandleAt(r.first);
+    if (!first.IsShared()) return false;
+    for (int k = 1; k < r.removed; ++k) {
+        const gridstore::RowHandle& h = store.HandleAt(r.first + k);
+        if (!h.IsShared() || h.SharedIndex() != first.SharedIndex()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ChangeRecord ChangeTracker::LastChange(const RowStore& store)
+{
+    const RowStore::DoneStep step = *store.LastDoneStep();
+    ChangeRecord c;
+    if (const char* name = store.UndoName()) c.name = std::string(name);
+    c.before = step.before;
+    c.after = step.after;
+    c.fixedAfter = store.FixedRows();
+    const gridstore::RowRangeList& ranges = *step.ranges;
+    if (IsAppend(store, ranges)) {
+        c.append = true;
+        c.appendCount = ranges[0].removed;
+        c.appendText = store.PackedRowOf(store.HandleAt(ranges[0].first));
+        return c;
+    }
+    // The step's ranges are numbered as the rows are now, their removed rows the new ones and
+    // their inserted rows the replaced ones: turned back into the change as it was made.
+    int shift = 0;
+    std::size_t heldAt = 0;
+    for (std::size_t i = 0; i < ranges.Count(); ++i) {
+        const RowRange now = ranges[i];
+        const RowRange made{now.first - shift, now.inserted, now.removed};
+        shift += now.removed - now.inserted;
+        const bool inPlace = made.removed == made.inserted &&
+                             KeepsOrigins(store, made, *step.held, heldAt, now.first);
+        if (inPlace) {
+            c.ranges.push_back(InPlaceRows(store, made, *step.held, heldAt, now.first));
+        } else {
+            RangeRows r;
+            r.range = made;
+            r.form = RangeRows::Form::NewRows;
+            for (int k = 0; k < now.removed; ++k) r.rows.push_back(store.PackedRowOf(store.HandleAt(now.first + k)));
+            c.ranges.push_back(std::move(r));
+        }
+        heldAt += static_cast<std::size_t>(made.removed);
+    }
+    return c;
+}
+
+void ChangeTracker::CatchUp(const RowStore& store, std::int64_t now, std::vector<Record>& out)
+{
+    const auto add = [&](Record::Kind kind) -> Record& {
+        Record& r = out.emplace_back();
+        r.kind = kind;
+        r.time = now;
+        return r;
+    };
+    const std::uint64_t last = store.LastStep();
+    const std::uint64_t done = done_ ? ids_[done_ - 1] : base_;
+    if (last != done) {
+        const std::uint64_t undone = done_ >= 2 ? ids_[done_ - 2] : base_;
+        if (done_ < ids_.size() && last == ids_[done_]) {
+            ++done_;
+            add(Record::Kind::Redo);
+        } else if (done_ > 0 && last == undone) {
+            --done_;
+            add(Record::Kind::Undo);
+        } else if (last > newest_ && store.LastDoneStep()) {
+            ids_.resize(done_);
+            ids_.push_back(last);
+            ++done_;
+            newest_ = last;
+            add(Record::Kind::Change).change = LastChange(store);
+        } else {
+            throw OutOfStep("The history changed in a way its journal cannot follow");
+        }
+        const auto step = store.LastDoneStep();
+        after_ = step ? std::optional<gridstore::GridPlace>(step->after) : std::nullopt;
+    } else if (const auto step = store.LastDoneStep(); step && !(after_ && *after_ == step->after)) {
+        after_ = step->after;
+        add(Record::Kind::PlaceAfter).place = step->after;
+    }
+    if (!store.Modified() && savedAt_ != last) add(Record::Kind::Saved);
+    if (!store.Modified()) savedAt_ = last;
+}
+
+}  // namespace journal

@@ -1,0 +1,81 @@
+#include "JournalFile.h"
+
+#include "FileReplacement.h"
+#include "MappedFile.h"
+
+#include <cstring>
+
+namespace journal {
+
+JournalContents ReadJournal(std::string_view bytes)
+{
+    JournalContents c;
+    c.totalBytes = bytes.size();
+    if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+        throw JournalError("It is not a journal of this editor");
+    const Frame head = ReadFrame(bytes, sizeof kMagic, 0, true);
+    if (!head.whole) throw JournalError("Its header is damaged (" + head.fault + ")");
+    try {
+        c.header = DecodeHeader(head.body);
+    } catch (const std::runtime_error& e) {
+        throw JournalError(std::string("Its header is damaged (") + e.what() + ")");
+    }
+    std::size_t at = head.next;
+    while (at < bytes.size()) {
+        const std::uint64_t expected = c.records.size() + 1;
+        const Frame f = ReadFrame(bytes, at, c.header.id, false);
+        std::string fault = f.fault;
+        if (f.whole) {
+            try {
+                std::uint64_t sequence = 0;
+                Record r = DecodeRecord(f.body, sequence);
+                if (sequence == expected) {
+                    c.records.push_back(std::move(r));
+                    at = f.next;
+                    continue;
+                }
+                fault = "out of its place (record " + std::to_string(sequence) + ")";
+            } catch (const std::runtime_error& e) {
+                fault = e.what();
+            }
+        }
+        c.dropped = "record " + std::to_string(expected) + " at byte " + std::to_string(at) + ": " + fault + " (" +
+                    std::to_string(bytes.size() - at) + " bytes dropped)";
+        break;
+    }
+    c.keptBytes = at;
+    return c;
+}
+
+JournalContents ReadJournalFile(const std::string& path)
+{
+    try {
+        const files::MappedFile file(path);
+        return ReadJournal(std::string_view(reinterpret_cast<const char*>(file.Data()), file.Size()));
+    } catch (const files::FileError& e) {
+        throw JournalError(e.what());
+    } catch (const JournalError& e) {
+        throw JournalError("The journal \"" + path + "\" cannot be read. " + e.what() + ".");
+    }
+}
+
+JournalWriter::JournalWriter(const std::string& path, const JournalHeader& header) : file_(path), header_(header)
+{
+    const std::string bytes = EncodeHeader(header_);
+    file_.Append(bytes.data(), bytes.size());
+    file_.Sync();
+    bytes_ = bytes.size();
+}
+
+void JournalWriter::Write(const std::vector<Record>& records)
+{
+    if (records.empty()) return;
+    std::string bytes;
+    for (const Record& r : records) bytes += EncodeRecord(r, header_.id, sequence_ + 1 + (&r - records.data()));
+    file_.Append(bytes.data(), bytes.size());
+    file_.Sync();
+    sequence_ += records.size();
+    bytes_ += bytes.size();
+}
+
+}  // namespace journal
