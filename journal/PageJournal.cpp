@@ -1,0 +1,241 @@
+#include "PageJournal.h"
+
+#include "AppendOnlyFile.h"
+#include "FileReplacement.h"
+#include "MappedFile.h"
+#include "Processes.h"
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <system_error>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace journal {
+
+namespace {
+
+std::int64_t Now()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::uint64_t RandomId()
+{
+    std::random_device seed;
+    return (std::uint64_t(seed()) << 32) ^ seed();
+}
+
+// A path in the folder: the folder, the system's separator, the name.
+std::string InFolder(const std::string& folder, const std::string& name)
+{
+#ifdef _WIN32
+    return folder + "\\" + name;
+#else
+    return folder + "/" + name;
+#endif
+}
+
+// A kept file's name as a header names it: letters, digits, '-', '_' and '.' only, never "..",
+// so a header can name nothing outside the journals' folder.
+bool PlainName(const std::string& name)
+{
+    if (name.empty() || name.find("..") != std::string::npos) return false;
+    for (const char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') return false;
+    return true;
+}
+
+void RemoveQuietly(const std::string& path) noexcept
+{
+    try {
+        std::error_code ec;
+        fs::remove(files::PathOf(path), ec);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+void DescribeSource(const std::string& path, JournalHeader& header)
+{
+    const fs::path p = files::PathOf(path);
+    std::error_code ec;
+    header.sourceSize = fs::file_size(p, ec);
+    if (ec) header.sourceSize = 0;
+    const auto time = fs::last_write_time(p, ec);
+    header.sourceTime =
+        ec ? 0 : std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+    const files::MappedFile bytes(path);
+    header.sourceHash = Crc32(bytes.Data(), bytes.Size());
+}
+
+PageJournal::PageJournal(std::string folder, document::TableDocument& doc)
+    : folder_(std::move(folder)), doc_(doc), tracker_(std::make_unique<ChangeTracker>(doc.Rows()))
+{
+    base_.tableKind = doc.Kind().fileName;
+}
+
+PageJournal::~PageJournal() = default;
+
+JournalHeader PageJournal::NewHeader() const
+{
+    JournalHeader h = base_;
+    h.id = RandomId();
+    const ProcessIdentity self = ThisProcess();
+    h.writerPid = self.pid;
+    h.writerStart = self.start;
+    h.created = Now();
+    return h;
+}
+
+void PageJournal::Start(const JournalHeader& header)
+{
+    files::MakePrivateFolders(folder_);
+    char name[64];
+    std::snprintf(name, sizeof name, "%llu-%016llx.journal", static_cast<unsigned long long>(header.writerPid),
+                  static_cast<unsigned long long>(header.id));
+    writer_ = std::make_unique<JournalWriter>(InFolder(folder_, name), header);
+}
+
+void PageJournal::Loaded(const std::string& plainFile, const std::string& sourceFile)
+{
+    End();
+    tracker_ = std::make_unique<ChangeTracker>(doc_.Rows());
+    base_ = JournalHeader{};
+    base_.tableKind = doc_.Kind().fileName;
+    stopped_ = false;
+    if (folder_.empty()) return;
+    try {
+        base_.sourcePath = sourceFile;
+        DescribeSource(sourceFile, base_);
+        const JournalHeader header = NewHeader();
+        files::MakePrivateFolders(folder_);
+        char name[64];
+        std::snprintf(name, sizeof name, "%llu-%016llx.plain", static_cast<unsigned long long>(header.writerPid),
+                      static_cast<unsigned long long>(header.id));
+        const std::string kept = InFolder(folder_, name);
+        // Moved when the folder is on the same disk (at once), else copied; synced either way,
+        // as the journal counts on it.
+        std::error_code ec;
+        if (fs::exists(files::PathOf(kept), ec)) throw files::FileError(files::CreateErrorText(kept, "It exists."));
+        fs::rename(files::PathOf(plainFile), files::PathOf(kept), ec);
+        if (ec)
+            files::CopyToPrivateFile(plainFile, kept);
+        base_.basePlainFile = name;
+        files::SyncExistingFile(kept);
+        JournalHeader started = header;
+        started.basePlainFile = name;
+        Start(started);
+    } catch (...) {
+        End();
+        stopped_ = true;
+        throw;
+    }
+}
+
+void PageJournal::CatchUp()
+{
+    if (stopped_ || folder_.empty()) return;
+    try {
+        std::vector<Record> records;
+        tracker_->CatchUp(doc_.Rows(), Now(), records);
+        if (records.empty()) return;
+        if (!writer_) Start(NewHeader());
+        writer_->Write(records);
+    } catch (...) {
+        End();
+        stopped_ = true;
+        throw;
+    }
+}
+
+void PageJournal::End() noexcept
+{
+    if (writer_) {
+        const std::string path = writer_->Path();
+        writer_.reset();
+        RemoveQuietly(path);
+    }
+    if (!base_.basePlainFile.empty()) RemoveQuietly(InFolder(folder_, base_.basePlainFile));
+    base_.basePlainFile.clear();
+    // What follows is not written down: the journal would no longer start where the rows did.
+    stopped_ = true;
+}
+
+PageJournal::Recovery PageJournal::ReadRecovery(const std::string& journalPath) const
+{
+    Recovery r;
+    r.path = journalPath;
+    r.contents = ReadJournalFile(journalPath);
+    const JournalHeader& h = r.contents.header;
+    if (h.tableKind != doc_.Kind().fileName)
+        throw JournalError("The journal \"" + journalPath + "\" holds changes to " + h.tableKind + ", not to " +
+                           doc_.Kind().fileName + ".");
+    if (h.basePlainFile.empty()) {
+        const gridstore::RowStore& rows = doc_.Rows();
+        r.freshRows = rows.MakeContent({gridstore::PackedRow::Pack(doc_.Header())});
+    } else {
+        if (!PlainName(h.basePlainFile))
+            throw JournalError("The journal \"" + journalPath + "\" names its table file oddly: \"" + h.basePlainFile + "\".");
+        r.base = doc_.ReadPlainFile(InFolder(folder_, h.basePlainFile), nullptr);
+    }
+    if (!h.sourcePath.empty()) {
+        JournalHeader now;
+        try {
+            DescribeSource(h.sourcePath, now);
+            r.sourceChanged = now.sourceSize != h.sourceSize || now.sourceTime != h.sourceTime || now.sourceHash != h.sourceHash;
+        } catch (const files::FileError&) {
+            r.sourceChanged = true;  // gone, or no longer readable
+        }
+    }
+    return r;
+}
+
+void PageJournal::PutRecovered(Recovery& recovery) noexcept
+{
+    // The page's own journal (of a fresh page) gives way to the recovered one.
+    End();
+    if (recovery.base)
+        doc_.PutLoaded(std::move(*recovery.base));
+    else
+        doc_.Rows().Replace(std::move(recovery.freshRows), nullptr, 1);
+    base_ = recovery.contents.header;
+    try {
+        // The tracker follows the replay, so the page's next change continues the same history.
+        tracker_ = std::make_unique<ChangeTracker>(doc_.Rows());
+        std::vector<Record> scratch;
+        recovery.replayed = Replay(recovery.contents.records, doc_.Rows(), [&](const Record&) {
+            scratch.clear();
+            tracker_->CatchUp(doc_.Rows(), Now(), scratch);
+        });
+        stopped_ = false;
+    } catch (const std::exception& e) {
+        recovery.replayed.stopped = e.what();
+    }
+}
+
+void PageJournal::Adopt(const Recovery& recovery)
+{
+    if (stopped_) return;
+    const auto& all = recovery.contents.records;
+    const std::vector<Record> replayed(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(recovery.replayed.applied));
+    try {
+        Start(NewHeader());
+        writer_->Write(replayed);
+    } catch (...) {
+        // The old journal stays, with the kept plain file it names.
+        if (writer_) RemoveQuietly(writer_->Path());
+        writer_.reset();
+        base_.basePlainFile.clear();
+        stopped_ = true;
+        throw;
+    }
+    RemoveQuietly(recovery.path);
+}
+
+}  // namespace journal

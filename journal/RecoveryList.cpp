@@ -1,0 +1,90 @@
+#include "RecoveryList.h"
+
+#include "Processes.h"
+#include "RecoveryFolder.h"
+
+#include <ctime>
+
+namespace journal {
+
+std::size_t FoundJournal::Changes() const
+{
+    std::size_t n = 0;
+    if (contents)
+        for (const Record& r : contents->records)
+            n += r.kind == Record::Kind::Change || r.kind == Record::Kind::Undo || r.kind == Record::Kind::Redo;
+    return n;
+}
+
+std::int64_t FoundJournal::LastTime() const
+{
+    return contents && !contents->records.empty() ? contents->records.back().time : 0;
+}
+
+bool FoundJournal::Unsaved() const { return contents && LeavesUnsavedChanges(contents->records); }
+
+std::vector<FoundJournal> FindJournals(const std::string& folder)
+{
+    std::vector<FoundJournal> found;
+    for (const std::string& path : JournalFiles(folder)) {
+        FoundJournal& f = found.emplace_back();
+        f.path = path;
+        try {
+            f.contents = ReadJournalFile(path);
+            f.running = ProcessRunning({f.contents->header.writerPid, f.contents->header.writerStart});
+        } catch (const JournalError& e) {
+            f.error = e.what();
+        }
+    }
+    return found;
+}
+
+bool LeavesUnsavedChanges(const std::vector<Record>& records)
+{
+    // The history as step numbers: 0 the start, each change a new number; undone steps stay
+    // after `done` until a change forgets them.
+    std::vector<std::uint64_t> steps{0};
+    std::size_t done = 0;  // steps[done] is the position now
+    std::uint64_t next = 1, saved = 0;
+    for (const Record& r : records) {
+        switch (r.kind) {
+        case Record::Kind::Change:
+            steps.resize(done + 1);
+            steps.push_back(next++);
+            ++done;
+            break;
+        case Record::Kind::Undo: done -= done > 0; break;
+        case Record::Kind::Redo: done += done + 1 < steps.size(); break;
+        case Record::Kind::Saved: saved = steps[done]; break;
+        case Record::Kind::PlaceAfter: break;
+        }
+    }
+    return steps[done] != saved;
+}
+
+std::string CountText(std::size_t n)
+{
+    std::string digits = std::to_string(n);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+}
+
+std::string DescribeJournal(const FoundJournal& f)
+{
+    if (!f.contents) return f.path + ": cannot be read: " + f.error;
+    const JournalHeader& h = f.contents->header;
+    std::string line = f.path + ": " + h.tableKind + ", " + CountText(f.Changes()) + " changes";
+    if (const std::time_t last = static_cast<std::time_t>(f.LastTime())) {
+        char when[32] = "";
+        if (const std::tm* local = std::localtime(&last)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", local);
+        line += std::string(", last at ") + when;
+    }
+    line += f.Unsaved() ? ", unsaved" : ", nothing unsaved";
+    line += h.sourcePath.empty() ? ", a new table" : ", loaded from " + h.sourcePath;
+    line += f.running ? ", editor " + std::to_string(h.writerPid) + " still running"
+                      : ", editor " + std::to_string(h.writerPid) + " ended";
+    if (!f.contents->dropped.empty()) line += "; dropped " + f.contents->dropped;
+    return line;
+}
+
+}  // namespace journal

@@ -1,0 +1,41 @@
+#pragma once
+// The journals found in the journals' folder, for the question asked at start and for
+// `skilleditor --recover`: whose they are, what they hold, whether they can be read.
+#include "JournalFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace journal {
+
+struct FoundJournal {
+    std::string path;
+    std::optional<JournalContents> contents;  // none when it cannot be read
+    std::string error;                        // why it cannot be read
+    bool running = false;                     // its writer still runs: the journal is that editor's
+
+    // The changes, undos and redos it holds, and the time of its last record (0: none).
+    std::size_t Changes() const;
+    std::int64_t LastTime() const;
+    // Whether replaying it leaves the rows different from what was last loaded or saved.
+    bool Unsaved() const;
+};
+
+// Every journal in the folder, by name.
+std::vector<FoundJournal> FindJournals(const std::string& folder);
+
+// Whether records, replayed from a loaded or fresh page, leave it with unsaved changes: the
+// history's position after them is not the one last saved (the start counts as saved).
+bool LeavesUnsavedChanges(const std::vector<Record>& records);
+
+// A line about a journal for the command line: its table, changes, last time, source, writer,
+// and what was dropped or why it cannot be read.
+std::string DescribeJournal(const FoundJournal& found);
+
+// "1,204": a count with thousands separated by commas.
+std::string CountText(std::size_t n);
+
+}  // namespace journal
