@@ -1,7 +1,7 @@
 #pragma once
 // The window settings file Options.ini: the main window's size and place and the width of
 // every grid column, read and written without any window. The folder it lies in is the
-// caller's (see AppFolders); applying the values to a window is ui/WindowPlace's.
+// caller's (see AppFolders); applying the values to a window is desktop/WindowPlace's.
 #include "TableKinds.h"
 
 #include <QString>

@@ -128,7 +128,7 @@ void GridModel::Tell(const gridstore::RowChange& c, const std::function<void()>&
         throw;
     }
     putInPlace();
-    NoteCompletedChange();
+    NoteCompletedChange(&GridModel::RepairLastChangedLater);
     lastChanged = this;
     // After the step the change is made: a view that cannot hear of it now is set right later.
     const bool told = AfterCommit([&] {

@@ -2,7 +2,6 @@
 
 #include "ApplicationTitle.h"
 #include "Dialogs.h"
-#include "GridModel.h"
 
 #include <new>
 
@@ -47,12 +46,17 @@ constexpr int kLevels = 64;
 std::uint64_t completedAtLevel[kLevels] = {};
 int level = 0;
 int telling = 0;
+ViewRepair lastChangeRepair = nullptr;
 
 int LevelIndex() { return level < kLevels ? level : kLevels - 1; }
 
 }  // namespace
 
-void NoteCompletedChange() noexcept { ++completedAtLevel[LevelIndex()]; }
+void NoteCompletedChange(ViewRepair repairViewLater) noexcept
+{
+    ++completedAtLevel[LevelIndex()];
+    lastChangeRepair = repairViewLater;
+}
 
 EventLevel::EventLevel() noexcept { ++level; }
 EventLevel::~EventLevel() { --level; }
@@ -64,7 +68,10 @@ bool ChangeWatch::ChangeCompleted() const noexcept { return telling > 0 || compl
 TellingChange::TellingChange() noexcept { ++telling; }
 TellingChange::~TellingChange() { --telling; }
 
-void RepairChangedViewLater() noexcept { GridModel::RepairLastChangedLater(); }
+void RepairChangedViewLater() noexcept
+{
+    if (lastChangeRepair) lastChangeRepair();
+}
 
 void ReportUnlessChanged(Dialogs& dialogs, QWidget* parent, const ChangeWatch& watch) noexcept
 {

@@ -23,11 +23,13 @@ void ShowErrorBox(Dialogs& dialogs, QWidget* parent, const QString& message);
 // Shows the error box for the exception being handled (call from a catch block).
 void ShowCurrentException(Dialogs& dialogs, QWidget* parent);
 
-// Which failures belong to a change and which come after it. A completed change (see
-// GridModel) is noted at the event nesting level it was made at, and a handler watches its own
-// level only: a change made meanwhile in an event loop nested inside it (the window stays live
-// while the codec tool runs) is not taken for the handler's own.
-void NoteCompletedChange() noexcept;
+// Which failures belong to a change and which come after it. A completed change (the grid
+// model notes it) is noted at the event nesting level it was made at, and a handler watches its
+// own level only: a change made meanwhile in an event loop nested inside it (the window stays
+// live while the codec tool runs) is not taken for the handler's own. repairViewLater sets
+// right, from the event loop, the view that showed the change (RepairChangedViewLater calls it).
+using ViewRepair = void (*)() noexcept;
+void NoteCompletedChange(ViewRepair repairViewLater) noexcept;
 
 // One event nesting level deeper for as long as it lives (the application's notify).
 class EventLevel {

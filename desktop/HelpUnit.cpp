@@ -17,7 +17,7 @@
 
 // The three addresses are build settings: CMake cache variables of the same names.
 #if !defined(SKILLEDITOR_TOOLS_URL) || !defined(SKILLEDITOR_CODEC_URL) || !defined(SKILLEDITOR_DONATE_URL)
-#error "SKILLEDITOR_TOOLS_URL, SKILLEDITOR_CODEC_URL and SKILLEDITOR_DONATE_URL come from ui/CMakeLists.txt"
+#error "SKILLEDITOR_TOOLS_URL, SKILLEDITOR_CODEC_URL and SKILLEDITOR_DONATE_URL come from desktop/CMakeLists.txt"
 #endif
 
 namespace {
