@@ -2,7 +2,13 @@
 
 #include "SkillEditorVersion.h"
 
+#include "RecoveryFolder.h"
+#include "RecoveryList.h"
+
 #include <QCommandLineParser>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -11,9 +17,13 @@ struct Parser {
     QCommandLineParser parser;
     QCommandLineOption help;
     QCommandLineOption version;
+    QCommandLineOption recover{QStringLiteral("recover"),
+                               QStringLiteral("Lists the journals of unsaved changes left by editors that did not "
+                                              "close, and what each holds, and exits.")};
 
     Parser() : help(parser.addHelpOption()), version(parser.addVersionOption())
     {
+        parser.addOption(recover);
         parser.setApplicationDescription(
             QStringLiteral("Editor of the skill tables SkillName-e.dat, SkillGrp.dat and SkillSoundGrp.dat."));
         parser.addPositionalArgument(
@@ -41,6 +51,16 @@ bool IsOption(const QString& argument, const QStringList& names)
 
 }  // namespace
 
+std::string RecoveryListing(const std::string& folder)
+{
+    if (folder.empty()) return "No folder for journals: neither XDG_STATE_HOME nor HOME is set.\n";
+    const std::vector<journal::FoundJournal> found = journal::FindJournals(folder);
+    if (found.empty()) return "No journals of unsaved changes in " + folder + ".\n";
+    std::string text;
+    for (const journal::FoundJournal& f : found) text += journal::DescribeJournal(f) + "\n";
+    return text;
+}
+
 InfoOption InfoOptionOf(const QStringList& arguments)
 {
     // Only the help and version options, each a word of its own, are looked for: a parser would
@@ -53,6 +73,7 @@ InfoOption InfoOptionOf(const QStringList& arguments)
         const QString& a = arguments[i];
         if (a == QStringLiteral("--")) break;
         if (IsOption(a, p.version.names())) return InfoOption::Version;
+        if (IsOption(a, p.recover.names())) return InfoOption::Recover;
         // "-?" is a name of the help option on Windows only; the editor takes it everywhere.
         if (IsOption(a, p.help.names() + QStringList{QStringLiteral("?"), QStringLiteral("help-all")}))
             found = InfoOption::Help;
@@ -71,6 +92,10 @@ void HandleInfoOptions(int argc, char** argv)
     if (option == InfoOption::None) return;
     Parser p;
     if (option == InfoOption::Version) p.parser.showVersion();
+    if (option == InfoOption::Recover) {
+        std::fputs(RecoveryListing(journal::RecoveryFolder()).c_str(), stdout);
+        std::exit(0);
+    }
     p.parser.showHelp();
 }
 

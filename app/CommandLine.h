@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <string>
+
 struct CommandLine {
     // Options and arguments are declared in CommandLine.cpp, read there and kept here as plain
     // members.
@@ -12,14 +14,18 @@ struct CommandLine {
 };
 
 // The editor's own options that print and exit, found in a whole command line (the program's
-// name first).
-enum class InfoOption { None, Help, Version };
+// name first). Recover lists the journals of unsaved changes and what each holds.
+enum class InfoOption { None, Help, Version, Recover };
 InfoOption InfoOptionOf(const QStringList& arguments);
 
-// --help and --version: prints to the standard output and exits with 0 when either is given,
+// --help, --version and --recover: prints to the standard output and exits with 0 when one is given,
 // before any window is made, so they work without a display. Anything else is left to
 // ParseCommandLine.
 void HandleInfoOptions(int argc, char** argv);
+
+// What --recover prints: a line for each journal in the folder (see journal::DescribeJournal),
+// or why there is none.
+std::string RecoveryListing(const std::string& folder);
 
 // Reads the arguments QApplication left (it takes its own, such as -platform or -style, out of
 // them). An unknown option prints the error and the help and exits with 1.

@@ -24,6 +24,7 @@ int main(int argc, char** argv)
         THelpForm helpForm(&mainForm);
         mainForm.HelpForm = &helpForm;
         mainForm.show();
+        mainForm.OfferRecovery();
         mainForm.OpenFiles(commandLine.files);
         // A signal noted during a load of the command line's files came before the message loop.
         status = codec::StopSignal() ? 1 : app.exec();

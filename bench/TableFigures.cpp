@@ -58,6 +58,7 @@ public:
         std::exit(2);
     }
     void ShowModal(QDialog&) override {}
+    RecoverAnswer RecoverChanges(QWidget*, const QString&) override { return RecoverAnswer::Later; }
 };
 
 QString Bin(const QString& name) { return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name; }

@@ -103,3 +103,20 @@ void QtDialogs::ErrorBox(QWidget* parent, const QString& caption, const QString&
 }
 
 void QtDialogs::ShowModal(QDialog& dialog) { dialog.exec(); }
+
+Dialogs::RecoverAnswer QtDialogs::RecoverChanges(QWidget* parent, const QString& message)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Recover"), message, QMessageBox::NoButton, parent);
+    QPushButton* recover = box.addButton(QStringLiteral("Recover"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    QPushButton* later = box.addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
+    const auto button = [&](RecoverAnswer a) {
+        return a == RecoverAnswer::Recover ? recover : a == RecoverAnswer::Discard ? discard : later;
+    };
+    box.setDefaultButton(button(RecoverChangesDefault));
+    box.setEscapeButton(button(RecoverChangesEscape));
+    box.exec();
+    if (box.clickedButton() == recover) return RecoverAnswer::Recover;
+    if (box.clickedButton() == discard) return RecoverAnswer::Discard;
+    return RecoverAnswer::Later;  // Later, Escape, or the box closed by its title bar
+}

@@ -35,6 +35,13 @@ public:
                           const QString& details = QString()) = 0;
     // Shows a window modally and returns when it is closed.
     virtual void ShowModal(QDialog& dialog) = 0;
+
+    // The answers to the offer, at start, of unsaved changes an editor left in its journal.
+    enum class RecoverAnswer { Recover, Discard, Later };
+    static constexpr RecoverAnswer RecoverChangesDefault = RecoverAnswer::Recover;
+    static constexpr RecoverAnswer RecoverChangesEscape = RecoverAnswer::Later;
+    // Question box "Recover" with Recover (the default), Discard and Later (also Escape).
+    virtual RecoverAnswer RecoverChanges(QWidget* parent, const QString& message) = 0;
 };
 
 // The real dialogs of the desktop.
@@ -49,4 +56,5 @@ public:
     void ErrorBox(QWidget* parent, const QString& caption, const QString& message,
                   const QString& details = QString()) override;
     void ShowModal(QDialog& dialog) override;
+    RecoverAnswer RecoverChanges(QWidget* parent, const QString& message) override;
 };

@@ -125,6 +125,9 @@ void ChangeTracker::CatchUp(const RowStore& store, std::int64_t now, std::vector
         return r;
     };
     const std::uint64_t last = store.LastStep();
+    // A new history has no step and none dropped, and it is not where this one started.
+    if (last == 0 && !store.CanUndo() && !store.CanRedo() && (!ids_.empty() || base_ != 0))
+        throw NewHistory("The rows were replaced");
     const std::uint64_t done = done_ ? ids_[done_ - 1] : base_;
     if (last != done) {
         const std::uint64_t undone = done_ >= 2 ? ids_[done_ - 2] : base_;

@@ -21,6 +21,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The store's history started anew (a load replaced the rows): the journal ends with it.
+class NewHistory : public OutOfStep {
+public:
+    using OutOfStep::OutOfStep;
+};
+
 class ChangeTracker {
 public:
     // Starts at the store's state, which must be the start of its history (a load, a fresh page)
@@ -29,7 +35,8 @@ public:
 
     // Appends to `out` the records since the last call: a change, an undo or a redo; the place
     // the user was at once the last step's command was over, when it changed; a save when the
-    // rows are now as saved. `now`: the records' time. Throws OutOfStep.
+    // rows are now as saved. `now`: the records' time. Throws OutOfStep, NewHistory when the
+    // rows were replaced and the history started anew.
     void CatchUp(const gridstore::RowStore& store, std::int64_t now, std::vector<Record>& out);
 
     // The record of the store's last step, just committed.

@@ -4,8 +4,8 @@
 #include "FileReplacement.h"
 #include "MappedFile.h"
 #include "Processes.h"
+#include "RecoveryFolder.h"
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -38,16 +38,6 @@ std::string InFolder(const std::string& folder, const std::string& name)
 #else
     return folder + "/" + name;
 #endif
-}
-
-// A kept file's name as a header names it: letters, digits, '-', '_' and '.' only, never "..",
-// so a header can name nothing outside the journals' folder.
-bool PlainName(const std::string& name)
-{
-    if (name.empty() || name.find("..") != std::string::npos) return false;
-    for (const char c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') return false;
-    return true;
 }
 
 void RemoveQuietly(const std::string& path) noexcept
@@ -147,6 +137,8 @@ void PageJournal::CatchUp()
         if (records.empty()) return;
         if (!writer_) Start(NewHeader());
         writer_->Write(records);
+    } catch (const NewHistory&) {
+        End();  // a load replaced the rows: Loaded starts the next journal
     } catch (...) {
         End();
         stopped_ = true;
@@ -180,7 +172,7 @@ PageJournal::Recovery PageJournal::ReadRecovery(const std::string& journalPath) 
         const gridstore::RowStore& rows = doc_.Rows();
         r.freshRows = rows.MakeContent({gridstore::PackedRow::Pack(doc_.Header())});
     } else {
-        if (!PlainName(h.basePlainFile))
+        if (!KeptFileName(h.basePlainFile))
             throw JournalError("The journal \"" + journalPath + "\" names its table file oddly: \"" + h.basePlainFile + "\".");
         r.base = doc_.ReadPlainFile(InFolder(folder_, h.basePlainFile), nullptr);
     }

@@ -34,7 +34,8 @@ public:
     void Loaded(const std::string& plainFile, const std::string& sourceFile);
     // Writes down, and syncs to the disk, what the history did since the last call. Throws
     // (files::FileError, OutOfStep): the journal is then ended (its files go) and nothing more
-    // is written until the next load, so a journal never holds less than it claims.
+    // is written until the next load, so a journal never holds less than it claims. Rows
+    // replaced with a new history (a load, before Loaded is told) end it without a throw.
     void CatchUp();
     // The journal and the plain file it kept go (a clean end: the changes were saved or
     // discarded, or the window closed).

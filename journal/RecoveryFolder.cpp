@@ -3,6 +3,7 @@
 #include "FileReplacement.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -60,6 +61,14 @@ std::vector<std::string> JournalFiles(const std::string& folder)
     }
     std::sort(found.begin(), found.end());
     return found;
+}
+
+bool KeptFileName(const std::string& name)
+{
+    if (name.empty() || name.find("..") != std::string::npos) return false;
+    for (const char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') return false;
+    return true;
 }
 
 }  // namespace journal

@@ -14,4 +14,8 @@ std::string RecoveryFolder();
 // The journals in a folder (files named *.journal), by name; none when it does not exist.
 std::vector<std::string> JournalFiles(const std::string& folder);
 
+// Whether a kept file's name, as a journal's header gives it, is a bare name of the folder's:
+// letters, digits, '-', '_' and '.' only, never "..", so a header names nothing outside it.
+bool KeptFileName(const std::string& name);
+
 }  // namespace journal

@@ -1,9 +1,12 @@
 #include "RecoveryList.h"
 
+#include "FileReplacement.h"
 #include "Processes.h"
 #include "RecoveryFolder.h"
 
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
 namespace journal {
 
@@ -37,6 +40,19 @@ std::vector<FoundJournal> FindJournals(const std::string& folder)
         }
     }
     return found;
+}
+
+void RemoveJournal(const FoundJournal& found) noexcept
+{
+    try {
+        std::error_code ec;
+        const std::filesystem::path journal = files::PathOf(found.path);
+        // The kept file's name is checked as the recovery checks it: nothing outside the folder.
+        if (found.contents && KeptFileName(found.contents->header.basePlainFile))
+            std::filesystem::remove(journal.parent_path() / files::PathOf(found.contents->header.basePlainFile), ec);
+        std::filesystem::remove(journal, ec);
+    } catch (...) {
+    }
 }
 
 bool LeavesUnsavedChanges(const std::vector<Record>& records)

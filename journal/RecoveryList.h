@@ -27,6 +27,10 @@ struct FoundJournal {
 // Every journal in the folder, by name.
 std::vector<FoundJournal> FindJournals(const std::string& folder);
 
+// Removes a journal and the plain file it kept (a journal discarded, or one that holds nothing
+// unsaved).
+void RemoveJournal(const FoundJournal& found) noexcept;
+
 // Whether records, replayed from a loaded or fresh page, leave it with unsaved changes: the
 // history's position after them is not the one last saved (the start counts as saved).
 bool LeavesUnsavedChanges(const std::vector<Record>& records);

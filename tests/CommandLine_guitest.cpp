@@ -21,6 +21,7 @@ TEST(CommandLine, OnlyTheEditorsOwnOptionsPrintAndExit)
         {{QStringLiteral("-v")}, InfoOption::Version},
         {{QStringLiteral("--version")}, InfoOption::Version},
         {{QStringLiteral("SkillGrp.dat"), QStringLiteral("--version")}, InfoOption::Version},
+        {{QStringLiteral("--recover")}, InfoOption::Recover},
         // Qt's own options, which bundled short options would misread (-reverse holds a "v",
         // -stylesheet an "h").
         {{QStringLiteral("-reverse")}, InfoOption::None},

@@ -16,6 +16,7 @@ int main(int argc, char** argv)
     if (!home.isValid()) return 2;
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_STATE_HOME", (home.path() + QStringLiteral("/state")).toLocal8Bit());
     GuardedApplication app(argc, argv);
     // Outside a test's window, an error that reaches the event loop is recorded, never a box
     // that waits for a click.

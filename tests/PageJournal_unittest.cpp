@@ -85,6 +85,8 @@ protected:
     void Load(document::TableDocument& doc, journal::PageJournal& journal)
     {
         doc.PutLoaded(doc.ReadPlainFile(dir.File("SkillGrp.tmp"), nullptr));
+        // The window's model tells of the new history before the load tells the journal.
+        EXPECT_NO_THROW(journal.CatchUp());
         journal.Loaded(dir.File("SkillGrp.tmp"), dir.File("SkillGrp.dat"));
     }
     // Edits, a delete, an append, an undo: each written down as the window would.

@@ -106,6 +106,18 @@ public:
     QDialog* modalShown = nullptr;
     bool modalWasModal = false;
 
+    // The next answers to the offers of recovery ("recover:<message>" in the log); none left is
+    // Escape (Later).
+    std::deque<RecoverAnswer> recoveries;
+    RecoverAnswer RecoverChanges(QWidget*, const QString& message) override
+    {
+        log << QStringLiteral("recover:") + message;
+        if (recoveries.empty()) return RecoverChangesEscape;
+        const RecoverAnswer a = recoveries.front();
+        recoveries.pop_front();
+        return a;
+    }
+
 private:
     Press NextPress()
     {

@@ -9,6 +9,7 @@
 #include "FileReplacement.h"
 #include "LocalPath.h"
 #include "MappedFile.h"
+#include "WindowJournals.h"
 
 #include <QFileInfo>
 #include <QPushButton>
@@ -172,6 +173,7 @@ void TMainForm::LoadPage(TablePage& page, const QString& file)
         SetStatus(QStringLiteral("Importing data into the grid."));
         for (std::int32_t i = 0; i < count; ++i) Gauge().SetProgress(i);
         page.Grid->Model().ReplaceContent([&] { doc.PutLoaded(std::move(table)); });
+        journals_->Loaded(page, temporary.Path(), codec::LocalPath(source));  // keeps the decoded file for a recovery
         files.encoded = source;
         Gauge().SetProgress(0);
         SetStatus(QStringLiteral("Idle."));
@@ -305,4 +307,15 @@ void TMainForm::SaveSheet(TablePage& page, const QString& target, sheets::SheetF
     replacement.Commit();
     Gauge().SetProgress(0);
     SetStatus(QStringLiteral("Idle."));
+}
+
+// ---- Recovery ----------------------------------------------------------------------------
+
+void TMainForm::OfferRecovery()
+{
+    for (const WindowJournals::Recovered& r : journals_->OfferRecovery(*dialogs_, this)) {
+        if (r.sourceFile.empty()) continue;  // a new table: Save asks where
+        PageFiles& files = files_[static_cast<std::size_t>(PageIndex(*r.page))];
+        files.encoded = files.last = codec::FromLocalPath(r.sourceFile);
+    }
 }

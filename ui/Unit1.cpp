@@ -7,6 +7,8 @@
 #include "HelpUnit.h"
 #include "TableKinds.h"
 #include "WindowPlace.h"
+#include "WindowJournals.h"
+#include "RecoveryFolder.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -74,6 +76,11 @@ TMainForm::TMainForm(const MainFormOptions& options)
                 [this, grid](QKeyEvent* e) { StringGrid1KeyDown(grid, e->key(), e->modifiers()); });
         connect(grid, &TStringGrid::keyReleased, this, [this, grid](QKeyEvent*) { StringGrid1KeyUp(grid); });
     }
+    // Every page's changes are written down as they are made, for a recovery after a crash.
+    std::vector<TablePage*> pages;
+    for (const auto& page : pages_) pages.push_back(page.get());
+    journals_ = std::make_unique<WindowJournals>(journal::RecoveryFolder(), pages,
+                                                 [this](const QString& text) { SetStatus(text); }, nullptr);
     const QString point = QLocale::system().decimalPoint();
     if (point.size() == 1 && point.at(0).unicode() < 0x80) SetDecimalSeparator(point.at(0).toLatin1());
     FormCreate();
@@ -177,6 +184,7 @@ void TMainForm::FormCreate()
 
 void TMainForm::FormClose()
 {
+    journals_->EndAll();  // a clean end: the changes were saved or discarded
     Guard([&] { WriteWindowSettings(folders_.SettingsFolder(), Sizes()); });
 }
 

@@ -25,6 +25,7 @@ class QMenu;
 class QPushButton;
 class QTabWidget;
 class THelpForm;
+class WindowJournals;
 struct WindowSizes;
 
 struct MainFormOptions {
@@ -115,6 +116,9 @@ public:
     // Files given on the command line and files dropped on the window come here. While a load
     // or a save is under way they wait, and are opened once it is over.
     void OpenFiles(const QStringList& files);
+    // Offers the unsaved changes editors that ended without closing left in their journals
+    // (WindowJournals::OfferRecovery); a recovered page saves to the file its rows came from.
+    void OfferRecovery();
     // The page of the table a file's name shows, or -1.
     static int PageOfFileName(const QString& path);
 
@@ -190,6 +194,8 @@ private:
     std::array<std::unique_ptr<TablePage>, tables::kTableKindCount> pages_;
     std::array<std::unique_ptr<RowCommands>, tables::kTableKindCount> rows_;
     std::unique_ptr<GridSearch> search_;
+    // Each page's unsaved changes, written down as they are made (see WindowJournals).
+    std::unique_ptr<WindowJournals> journals_;
     bool rowSelecting_ = false;
     bool closing_ = false;
     std::array<PageFiles, tables::kTableKindCount> files_;

@@ -1,0 +1,240 @@
+// Recovery through the real window: the changes of a window that ended without closing (its
+// journal's writer no longer runs) are offered at the next start and come back with their
+// history; Discard and Later; a journal that cannot be read is kept aside; clean ends leave no
+// journal and no kept file.
+#include "CommandLine.h"
+#include "FileReplacement.h"
+#include "JournalFile.h"
+#include "PageFixture.h"
+#include "RecoveryFolder.h"
+#include "SkillNameUnit.h"
+
+#include <QTest>
+
+#include <filesystem>
+
+using tables::TSkillName_e;
+
+namespace {
+
+// The journals' folder of this test, set before its windows are made (they read it then).
+struct StateFolder {
+    testfiles::TempDir state;
+    QByteArray before = qgetenv("XDG_STATE_HOME");
+    StateFolder() { qputenv("XDG_STATE_HOME", state.Path().c_str()); }
+    ~StateFolder() { qputenv("XDG_STATE_HOME", before); }
+    std::string Recovery() const { return journal::RecoveryFolder(); }
+    // The files in the journals' folder, by what their names end with.
+    QStringList Kept() const
+    {
+        QStringList kinds;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(Recovery(), ec))
+            kinds << Q(e.path().extension().string());
+        kinds.sort();
+        return kinds;
+    }
+    // Makes every journal look written by an editor that has ended: the same process id, another
+    // start time (an id the system gave to another process since).
+    void EndWriters() const
+    {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(Recovery(), ec)) {
+            if (e.path().extension() != ".journal") continue;
+            const testfiles::Bytes bytes = testfiles::ReadAll(e.path().string());
+            const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            const journal::JournalContents read = journal::ReadJournal(all);
+            journal::JournalHeader header = read.header;
+            header.writerStart += 1;
+            const std::string rest(all.substr(journal::EncodeHeader(read.header).size()));
+            const std::string again = journal::EncodeHeader(header) + rest;
+            testfiles::WriteAll(e.path().string(), testfiles::Bytes(again.begin(), again.end()));
+        }
+    }
+};
+
+struct RecoveryTest : StateFolder, PageTest {
+    // Loads SkillName-e.dat on the first page of a window and makes changes of every kind there.
+    void LoadAndChange(Windows& win)
+    {
+        TSkillName_e t(4);
+        for (int i = 0; i < 4; ++i) t.Items[static_cast<std::size_t>(i)] = {i, 1, "Skill " + std::to_string(i), "", "", ""};
+        EncodeTo(File("SkillName-e.dat"), PlainBytes(t));
+        win.dialogs.files.push_back(Q(File("SkillName-e.dat")));
+        win.form->LoadSkillNameDatButton->click();
+        TStringGrid& g = *win.form->StringGrid1;
+        g.SetCells(2, 1, "Renamed");
+        g.Model().RemoveRows(3, 1);
+        g.Model().AppendRows(2, PackedRow::Filled(g.ColCount(), "0"));
+        g.SetCells(0, g.RowCount() - 1, "77");
+        g.Model().Undo();
+    }
+    // What a page shows and will show: its rows, its mark, and its rows after each undo.
+    static std::vector<std::string> State(TStringGrid& g)
+    {
+        std::vector<std::string> state;
+        for (int undone = 0;; ++undone) {
+            for (int r = 0; r < g.RowCount(); ++r) state.push_back(Row(g, r));
+            state.push_back(g.Model().Modified() ? "modified" : "saved");
+            state.push_back(g.Model().UndoText().toStdString());
+            if (!g.Model().Undo()) {
+                while (undone-- > 0) g.Model().Redo();
+                return state;
+            }
+        }
+    }
+    // The plain bytes a save of the page writes.
+    std::string Saved(TablePage& page, const std::string& name)
+    {
+        files::TemporaryFile file(File(name));
+        page.Document().FormatPlainTable()->WriteTo(file, nullptr);
+        const testfiles::Bytes b = testfiles::ReadAll(file.Path());
+        return std::string(b.begin(), b.end());
+    }
+};
+
+TEST_F(RecoveryTest, TheChangesOfAnEditorThatEndedComeBackWithTheirHistory)
+{
+    std::vector<std::string> before;
+    std::string saved;
+    {
+        Windows first{Q(testfiles::BuiltProgram(""))};
+        LoadAndChange(first);
+        EXPECT_EQ(Files(), QStringList{QStringLiteral("SkillName-e.dat")});  // nothing kept beside the user's file
+        EXPECT_EQ(Kept(), (QStringList{QStringLiteral(".journal"), QStringLiteral(".plain")}));
+        // A journal of a running editor is that editor's: not offered.
+        Windows running{Q(testfiles::BuiltProgram(""))};
+        running.form->OfferRecovery();
+        EXPECT_EQ(running.dialogs.log, QStringList{});
+        before = State(*first.form->StringGrid1);
+        saved = Saved(first.form->Page(0), "before.ses");
+    }  // the first window ends without closing, as a killed editor does
+
+    EndWriters();
+    // skilleditor --recover lists it.
+    const std::string listed = RecoveryListing(Recovery());
+    for (const std::string& part : {std::string(": SkillName-e.dat, 11 changes, last at "),
+                                    ", unsaved, loaded from " + File("SkillName-e.dat") + ", editor "})
+        EXPECT_NE(listed.find(part), std::string::npos) << listed;
+    EXPECT_NE(listed.find(" ended\n"), std::string::npos) << listed;
+
+    Windows next{Q(testfiles::BuiltProgram(""))};
+    next.dialogs.recoveries = {Dialogs::RecoverAnswer::Recover};
+    next.form->OfferRecovery();
+    ASSERT_EQ(next.dialogs.log.size(), 1);
+    EXPECT_TRUE(next.dialogs.log[0].startsWith(
+        QStringLiteral("recover:Recover unsaved changes to SkillName-e.dat (11 changes, last at ")))
+        << next.dialogs.log[0].toStdString();
+    EXPECT_EQ(next.dialogs.errors, QStringList{});
+    TStringGrid& g = *next.form->StringGrid1;
+    EXPECT_EQ(State(g), before);
+    EXPECT_EQ(Saved(next.form->Page(0), "after.ses"), saved);
+    EXPECT_TRUE(next.form->isWindowModified());
+    // The recovered page's Close saves to the file its rows came from.
+    next.dialogs.presses = {ScriptedDialogs::Press::Save};
+    next.form->close();
+    EXPECT_EQ(next.dialogs.log.value(1), QStringLiteral("ask:Save changes to SkillName-e.dat before closing?"));
+    EXPECT_EQ(next.dialogs.errors, QStringList{});
+    EXPECT_EQ(DecodeFile(File("SkillName-e.dat")), testfiles::Bytes(saved.begin(), saved.end()));
+    // Its journal (a new one, in place of the old) went with the clean end; the first window's
+    // journal went with the recovery.
+    EXPECT_EQ(Kept(), QStringList{});
+}
+
+TEST_F(RecoveryTest, ASourceChangedSinceIsRecoveredFromWhatTheJournalKept)
+{
+    std::vector<std::string> before;
+    {
+        Windows first{Q(testfiles::BuiltProgram(""))};
+        LoadAndChange(first);
+        before = State(*first.form->StringGrid1);
+    }
+    EncodeTo(File("SkillName-e.dat"), testfiles::EmptyTableFile());
+    EndWriters();
+    Windows next{Q(testfiles::BuiltProgram(""))};
+    QStringList said;
+    QObject::connect(next.form->StatusBar1, &TStatusBar::TextChanged, [&](const QString& t) { said << t; });
+    next.dialogs.recoveries = {Dialogs::RecoverAnswer::Recover};
+    next.form->OfferRecovery();
+    EXPECT_EQ(State(*next.form->StringGrid1), before);
+    EXPECT_TRUE(said.contains(QStringLiteral(
+        "SkillName-e.dat changed on disk since these changes were made: the page holds the recovered rows.")))
+        << said.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(RecoveryTest, DiscardRemovesTheJournalAndLaterKeepsIt)
+{
+    {
+        Windows first{Q(testfiles::BuiltProgram(""))};
+        LoadAndChange(first);
+    }
+    EndWriters();
+    {
+        Windows later{Q(testfiles::BuiltProgram(""))};
+        later.dialogs.recoveries = {Dialogs::RecoverAnswer::Later};
+        later.form->OfferRecovery();
+        EXPECT_EQ(later.dialogs.log.size(), 1);
+        EXPECT_EQ(later.form->StringGrid1->RowCount(), 1);
+        EXPECT_EQ(Kept(), (QStringList{QStringLiteral(".journal"), QStringLiteral(".plain")}));
+    }
+    Windows discard{Q(testfiles::BuiltProgram(""))};
+    discard.dialogs.recoveries = {Dialogs::RecoverAnswer::Discard};
+    discard.form->OfferRecovery();
+    EXPECT_EQ(discard.dialogs.log.size(), 1);
+    EXPECT_EQ(discard.form->StringGrid1->RowCount(), 1);
+    EXPECT_EQ(Kept(), QStringList{});
+}
+
+TEST_F(RecoveryTest, AJournalThatCannotBeReadIsKeptAsideAndNamed)
+{
+    files::MakePrivateFolders(Recovery());
+    const std::string path = Recovery() + "/1-damaged.journal";
+    testfiles::WriteAll(path, testfiles::Hex("53 4B 45 44 4A 52 4E 31 ff ff"));
+    Windows next{Q(testfiles::BuiltProgram(""))};
+    next.form->OfferRecovery();
+    ASSERT_EQ(next.dialogs.errors.size(), 1);
+    EXPECT_TRUE(next.dialogs.errors[0].contains(Q(path))) << next.dialogs.errors[0].toStdString();
+    EXPECT_TRUE(next.dialogs.errors[0].contains(Q(path + ".unreadable"))) << next.dialogs.errors[0].toStdString();
+    EXPECT_TRUE(testfiles::Exists(path + ".unreadable"));
+}
+
+TEST_F(RecoveryTest, CleanEndsLeaveNoJournal)
+{
+    LoadAndChange(w);
+    // A load ends the journal before and starts one from the file loaded.
+    Choose(File("SkillName-e.dat"));
+    w.dialogs.presses = {ScriptedDialogs::Press::Discard};
+    f.LoadSkillNameDatButton->click();
+    EXPECT_EQ(Kept(), (QStringList{QStringLiteral(".journal"), QStringLiteral(".plain")}));
+    // A save leaves nothing unsaved; the clean exit then leaves nothing at all.
+    f.StringGrid1->SetCells(2, 1, "Saved");
+    Choose(File("SkillName-e.dat"));
+    f.SaveSkillNameDatButton->click();
+    EXPECT_FALSE(f.isWindowModified());
+    f.StringGrid1->SetCells(2, 2, "Discarded");
+    w.dialogs.presses.push_back(ScriptedDialogs::Press::Discard);
+    f.close();
+    EXPECT_EQ(w.dialogs.errors, QStringList{});
+    EXPECT_EQ(Kept(), QStringList{});
+}
+
+TEST_F(RecoveryTest, AFreshPagesChangesAreRecoveredToo)
+{
+    std::vector<std::string> before;
+    {
+        Windows first{Q(testfiles::BuiltProgram(""))};
+        TStringGrid& g = *first.form->StringGrid2;
+        g.Model().AppendRows(3, PackedRow::Filled(g.ColCount(), "5"));
+        g.SetCells(1, 2, "9");
+        before = State(g);
+    }
+    EndWriters();
+    Windows next{Q(testfiles::BuiltProgram(""))};
+    next.dialogs.recoveries = {Dialogs::RecoverAnswer::Recover};
+    next.form->OfferRecovery();
+    EXPECT_TRUE(next.dialogs.log.value(0).startsWith(QStringLiteral("recover:Recover unsaved changes to SkillGrp.dat (6 changes")))
+        << next.dialogs.log.value(0).toStdString();
+    EXPECT_EQ(State(*next.form->StringGrid2), before);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#include "WindowJournals.h"
+
+#include "Dialogs.h"
+#include "PageJournal.h"
+#include "RecoveryList.h"
+#include "TablePage.h"
+
+#include <QFileInfo>
+#include <QTime>
+#include <QTimer>
+
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+struct WindowJournals::PageJournal {
+    TablePage& page;
+    journal::PageJournal journal;
+    bool failureSaid = false;
+    bool placeCheckPending = false;
+};
+
+WindowJournals::WindowJournals(std::string folder, const std::vector<TablePage*>& pages, Status status,
+                               QObject* parent)
+    : QObject(parent), folder_(std::move(folder)), status_(std::move(status))
+{
+    for (TablePage* page : pages) {
+        pages_.push_back(std::unique_ptr<PageJournal>(new PageJournal{*page, {folder_, page->Document()}}));
+        PageJournal* p = pages_.back().get();
+        connect(&page->Grid->Model(), &GridModel::historyChanged, this, [this, p] {
+            CatchUp(*p);
+            // The command's place after is set once it is over: looked at again from the event
+            // loop, before the next command.
+            if (std::exchange(p->placeCheckPending, true)) return;
+            QTimer::singleShot(0, this, [this, p] {
+                p->placeCheckPending = false;
+                CatchUp(*p);
+            });
+        });
+    }
+}
+
+WindowJournals::~WindowJournals() = default;
+
+WindowJournals::PageJournal* WindowJournals::Find(const TablePage& page)
+{
+    for (const auto& p : pages_)
+        if (&p->page == &page) return p.get();
+    return nullptr;
+}
+
+void WindowJournals::Failed(PageJournal& page, const char* what) noexcept
+{
+    if (std::exchange(page.failureSaid, true)) return;
+    try {
+        status_(QStringLiteral("Unsaved changes to %1 are no longer kept for recovery: %2")
+                    .arg(page.page.DialogTitle, QString::fromUtf8(what)));
+    } catch (...) {
+        // Out of memory for the text: the page goes on without its journal all the same.
+    }
+}
+
+void WindowJournals::CatchUp(PageJournal& page) noexcept
+{
+    try {
+        page.journal.CatchUp();
+    } catch (const std::exception& e) {
+        Failed(page, e.what());
+    }
+}
+
+void WindowJournals::Loaded(const TablePage& page, const std::string& plainFile, const std::string& sourceFile) noexcept
+{
+    PageJournal* p = Find(page);
+    if (!p) return;
+    p->failureSaid = false;
+    try {
+        p->journal.Loaded(plainFile, sourceFile);
+    } catch (const std::exception& e) {
+        Failed(*p, e.what());
+    }
+}
+
+void WindowJournals::EndAll() noexcept
+{
+    for (const auto& p : pages_) p->journal.End();
+}
+
+namespace {
+
+// "14:02" for a journal's last record today, else the date and the time.
+QString LastTimeText(std::int64_t seconds)
+{
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(seconds);
+    return when.date() == QDate::currentDate() ? when.toString(QStringLiteral("HH:mm"))
+                                               : when.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+// The journal renamed aside (".unreadable" after its name), so it is not offered again and is
+// never removed by the editor; the name it has now.
+std::string PutAside(const std::string& path)
+{
+    const std::string aside = path + ".unreadable";
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::u8path(path), std::filesystem::u8path(aside), ec);
+    return ec ? path : aside;
+}
+
+}  // namespace
+
+std::vector<WindowJournals::Recovered> WindowJournals::OfferRecovery(Dialogs& dialogs, QWidget* parent)
+{
+    std::vector<Recovered> recovered;
+    if (folder_.empty()) return recovered;
+    for (const journal::FoundJournal& found : journal::FindJournals(folder_)) {
+        if (found.running) continue;  // another editor's, still being written
+        if (!found.contents) {
+            const std::string aside = PutAside(found.path);
+            dialogs.ErrorBox(parent, QStringLiteral("Error - Recovery"),
+                             QString::fromUtf8(found.error) +
+                                 QStringLiteral(" It is kept as \"%1\".").arg(QString::fromUtf8(aside)));
+            continue;
+        }
+        // Nothing unsaved and nothing dropped: nothing to offer or lose.
+        if (!found.Unsaved() && found.contents->dropped.empty()) {
+            journal::RemoveJournal(found);
+            continue;
+        }
+        PageJournal* page = nullptr;
+        for (const auto& p : pages_)
+            if (p->page.Document().Kind().fileName == found.contents->header.tableKind) page = p.get();
+        const bool taken = std::any_of(recovered.begin(), recovered.end(),
+                                       [&](const Recovered& r) { return page && r.page == &page->page; });
+        if (!page || taken) continue;  // a table this window has no page for, or a page already recovered: later
+        const QString file = found.contents->header.sourcePath.empty()
+                                 ? page->page.DialogTitle
+                                 : QFileInfo(QString::fromUtf8(found.contents->header.sourcePath)).fileName();
+        const QString question = QStringLiteral("Recover unsaved changes to %1 (%2 changes, last at %3)?")
+                                     .arg(file, QString::fromStdString(journal::CountText(found.Changes())),
+                                          LastTimeText(found.LastTime()));
+        switch (dialogs.RecoverChanges(parent, question)) {
+        case Dialogs::RecoverAnswer::Recover:
+            if (Recover(*page, found.path, dialogs, parent))
+                recovered.push_back({&page->page, found.contents->header.sourcePath});
+            break;
+        case Dialogs::RecoverAnswer::Discard: journal::RemoveJournal(found); break;
+        case Dialogs::RecoverAnswer::Later: break;
+        }
+    }
+    return recovered;
+}
+
+bool WindowJournals::Recover(PageJournal& page, const std::string& journalPath, Dialogs& dialogs, QWidget* parent)
+{
+    const QString caption = QStringLiteral("Error - ") + page.page.DialogTitle;
+    journal::PageJournal::Recovery recovery;
+    try {
+        recovery = page.journal.ReadRecovery(journalPath);
+    } catch (const std::exception& e) {
+        const std::string aside = PutAside(journalPath);
+        dialogs.ErrorBox(parent, caption,
+                         QString::fromUtf8(e.what()) + QStringLiteral(" The journal is kept as \"%1\".")
+                                                           .arg(QString::fromUtf8(aside)));
+        return false;
+    }
+    GridModel& model = page.page.Grid->Model();
+    model.ReplaceContent([&] { page.journal.PutRecovered(recovery); });
+    page.page.Grid->SetPlace(recovery.replayed.place);
+    QString said;
+    if (!recovery.contents.dropped.empty())
+        said += QStringLiteral("The end of the journal was damaged and is left out: %1. ")
+                    .arg(QString::fromUtf8(recovery.contents.dropped));
+    if (!recovery.replayed.stopped.empty())
+        said += QStringLiteral("Changes from record %1 on could not be applied: %2. ")
+                    .arg(recovery.replayed.applied + 1)
+                    .arg(QString::fromUtf8(recovery.replayed.stopped));
+    try {
+        page.journal.Adopt(recovery);
+    } catch (const std::exception& e) {
+        Failed(page, e.what());
+    }
+    if (!said.isEmpty()) dialogs.ErrorBox(parent, caption, said.trimmed());
+    if (recovery.sourceChanged)
+        status_(QStringLiteral("%1 changed on disk since these changes were made: the page holds the recovered rows.")
+                    .arg(page.page.DialogTitle));
+    return true;
+}
