@@ -2,11 +2,10 @@
 // page that then equals the one that wrote it (rows, history, modified mark, save), ended with
 // nothing left behind; a journal that cannot be read stays where it is.
 #include "FileReplacement.h"
+#include "JournalFixture.h"
 #include "PageJournal.h"
 #include "RecoveryFolder.h"
 #include "RecoveryList.h"
-#include "RowStoreFixture.h"
-#include "SkillGrpUnit.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -32,47 +31,9 @@ std::vector<std::string> Kinds(const std::string& folder)
     return kinds;
 }
 
-// A SkillGrp plain table of `count` records, skill ids 100, 101, ...
-void WritePlainTable(const std::string& path, int count)
-{
-    tables::TSkillGrp table(count);
-    for (int i = 0; i < count; ++i) table.Items[static_cast<std::size_t>(i)].skill_id = 100 + i;
-    table.Save(path, nullptr);
-}
-
-// The bytes a save of the document writes.
-std::string Saved(document::TableDocument& doc, const std::string& path)
-{
-    {
-        files::TemporaryFile file(path);
-        doc.FormatPlainTable()->WriteTo(file, nullptr);
-        const testfiles::Bytes bytes = testfiles::ReadAll(path);
-        return std::string(bytes.begin(), bytes.end());
-    }
-}
-
-// What a page shows and will show: its rows, its modified mark, and what undo and redo offer,
-// as far back as undo goes.
-std::vector<std::string> State(RowStore& s)
-{
-    std::vector<std::string> out;
-    const auto note = [&] {
-        for (const std::string& row : storefixture::Rows(s)) out.push_back(row);
-        out.push_back(s.Modified() ? "modified" : "saved");
-    };
-    note();
-    int undone = 0;
-    for (; s.CanUndo(); ++undone) {
-        s.PrepareUndo();
-        s.UndoPrepared();
-        note();
-    }
-    for (; undone > 0; --undone) {
-        s.PrepareRedo();
-        s.RedoPrepared();
-    }
-    return out;
-}
+using journalfixture::PageState;
+using journalfixture::SavedBytes;
+using journalfixture::WritePlainTable;
 
 class PageJournalTest : public ::testing::Test {
 protected:
@@ -136,8 +97,8 @@ TEST_F(PageJournalTest, ARecoveredPageEqualsThePageThatWroteIt)
     journal.Adopt(recovery);
     EXPECT_FALSE(testfiles::Exists(journalPath));
     EXPECT_EQ(Kinds(folder), (std::vector<std::string>{".journal", ".plain"}));
-    EXPECT_EQ(State(page->Rows()), State(doc->Rows()));
-    EXPECT_EQ(Saved(*page, dir.File("page.ses")), Saved(*doc, dir.File("doc.ses")));
+    EXPECT_EQ(PageState(page->Rows()), PageState(doc->Rows()));
+    EXPECT_EQ(SavedBytes(*page, dir.File("page.ses")), SavedBytes(*doc, dir.File("doc.ses")));
 
     // The recovered page goes on in its own journal, which recovers the same way.
     page->Rows().Commit(page->Rows().MakeCellChange(0, 2, "5"), {}, "Cell Edit");
@@ -146,7 +107,7 @@ TEST_F(PageJournalTest, ARecoveredPageEqualsThePageThatWroteIt)
     journal::PageJournal second(folder, *again);
     journal::PageJournal::Recovery next = second.ReadRecovery(journal.Path());
     second.PutRecovered(next);
-    EXPECT_EQ(State(again->Rows()), State(page->Rows()));
+    EXPECT_EQ(PageState(again->Rows()), PageState(page->Rows()));
 
     // A clean end leaves nothing.
     second.End();
@@ -180,7 +141,7 @@ TEST_F(PageJournalTest, ASourceChangedSinceIsStillRecoveredAndSaysSo)
     journal::PageJournal::Recovery recovery = other.ReadRecovery(journal.Path());
     EXPECT_TRUE(recovery.sourceChanged);
     other.PutRecovered(recovery);
-    EXPECT_EQ(State(page->Rows()), State(doc->Rows()));
+    EXPECT_EQ(PageState(page->Rows()), PageState(doc->Rows()));
 }
 
 TEST_F(PageJournalTest, ALoadEndsTheJournalBefore)
