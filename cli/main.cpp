@@ -20,7 +20,6 @@
 #include "TableError.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
