@@ -51,7 +51,7 @@ void RemoveQuietly(const std::string& path) noexcept
 
 }  // namespace
 
-void DescribeSource(const std::string& path, JournalHeader& header)
+void DescribeSource(const std::string& path, JournalHeader& header, bool hash)
 {
     const fs::path p = files::PathOf(path);
     std::error_code ec;
@@ -60,6 +60,7 @@ void DescribeSource(const std::string& path, JournalHeader& header)
     const auto time = fs::last_write_time(p, ec);
     header.sourceTime =
         ec ? 0 : std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+    if (!hash) return;
     const files::MappedFile bytes(path);
     header.sourceHash = Crc32(bytes.Data(), bytes.Size());
 }
@@ -126,6 +127,20 @@ void PageJournal::Loaded(const std::string& plainFile, const std::string& source
         stopped_ = true;
         throw;
     }
+}
+
+bool PageJournal::SourceChangedOnDisk(const std::string& target) const
+{
+    if (base_.sourcePath.empty() || !files::SameFile(target, base_.sourcePath)) return false;
+    JournalHeader now;
+    DescribeSource(target, now, false);
+    return now.sourceSize != base_.sourceSize || now.sourceTime != base_.sourceTime;
+}
+
+void PageJournal::SourceSaved(const std::string& target)
+{
+    base_.sourcePath = target;
+    DescribeSource(target, base_);
 }
 
 void PageJournal::CatchUp()

@@ -41,6 +41,12 @@ public:
     // discarded, or the window closed).
     void End() noexcept;
 
+    // Whether target is the file the rows were loaded from (or last saved to) and its size or
+    // modification time changed since: another program wrote it.
+    bool SourceChangedOnDisk(const std::string& target) const;
+    // A save wrote target: it is now the file the rows came from.
+    void SourceSaved(const std::string& target);
+
     // Whether changes are being written down, and where.
     bool Writing() const { return writer_ != nullptr; }
     std::string Path() const { return writer_ ? writer_->Path() : std::string(); }
@@ -76,7 +82,8 @@ private:
     bool stopped_ = false;  // a write failed: nothing is written until the next load
 };
 
-// The source as the header names it, read now: size, modification time and CRC-32 of its bytes.
-void DescribeSource(const std::string& path, JournalHeader& header);
+// The source as the header names it, read now: size, modification time and, when hash is set,
+// the CRC-32 of its bytes.
+void DescribeSource(const std::string& path, JournalHeader& header, bool hash = true);
 
 }  // namespace journal

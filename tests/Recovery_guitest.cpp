@@ -13,6 +13,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 using tables::TSkillName_e;
 
 namespace {
@@ -38,6 +40,12 @@ struct StateFolder {
     // start time (an id the system gave to another process since).
     void EndWriters() const
     {
+        RewriteHeaders([](journal::JournalHeader& h) { h.writerStart += 1; });
+    }
+    // Gives every journal's header what change makes of it.
+    template <class Change>
+    void RewriteHeaders(const Change& change) const
+    {
         std::error_code ec;
         for (const auto& e : std::filesystem::directory_iterator(Recovery(), ec)) {
             if (e.path().extension() != ".journal") continue;
@@ -45,7 +53,7 @@ struct StateFolder {
             const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
             const journal::JournalContents read = journal::ReadJournal(all);
             journal::JournalHeader header = read.header;
-            header.writerStart += 1;
+            change(header);
             const std::string rest(all.substr(journal::EncodeHeader(read.header).size()));
             const std::string again = journal::EncodeHeader(header) + rest;
             testfiles::WriteAll(e.path().string(), testfiles::Bytes(again.begin(), again.end()));
@@ -235,6 +243,60 @@ TEST_F(RecoveryTest, AFreshPagesChangesAreRecoveredToo)
     EXPECT_TRUE(next.dialogs.log.value(0).startsWith(QStringLiteral("recover:Recover unsaved changes to SkillGrp.dat (6 changes")))
         << next.dialogs.log.value(0).toStdString();
     EXPECT_EQ(State(*next.form->StringGrid2), before);
+}
+
+TEST_F(RecoveryTest, LoadingAFileAnotherEditorHasUnsavedChangesToAsksFirst)
+{
+    {
+        Windows other{Q(testfiles::BuiltProgram(""))};
+        LoadAndChange(other);
+    }
+    // Its journal now looks written by another editor that still runs: this test's parent.
+    const auto parent = static_cast<std::uint64_t>(::getppid());
+    RewriteHeaders([&](journal::JournalHeader& h) { h.writerPid = parent, h.writerStart = 0; });
+    const QString question = QStringLiteral(
+        "confirm-no:SkillName-e.dat has unsaved changes in another editor window (process %1) since ").arg(parent);
+    Choose(File("SkillName-e.dat"));
+    w.dialogs.presses = {ScriptedDialogs::Press::No};
+    f.LoadSkillNameDatButton->click();
+    EXPECT_TRUE(w.dialogs.log.value(1).startsWith(question)) << w.dialogs.log.value(1).toStdString();
+    EXPECT_TRUE(w.dialogs.log.value(1).endsWith(QStringLiteral(". Load it all the same?")));
+    EXPECT_EQ(f.StringGrid1->RowCount(), 1);  // not loaded
+    Choose(File("SkillName-e.dat"));
+    w.dialogs.presses = {ScriptedDialogs::Press::Yes};
+    f.LoadSkillNameDatButton->click();
+    EXPECT_EQ(f.StringGrid1->RowCount(), 5);
+    EXPECT_EQ(w.dialogs.errors, QStringList{});
+}
+
+TEST_F(RecoveryTest, ASaveOverAFileChangedOnDiskSinceItsLoadAsksFirst)
+{
+    LoadAndChange(w);
+    TSkillName_e other(1);
+    other.Items[0] = {9, 9, "Written by another program", "", "", ""};
+    const testfiles::Bytes theirs = PlainBytes(other);
+    EncodeTo(File("SkillName-e.dat"), theirs);
+    const QString question =
+        QStringLiteral("confirm-no:SkillName-e.dat was changed on disk since it was loaded. Replace it?");
+    Choose(File("SkillName-e.dat"));
+    w.dialogs.presses = {ScriptedDialogs::Press::No};
+    f.SaveSkillNameDatButton->click();
+    EXPECT_EQ(w.dialogs.log.mid(1), (QStringList{QStringLiteral("save:SkillName-e.dat"), question}));
+    EXPECT_EQ(DecodeFile(File("SkillName-e.dat")), theirs);
+    EXPECT_TRUE(f.isWindowModified());
+    // Yes replaces it; the file saved is then the page's own: the next save asks nothing.
+    Choose(File("SkillName-e.dat"));
+    w.dialogs.presses = {ScriptedDialogs::Press::Yes};
+    f.SaveSkillNameDatButton->click();
+    EXPECT_FALSE(f.isWindowModified());
+    EXPECT_NE(DecodeFile(File("SkillName-e.dat")), theirs);
+    f.StringGrid1->SetCells(2, 1, "Again");
+    Choose(File("SkillName-e.dat"));
+    f.SaveSkillNameDatButton->click();
+    EXPECT_EQ(w.dialogs.log.mid(3), (QStringList{QStringLiteral("save:SkillName-e.dat"), question,
+                                                 QStringLiteral("save:SkillName-e.dat")}));
+    EXPECT_FALSE(f.isWindowModified());
+    EXPECT_EQ(w.dialogs.errors, QStringList{});
 }
 
 }  // namespace

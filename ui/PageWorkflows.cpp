@@ -145,6 +145,7 @@ void TMainForm::LoadPage(TablePage& page, const QString& file)
         if (file.isEmpty() && !dialogs_->OpenFile(this, page.DialogTitle, chosen)) return;
         files.last = chosen;
         if (!MayUseFileOfOtherTable(page, chosen, false)) return;
+        if (!journals_->MayLoad(codec::LocalPath(chosen), *dialogs_, this)) return;
         const QString source = chosen;
         if (const auto form = sheets::FormOfFileName(codec::LocalPath(source))) return LoadSheet(page, source, *form);
         // The tool decodes into a file of our own, made empty beside the source (a free numbered
@@ -234,6 +235,7 @@ bool TMainForm::SaveTo(TablePage& page, const QString& target)
     const Workflow workflow(*this, page);  // no edits on the page until the save and its error box are over
     Guard([&] {
         if (!MayUseFileOfOtherTable(page, target, true)) return;
+        if (!journals_->MaySaveOver(page, codec::LocalPath(target), *dialogs_, this)) return;
         if (const auto form = sheets::FormOfFileName(codec::LocalPath(target))) {
             SaveSheet(page, target, *form);
             saved = true;
@@ -265,6 +267,7 @@ bool TMainForm::SaveTo(TablePage& page, const QString& target)
             return;
         replacement.Commit();
         page.Grid->Model().MarkSaved(savedStep);
+        journals_->Saved(page, codec::LocalPath(target));  // the file the next save checks
         files_[static_cast<std::size_t>(PageIndex(page))].encoded = target;
         saved = true;
         SetStatus(QStringLiteral("Deleting temporary file."));

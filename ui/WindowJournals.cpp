@@ -1,7 +1,9 @@
 #include "WindowJournals.h"
 
 #include "Dialogs.h"
+#include "FileReplacement.h"
 #include "PageJournal.h"
+#include "Processes.h"
 #include "RecoveryList.h"
 #include "TablePage.h"
 
@@ -88,6 +90,25 @@ void WindowJournals::EndAll() noexcept
     for (const auto& p : pages_) p->journal.End();
 }
 
+bool WindowJournals::MaySaveOver(const TablePage& page, const std::string& target, Dialogs& dialogs, QWidget* parent)
+{
+    const PageJournal* p = Find(page);
+    if (!p || !p->journal.SourceChangedOnDisk(target)) return true;
+    const QString file = QFileInfo(QString::fromUtf8(target)).fileName();
+    return dialogs.ConfirmDefaultNo(parent, QStringLiteral("%1 was changed on disk since it was loaded. Replace it?").arg(file));
+}
+
+void WindowJournals::Saved(const TablePage& page, const std::string& target) noexcept
+{
+    PageJournal* p = Find(page);
+    if (!p) return;
+    try {
+        p->journal.SourceSaved(target);
+    } catch (const std::exception&) {
+        // The file just written cannot be read back: the next save asks nothing about it.
+    }
+}
+
 namespace {
 
 // "14:02" for a journal's last record today, else the date and the time.
@@ -109,6 +130,25 @@ std::string PutAside(const std::string& path)
 }
 
 }  // namespace
+
+bool WindowJournals::MayLoad(const std::string& sourceFile, Dialogs& dialogs, QWidget* parent)
+{
+    if (folder_.empty()) return true;
+    const std::uint64_t self = journal::ThisProcess().pid;
+    for (const journal::FoundJournal& found : journal::FindJournals(folder_)) {
+        if (!found.running || !found.contents || !found.Unsaved()) continue;
+        const journal::JournalContents& c = *found.contents;
+        if (c.header.writerPid == self || c.header.sourcePath.empty() || !files::SameFile(c.header.sourcePath, sourceFile))
+            continue;
+        const QString question =
+            QStringLiteral("%1 has unsaved changes in another editor window (process %2) since %3. Load it all the same?")
+                .arg(QFileInfo(QString::fromUtf8(sourceFile)).fileName())
+                .arg(c.header.writerPid)
+                .arg(LastTimeText(c.records.empty() ? c.header.created : c.records.front().time));
+        if (!dialogs.ConfirmDefaultNo(parent, question)) return false;
+    }
+    return true;
+}
 
 std::vector<WindowJournals::Recovered> WindowJournals::OfferRecovery(Dialogs& dialogs, QWidget* parent)
 {

@@ -36,6 +36,14 @@ public:
     // The window closes cleanly: every journal and what it kept go.
     void EndAll() noexcept;
 
+    // Before a load of sourceFile: when another running editor has unsaved changes to it in its
+    // journal, says so and asks whether to load it all the same.
+    bool MayLoad(const std::string& sourceFile, Dialogs& dialogs, QWidget* parent);
+    // Before a save over target: when it is the file the page's rows came from and it changed on
+    // disk since, asks whether to replace it. After the save, Saved notes the file written.
+    bool MaySaveOver(const TablePage& page, const std::string& target, Dialogs& dialogs, QWidget* parent);
+    void Saved(const TablePage& page, const std::string& target) noexcept;
+
     // A page recovered at start, and the encoded file its rows came from (empty for a new table).
     struct Recovered {
         TablePage* page;
