@@ -90,7 +90,7 @@ TStringGrid::TStringGrid(GridModel* model, QWidget* parent) : QTableView(parent)
                     QAbstractItemView::AnyKeyPressed);
     setTabKeyNavigation(false);  // Tab moves the focus on to the next control
     setWordWrap(false);
-    verticalHeader()->hide();
+    // Row numbers at the left: the grid row, which the status texts and errors name too.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setSectionsMovable(false);

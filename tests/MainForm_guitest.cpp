@@ -2,6 +2,7 @@
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
 
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -78,6 +79,24 @@ TEST(MainForm, ChangingThePageFocusesItsGrid)
     EXPECT_EQ(QApplication::focusWidget(), f.StringGrid3);
     f.PageControl1->setCurrentIndex(1);
     EXPECT_EQ(QApplication::focusWidget(), f.StringGrid2);
+}
+
+TEST(MainForm, RowNumbersAtTheLeftAreTheGridRows)
+{
+    testfiles::TempDir dir;
+    Windows w(QString::fromLocal8Bit(dir.Path().c_str()));
+    TMainForm& f = *w.form;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.PageControl1->setCurrentIndex(1);
+    TStringGrid& grid = *f.StringGrid2;
+    grid.SetRowCount(4);  // the header row and three data rows
+    QCoreApplication::processEvents();  // the view lays out its margins from the event loop
+    EXPECT_TRUE(grid.verticalHeader()->isVisible());
+    EXPECT_GT(grid.viewport()->x(), grid.verticalHeader()->x());  // the numbers take room before the cells
+    // The header row is row 0, so the first data row is row 1, as the status texts and errors
+    // name it.
+    for (int section = 0; section < 3; ++section)
+        EXPECT_EQ(grid.model()->headerData(section, Qt::Vertical).toString(), QString::number(section + 1));
 }
 
 TEST(MainForm, HelpButtonShowsTheHelpWindowModally)
