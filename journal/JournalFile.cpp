@@ -70,12 +70,15 @@ JournalWriter::JournalWriter(const std::string& path, const JournalHeader& heade
 void JournalWriter::Write(const std::vector<Record>& records)
 {
     if (records.empty()) return;
-    std::string bytes;
-    for (const Record& r : records) bytes += EncodeRecord(r, header_.id, sequence_ + 1 + (&r - records.data()));
-    file_.Append(bytes.data(), bytes.size());
+    // Each record goes to the file as soon as it is made (a sheet's rows are not held twice);
+    // one sync makes them all count.
+    for (const Record& r : records) {
+        const std::string bytes = EncodeRecord(r, header_.id, sequence_ + 1);
+        file_.Append(bytes.data(), bytes.size());
+        ++sequence_;
+        bytes_ += bytes.size();
+    }
     file_.Sync();
-    sequence_ += records.size();
-    bytes_ += bytes.size();
 }
 
 }  // namespace journal

@@ -67,7 +67,9 @@ std::uint32_t IdCrc(std::uint64_t id)
 std::string Framed(std::string body, std::uint32_t seed)
 {
     if (body.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("A journal record over 4 GB");
-    std::string frame(8, '\0');
+    std::string frame;
+    frame.reserve(8 + body.size());
+    frame.resize(8);
     PutU32(frame, 0, static_cast<std::uint32_t>(body.size()));
     PutU32(frame, 4, Crc32(body.data(), body.size(), seed));
     frame += body;

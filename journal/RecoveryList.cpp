@@ -4,8 +4,10 @@
 #include "Processes.h"
 #include "RecoveryFolder.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 namespace journal {
@@ -52,6 +54,30 @@ void RemoveJournal(const FoundJournal& found) noexcept
             std::filesystem::remove(journal.parent_path() / files::PathOf(found.contents->header.basePlainFile), ec);
         std::filesystem::remove(journal, ec);
     } catch (...) {
+    }
+}
+
+void RemoveOrphanedKeptFiles(const std::string& folder, const std::vector<FoundJournal>& found) noexcept
+{
+    try {
+        std::set<std::string> named;
+        for (const FoundJournal& f : found) {
+            if (!f.contents) return;
+            named.insert(f.contents->header.basePlainFile);
+        }
+        std::error_code ec;
+        std::vector<std::filesystem::path> orphans;
+        for (std::filesystem::directory_iterator it(files::PathOf(folder), ec), end; !ec && it != end; it.increment(ec)) {
+            const std::filesystem::path& p = it->path();
+            if (p.extension() == ".unreadable") return;
+            const std::string name = p.filename().u8string();
+            if (p.extension() != ".plain" || named.count(name) || !it->is_regular_file(ec)) continue;
+            const std::uint64_t pid = std::strtoull(name.c_str(), nullptr, 10);
+            if (pid != 0 && !ProcessRunning({pid, 0})) orphans.push_back(p);
+        }
+        for (const std::filesystem::path& p : orphans) std::filesystem::remove(p, ec);
+    } catch (...) {
+        // Out of memory: the files stay for the next start.
     }
 }
 

@@ -31,6 +31,12 @@ std::vector<FoundJournal> FindJournals(const std::string& folder);
 // unsaved).
 void RemoveJournal(const FoundJournal& found) noexcept;
 
+// Removes the kept plain files of the folder that no journal names and whose maker (the process
+// id their name begins with) no longer runs: an editor that ended between keeping a file and
+// starting its journal. Nothing is removed while the folder holds a journal that cannot be read,
+// or one put aside, which may name one.
+void RemoveOrphanedKeptFiles(const std::string& folder, const std::vector<FoundJournal>& found) noexcept;
+
 // Whether records, replayed from a loaded or fresh page, leave it with unsaved changes: the
 // history's position after them is not the one last saved (the start counts as saved).
 bool LeavesUnsavedChanges(const std::vector<Record>& records);

@@ -4,6 +4,7 @@
 #include "FileReplacement.h"
 #include "JournalFixture.h"
 #include "PageJournal.h"
+#include "Processes.h"
 #include "RecoveryFolder.h"
 #include "RecoveryList.h"
 #include "TestFiles.h"
@@ -198,6 +199,27 @@ TEST_F(PageJournalTest, AJournalThatCannotBeWrittenLosesNoChange)
     EXPECT_NO_THROW(journal.CatchUp());  // said once; the page goes on without a journal
     EXPECT_EQ(s.Cell(0, 1), "9");
     EXPECT_EQ(s.RowCount(), 3);
+}
+
+TEST_F(PageJournalTest, AKeptFileNoJournalNamesGoesWhenItsMakerHasEnded)
+{
+    const auto doc = document::MakeTableDocument(1);
+    journal::PageJournal journal(folder, *doc);
+    Load(*doc, journal);
+    Edit(*doc, journal);
+    // Left by editors that ended before their journals began: a process id no system gives, and
+    // this process's own, which still runs.
+    testfiles::WriteAll(folder + "/2147483646-0000000000000001.plain", testfiles::Hex("00"));
+    testfiles::WriteAll(folder + "/" + std::to_string(journal::ThisProcess().pid) + "-0000000000000002.plain",
+                        testfiles::Hex("00"));
+    journal::RemoveOrphanedKeptFiles(folder, journal::FindJournals(folder));
+    EXPECT_FALSE(testfiles::Exists(folder + "/2147483646-0000000000000001.plain"));
+    EXPECT_EQ(Kinds(folder), (std::vector<std::string>{".journal", ".plain", ".plain"}));
+    // A journal that cannot be read may name any of them: nothing goes then.
+    testfiles::WriteAll(folder + "/2147483646-0000000000000001.plain", testfiles::Hex("00"));
+    testfiles::WriteAll(folder + "/x.journal.unreadable", testfiles::Hex("00"));
+    journal::RemoveOrphanedKeptFiles(folder, journal::FindJournals(folder));
+    EXPECT_TRUE(testfiles::Exists(folder + "/2147483646-0000000000000001.plain"));
 }
 
 #ifndef _WIN32

@@ -154,7 +154,9 @@ std::vector<WindowJournals::Recovered> WindowJournals::OfferRecovery(Dialogs& di
 {
     std::vector<Recovered> recovered;
     if (folder_.empty()) return recovered;
-    for (const journal::FoundJournal& found : journal::FindJournals(folder_)) {
+    const std::vector<journal::FoundJournal> journals = journal::FindJournals(folder_);
+    journal::RemoveOrphanedKeptFiles(folder_, journals);
+    for (const journal::FoundJournal& found : journals) {
         if (found.running) continue;  // another editor's, still being written
         if (!found.contents) {
             const std::string aside = PutAside(found.path);
