@@ -56,6 +56,8 @@ RowStore::Change MakeChange(RowStore& store, const ChangeRecord& c)
         switch (r.form) {
         case RangeRows::Form::Cells:
             if (range.first + range.removed > store.RowCount()) throw std::invalid_argument("Rows beyond the table");
+            if (r.cells.size() != static_cast<std::size_t>(range.inserted))
+                throw std::invalid_argument("Row ranges that do not match their rows");
             for (int k = 0; k < range.inserted; ++k) {
                 std::string row = store.PackedRowAt(range.first + k);
                 for (const auto& [col, text] : r.cells[static_cast<std::size_t>(k)]) {

@@ -1,10 +1,15 @@
 #include "Processes.h"
 
+#include <cstdint>
+
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
+#ifndef PROCESS_QUERY_LIMITED_INFORMATION  // older SDK headers name it only for Vista and later
+#define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
+#endif
 #else
 #include <cerrno>
 #include <csignal>
