@@ -245,6 +245,30 @@ TEST_F(RecoveryTest, AFreshPagesChangesAreRecoveredToo)
     EXPECT_EQ(State(*next.form->StringGrid2), before);
 }
 
+TEST_F(RecoveryTest, TheCurrentCellComesBackWhereTheLastCommandLeftIt)
+{
+    GridPlace where;
+    {
+        Windows first{Q(testfiles::BuiltProgram(""))};
+        LoadAndChange(first);
+        TStringGrid& g = *first.form->StringGrid1;
+        g.setFocus();
+        g.SetCurrentCell(3, 2);
+        g.SetCells(3, 2, "edited here");
+        g.SetCurrentCell(1, 1);
+        QTest::keyClick(&g, Qt::Key_Z, Qt::ControlModifier);  // undo: back where the edit was made
+        where = g.Place();
+        EXPECT_EQ(where.col, 3);
+        g.SetCurrentCell(where.col == 1 ? 2 : 1, 1);  // moving about is no change
+    }
+    EndWriters();
+    Windows next{Q(testfiles::BuiltProgram(""))};
+    next.dialogs.recoveries = {Dialogs::RecoverAnswer::Recover};
+    next.form->OfferRecovery();
+    const GridPlace got = next.form->StringGrid1->Place();
+    EXPECT_EQ(got, where) << got.col << "," << got.row << " where " << where.col << "," << where.row;
+}
+
 TEST_F(RecoveryTest, LoadingAFileAnotherEditorHasUnsavedChangesToAsksFirst)
 {
     {
