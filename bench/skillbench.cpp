@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -203,6 +204,11 @@ void PrintFigureLines(const std::vector<Result>& results)
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The windows' journals of unsaved changes (and the tables their loads keep) go to a folder
+    // of this process's own, gone when it ends, never to the user's state folder; the figures
+    // include writing them.
+    const QTemporaryDir state;
+    if (state.isValid()) qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() == 5 && args[1] == QStringLiteral("--child")) {
