@@ -1,6 +1,7 @@
 // A page's journal over its life: kept from a load, written at every change, recovered into a
 // page that then equals the one that wrote it (rows, history, modified mark, save), ended with
 // nothing left behind; a journal that cannot be read stays where it is.
+#include "AppendOnlyFile.h"
 #include "FileReplacement.h"
 #include "JournalFixture.h"
 #include "PageJournal.h"
@@ -16,6 +17,10 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -220,6 +225,28 @@ TEST_F(PageJournalTest, AKeptFileNoJournalNamesGoesWhenItsMakerHasEnded)
     testfiles::WriteAll(folder + "/x.journal.unreadable", testfiles::Hex("00"));
     journal::RemoveOrphanedKeptFiles(folder, journal::FindJournals(folder));
     EXPECT_TRUE(testfiles::Exists(folder + "/2147483646-0000000000000001.plain"));
+}
+
+// A kept file copied when it cannot be moved (another disk): the same bytes, private, and never
+// over a file that is there, which stays as it was.
+TEST(KeptFileCopy, IsWholePrivateAndNeverOverAFile)
+{
+    const testfiles::TempDir dir;
+    testfiles::Bytes bytes(3 << 20);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + (i >> 12));
+    testfiles::WriteAll(dir.File("decoded.tmp"), bytes);
+    files::CopyToPrivateFile(dir.File("decoded.tmp"), dir.File("kept.plain"));
+    EXPECT_EQ(testfiles::ReadAll(dir.File("kept.plain")), bytes);
+#ifndef _WIN32
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.File("kept.plain").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+#endif
+    testfiles::WriteAll(dir.File("theirs.plain"), testfiles::Hex("01 02"));
+    EXPECT_THROW(files::CopyToPrivateFile(dir.File("decoded.tmp"), dir.File("theirs.plain")), files::FileError);
+    EXPECT_EQ(testfiles::ReadAll(dir.File("theirs.plain")), testfiles::Hex("01 02"));
+    EXPECT_THROW(files::CopyToPrivateFile(dir.File("missing.tmp"), dir.File("other.plain")), files::FileError);
+    EXPECT_FALSE(testfiles::Exists(dir.File("other.plain")));
 }
 
 #ifndef _WIN32
