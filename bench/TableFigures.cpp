@@ -58,6 +58,10 @@ public:
         std::exit(2);
     }
     void ShowModal(QDialog&) override {}
+    FindReplaceAction FindReplace(QWidget*, FindReplaceQuery&, const QString&) override
+    {
+        return FindReplaceAction::Close;
+    }
     RecoverAnswer RecoverChanges(QWidget*, const QString&) override { return RecoverAnswer::Later; }
 };
 

@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "FindReplaceDialog.h"
+
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -103,6 +105,11 @@ void QtDialogs::ErrorBox(QWidget* parent, const QString& caption, const QString&
 }
 
 void QtDialogs::ShowModal(QDialog& dialog) { dialog.exec(); }
+
+FindReplaceAction QtDialogs::FindReplace(QWidget* parent, FindReplaceQuery& query, const QString& news)
+{
+    return RunFindReplaceDialog(parent, query, news);
+}
 
 Dialogs::RecoverAnswer QtDialogs::RecoverChanges(QWidget* parent, const QString& message)
 {

@@ -1,5 +1,7 @@
 #pragma once
 // Every modal question the window asks goes through this interface, so tests can answer them.
+#include "FindReplaceQuery.h"
+
 #include <QString>
 
 class QDialog;
@@ -35,6 +37,10 @@ public:
                           const QString& details = QString()) = 0;
     // Shows a window modally and returns when it is closed.
     virtual void ShowModal(QDialog& dialog) = 0;
+    // The Find and Replace window, modal: query offered, and receiving what the user left in it;
+    // news is what the last action did (empty when none), shown on its last line. Returns the
+    // button pressed.
+    virtual FindReplaceAction FindReplace(QWidget* parent, FindReplaceQuery& query, const QString& news) = 0;
 
     // The answers to the offer, at start, of unsaved changes an editor left in its journal.
     enum class RecoverAnswer { Recover, Discard, Later };
@@ -56,5 +62,6 @@ public:
     void ErrorBox(QWidget* parent, const QString& caption, const QString& message,
                   const QString& details = QString()) override;
     void ShowModal(QDialog& dialog) override;
+    FindReplaceAction FindReplace(QWidget* parent, FindReplaceQuery& query, const QString& news) override;
     RecoverAnswer RecoverChanges(QWidget* parent, const QString& message) override;
 };

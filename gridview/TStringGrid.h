@@ -78,6 +78,7 @@ public:
     // rules, only the characters every cell refuses are refused (RefusedCellCharacters). A
     // refused edit leaves the cell as it was. The rules outlive the grid.
     void SetColumnRules(const gridstore::ColumnRules* rules) { rules_ = rules; }
+    const gridstore::ColumnRules* Rules() const { return rules_; }
     // Why column col cannot keep text, by the grid's rules; empty when it can.
     QString RefusedText(int col, const QString& text) const;
 

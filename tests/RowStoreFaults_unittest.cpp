@@ -1,14 +1,18 @@
-// A change of several row ranges, its undo and its redo, with each allocation failing in turn
+// A change of several row ranges, its undo and its redo, and a Replace All, with each allocation
+// failing in turn
 // (operator new is the tests' own, see AllocationFaults.h): the step that makes the change (or
 // prepares the undo or redo) either succeeds or throws std::bad_alloc and leaves the store
 // exactly as it was, and the step that puts it in place allocates nothing at all.
 #include "AllocationFaults.h"
+#include "ReplaceRule.h"
 #include "RowStoreFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -119,6 +123,34 @@ TEST(RowStoreFaults, ASeveralRangesChangeUndoAndRedoFailEachAllocationInTurn)
                     break;
                 }
             }
+        }
+    }
+}
+
+// Replace All (its rows made, its step named with its count) with each allocation failing in
+// turn: the store stays as it was, or the change is made and its commit allocates nothing.
+TEST(RowStoreFaults, AReplaceAllFailsEachAllocationInTurn)
+{
+    // Records 1, 10 and 11 show "r1..." in both columns: six cells, in rows 2, 11 and 12.
+    const gridstore::PlainCellMatch match("r1", "a text too long for a string's own room", false);
+    const gridstore::CellRefusal keepsAll = [](int, std::string_view) { return std::string(); };
+    const gridstore::CellRect everyCell{0, 0, 1, 20};
+    RowStore expected(2);
+    Prepare(expected);
+    expected.Commit(std::move(*gridstore::MakeReplaceAll(expected, everyCell, match, keepsAll).change), {});
+    const std::vector<std::string> done = State(expected);
+    for (std::int64_t fail = 0;; ++fail) {
+        RowStore s(2);
+        Prepare(s);
+        std::optional<RowStore::Change> change;
+        const bool reached = FailOne(
+            s, fail, [&] { change = gridstore::MakeReplaceAll(s, everyCell, match, keepsAll).change; },
+            [&] { s.Commit(std::move(*change), {}); });
+        if (!reached) {
+            EXPECT_EQ(State(s), done);
+            EXPECT_STREQ(s.UndoName(), "Replace All (6 cells)");
+            EXPECT_GE(fail, 3);  // the failures did reach the change
+            break;
         }
     }
 }

@@ -14,6 +14,7 @@
 #include <deque>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 // Tests print texts of the window readably when an expectation fails.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -105,6 +106,26 @@ public:
     }
     QDialog* modalShown = nullptr;
     bool modalWasModal = false;
+
+    // The next answers of the Find and Replace window: the query left in it and the button
+    // pressed; none left is Close. The log has "find-replace:<news>" for each showing, and
+    // offeredQueries the query each offered.
+    struct FindReplaceAnswer {
+        FindReplaceQuery query;
+        FindReplaceAction action;
+    };
+    std::deque<FindReplaceAnswer> findReplaceAnswers;
+    std::vector<FindReplaceQuery> offeredQueries;
+    FindReplaceAction FindReplace(QWidget*, FindReplaceQuery& query, const QString& news) override
+    {
+        log << QStringLiteral("find-replace:") + news;
+        offeredQueries.push_back(query);
+        if (findReplaceAnswers.empty()) return FindReplaceAction::Close;
+        query = findReplaceAnswers.front().query;
+        const FindReplaceAction action = findReplaceAnswers.front().action;
+        findReplaceAnswers.pop_front();
+        return action;
+    }
 
     // The next answers to the offers of recovery ("recover:<message>" in the log); none left is
     // Escape (Later).

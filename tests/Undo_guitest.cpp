@@ -303,7 +303,8 @@ TEST(GridMenu, ListsEveryCommandOfTheGridEnabledWhereItActs)
                                     "Find name...\tCtrl+F",
                                     "Find name from the start\tF2",
                                     "Find name from the current row\tF3",
-                                    "Find name from the end\tF4"};
+                                    "Find name from the end\tF4",
+                                    "Find and replace...\tCtrl+H"};
     QStringList expectedEntries;
     for (const char* e : expected) expectedEntries << QString::fromLatin1(e);
     EXPECT_EQ(Entries(*fresh), expectedEntries);
@@ -316,7 +317,7 @@ TEST(GridMenu, ListsEveryCommandOfTheGridEnabledWhereItActs)
         EXPECT_FALSE(entry.endsWith(QStringLiteral("(off)"))) << entry.toStdString();
     // The name searches are the first page's only.
     const std::unique_ptr<QMenu> other = form.f.GridMenu(*form.f.StringGrid2);
-    EXPECT_EQ(Entries(*other).size(), 10);
+    EXPECT_EQ(Entries(*other).size(), 11);
     EXPECT_FALSE(Entries(*other).join(QLatin1Char(' ')).contains(QStringLiteral("name")));
 }
 

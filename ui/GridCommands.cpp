@@ -1,5 +1,6 @@
 #include "GridCommands.h"
 
+#include "FindReplace.h"
 #include "GridModel.h"
 #include "GridSearch.h"
 #include "RowCommands.h"
@@ -89,6 +90,8 @@ const GridCommand kGridCommands[] = {
      [](const GridCommandTarget& t) { FindName(t, GridSearch::Direction::FromCurrent, false); }},
     {"Find name from the end", nullptr, {Plain(Qt::Key_F4)}, true, false, Always,
      [](const GridCommandTarget& t) { FindName(t, GridSearch::Direction::FromEnd, false); }},
+    {"Find and replace...", nullptr, {Ctrl(Qt::Key_H)}, false, true, Always,
+     [](const GridCommandTarget& t) { t.replace.Run(t.grid, t.setStatus); }},
 };
 
 bool Applies(const GridCommand& command, const GridCommandTarget& target) { return !command.namesOnly || target.hasNames; }

@@ -9,17 +9,19 @@
 #include <functional>
 #include <memory>
 
+class FindReplace;
 class GridSearch;
 class QMenu;
 class RowCommands;
 class TStringGrid;
 
-// What a command acts on: one grid, its row commands, the window's search, and where a command
+// What a command acts on: one grid, its row commands, the window's searches, and where a command
 // reports a status text.
 struct GridCommandTarget {
     TStringGrid& grid;
     RowCommands& rows;
     GridSearch& search;
+    FindReplace& replace;
     bool hasNames;  // the skill name page: its name searches apply
     std::function<void(const QString&)> setStatus;
 };

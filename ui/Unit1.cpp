@@ -52,6 +52,7 @@ TMainForm::TMainForm(const MainFormOptions& options)
     for (std::size_t i = 0; i < rows_.size(); ++i)
         rows_[i] = std::make_unique<RowCommands>(*dialogs_, *pages_[i]->Grid, this);
     search_ = std::make_unique<GridSearch>(*dialogs_, this);
+    findReplace_ = std::make_unique<FindReplace>(*dialogs_, this);
     setAcceptDrops(true);  // table files dropped on the window are opened
     for (const auto& page : pages_) {
         TStringGrid* grid = page->Grid;
@@ -373,7 +374,8 @@ RowCommands& TMainForm::Rows(const TStringGrid& grid)
 
 GridCommandTarget TMainForm::CommandTarget(TStringGrid& grid)
 {
-    return {grid, Rows(grid), Search(), &grid == StringGrid1, [this](const QString& text) { SetStatus(text); }};
+    return {grid, Rows(grid), Search(), FindAndReplace(), &grid == StringGrid1,
+            [this](const QString& text) { SetStatus(text); }};
 }
 
 std::unique_ptr<QMenu> TMainForm::GridMenu(TStringGrid& grid) { return GridCommandMenu(CommandTarget(grid)); }

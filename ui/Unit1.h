@@ -5,6 +5,7 @@
 #include "ApplicationTitle.h"
 #include "Dialogs.h"
 #include "ErrorGuard.h"
+#include "FindReplace.h"
 #include "GridSearch.h"
 #include "RowCommands.h"
 #include "TProgressGauge.h"
@@ -92,6 +93,8 @@ public:
     RowCommands& Rows(const TStringGrid& grid);
     // The search of the three grids, with the id and name they share.
     GridSearch& Search() { return *search_; }
+    // Find and Replace of the three grids, with the query they share.
+    FindReplace& FindAndReplace() { return *findReplace_; }
     // Whether Ctrl+Alt has put a grid into row-selection mode, until the next key release.
     bool RowSelecting() const { return rowSelecting_; }
 
@@ -194,6 +197,7 @@ private:
     std::array<std::unique_ptr<TablePage>, tables::kTableKindCount> pages_;
     std::array<std::unique_ptr<RowCommands>, tables::kTableKindCount> rows_;
     std::unique_ptr<GridSearch> search_;
+    std::unique_ptr<FindReplace> findReplace_;
     // Each page's unsaved changes, written down as they are made (see WindowJournals).
     std::unique_ptr<WindowJournals> journals_;
     bool rowSelecting_ = false;
