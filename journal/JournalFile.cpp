@@ -71,14 +71,17 @@ void JournalWriter::Write(const std::vector<Record>& records)
 {
     if (records.empty()) return;
     // Each record goes to the file as soon as it is made (a sheet's rows are not held twice);
-    // one sync makes them all count.
+    // one sync makes them all count. Where a command left the user is no change of the rows: it
+    // is flushed with the next record that is, sparing a command a second sync.
+    bool change = false;
     for (const Record& r : records) {
         const std::string bytes = EncodeRecord(r, header_.id, sequence_ + 1);
         file_.Append(bytes.data(), bytes.size());
         ++sequence_;
         bytes_ += bytes.size();
+        change = change || r.kind != Record::Kind::PlaceAfter;
     }
-    file_.Sync();
+    if (change) file_.Sync();
 }
 
 }  // namespace journal

@@ -46,8 +46,9 @@ public:
 
     const std::string& Path() const { return file_.Path(); }
     const JournalHeader& Header() const { return header_; }
-    // Appends the records and syncs them to the disk, all before it returns. Throws
-    // files::FileError; a record half written is then ignored by a reader, with everything after.
+    // Appends the records and syncs them to the disk, all before it returns; records of where a
+    // command left the user only (PlaceAfter) wait for the next sync. Throws files::FileError; a
+    // record half written is then ignored by a reader, with everything after.
     void Write(const std::vector<Record>& records);
     // The records written, and the file's bytes.
     std::uint64_t Records() const { return sequence_; }
