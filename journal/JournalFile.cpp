@@ -4,6 +4,7 @@
 #include "MappedFile.h"
 
 #include <cstring>
+#include <new>
 
 namespace journal {
 
@@ -56,6 +57,8 @@ JournalContents ReadJournalFile(const std::string& path)
         throw JournalError(e.what());
     } catch (const JournalError& e) {
         throw JournalError("The journal \"" + path + "\" cannot be read. " + e.what() + ".");
+    } catch (const std::bad_alloc&) {
+        throw JournalError("The journal \"" + path + "\" cannot be read. There is not enough memory for it.");
     }
 }
 

@@ -316,9 +316,12 @@ void TMainForm::SaveSheet(TablePage& page, const QString& target, sheets::SheetF
 
 void TMainForm::OfferRecovery()
 {
-    for (const WindowJournals::Recovered& r : journals_->OfferRecovery(*dialogs_, this)) {
-        if (r.sourceFile.empty()) continue;  // a new table: Save asks where
-        PageFiles& files = files_[static_cast<std::size_t>(PageIndex(*r.page))];
-        files.encoded = files.last = codec::FromLocalPath(r.sourceFile);
-    }
+    // A failure (out of memory) is shown in the error box; the editor starts all the same.
+    Guard([&] {
+        for (const WindowJournals::Recovered& r : journals_->OfferRecovery(*dialogs_, this)) {
+            if (r.sourceFile.empty()) continue;  // a new table: Save asks where
+            PageFiles& files = files_[static_cast<std::size_t>(PageIndex(*r.page))];
+            files.encoded = files.last = codec::FromLocalPath(r.sourceFile);
+        }
+    });
 }
