@@ -73,7 +73,11 @@ public:
     }
     ~Workflow()
     {
-        if (--files_.busy == 0) grid_.SetBusy(false);
+        if (--files_.busy == 0) {
+            grid_.SetBusy(false);
+            // Keys work on the grid at once after its Load or Save button (when its page is shown).
+            if (grid_.isVisible()) grid_.setFocus(Qt::OtherFocusReason);
+        }
         if (--form_.workflows_ > 0) return;
         TMainForm* form = &form_;
         try {
@@ -176,6 +180,7 @@ void TMainForm::LoadPage(TablePage& page, const QString& file)
         page.Grid->Model().ReplaceContent([&] { doc.PutLoaded(std::move(table)); });
         journals_->Loaded(page, temporary.Path(), codec::LocalPath(source));  // keeps the decoded file for a recovery
         files.encoded = source;
+        ShowModifiedMarks();  // the title and the tab name the file
         Gauge().SetProgress(0);
         SetStatus(QStringLiteral("Idle."));
         SetStatus(QStringLiteral("Deleting temporary file."));
@@ -269,6 +274,7 @@ bool TMainForm::SaveTo(TablePage& page, const QString& target)
         page.Grid->Model().MarkSaved(savedStep);
         journals_->Saved(page, codec::LocalPath(target));  // the file the next save checks
         files_[static_cast<std::size_t>(PageIndex(page))].encoded = target;
+        ShowModifiedMarks();  // the title and the tab name the file
         saved = true;
         SetStatus(QStringLiteral("Deleting temporary file."));
         temporary->Remove();

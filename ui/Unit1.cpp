@@ -1,5 +1,8 @@
 #include "Unit1.h"
 
+#include "CellToolTips.h"
+#include "PageFileTitles.h"
+
 #include "Anchors.h"
 #include "CodecRunner.h"
 #include "ErrorGuard.h"
@@ -58,6 +61,7 @@ TMainForm::TMainForm(const MainFormOptions& options)
         TStringGrid* grid = page->Grid;
         // A cell edit is checked against its page's columns; a refused one is reported in the error box.
         grid->SetColumnRules(&page->Document());
+        CellToolTips::Install(*grid);  // a cell too narrow for its text shows it whole
         connect(grid, &TStringGrid::editRefused, this, [this](const QString& message) { ShowErrorBox(*dialogs_, this, message); });
         // Every change, undo, load and save may change which pages have unsaved changes.
         connect(&grid->Model(), &GridModel::historyChanged, this, [this] { ShowModifiedMarks(); });
@@ -277,7 +281,10 @@ void TMainForm::ShowModifiedMarks()
         const TablePage& page = *pages_[static_cast<std::size_t>(i)];
         PageControl1->setTabText(i,
                                  page.DialogTitle + (page.Grid->Model().Modified() ? QStringLiteral("*") : QString()));
+        PageControl1->setTabToolTip(i, TabToolTipFor(files_[static_cast<std::size_t>(i)].encoded));
     }
+    if (PageControl1->currentIndex() >= 0)
+        setWindowTitle(WindowTitleFor(files_[static_cast<std::size_t>(PageControl1->currentIndex())].encoded));
     setWindowModified(!ModifiedPages().isEmpty());
 }
 
@@ -332,6 +339,7 @@ void TMainForm::StatusBar1Resize()
 void TMainForm::PageControl1Change(QObject* sender)
 {
     if (sender != PageControl1) return;
+    ShowModifiedMarks();  // the title names the file of the page shown
     // A cell editor left open on the page just left is committed, as a click elsewhere would.
     for (const auto& page : pages_)
         if (page->Grid->parentWidget() != PageControl1->currentWidget()) page->Grid->CommitOpenEditor();

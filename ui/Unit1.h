@@ -174,7 +174,8 @@ private:
     // Runs the codec tool to write output for the file the user chose (named in the caption of
     // an error box, which also reports an output left missing or empty); true when it did.
     bool RunCodec(const QStringList& arguments, const QString& output, const QString& userFile);
-    // Marks each page with unsaved changes on its tab ("*" after its name) and the window.
+    // Marks each page with unsaved changes on its tab ("*" after its name) and the window, and
+    // shows each page's file in its tab's tooltip and the shown page's in the window's title.
     void ShowModifiedMarks();
 
     // A load or a save under way on a page, for as long as it lives.

@@ -1,0 +1,37 @@
+#include "CellToolTips.h"
+
+#include <QHelpEvent>
+#include <QStyle>
+#include <QTableView>
+#include <QToolTip>
+
+namespace {
+
+// Whether the cell's rectangle is narrower than its text with the margins a cell is drawn with.
+bool TooNarrow(const QTableView& view, const QModelIndex& index, const QString& text)
+{
+    const int margin = 2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1);
+    return view.fontMetrics().horizontalAdvance(text) + margin > view.visualRect(index).width();
+}
+
+}  // namespace
+
+void CellToolTips::Install(QTableView& view) { view.viewport()->installEventFilter(new CellToolTips(view)); }
+
+CellToolTips::CellToolTips(QTableView& view) : QObject(&view), view_(view) {}
+
+bool CellToolTips::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != view_.viewport() || event->type() != QEvent::ToolTip) return false;
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = view_.indexAt(help->pos());
+    const QString text = index.isValid() ? index.data(Qt::DisplayRole).toString() : QString();
+    if (text.isEmpty() || !TooNarrow(view_, index, text)) {
+        QToolTip::hideText();
+        return true;
+    }
+    // As rich text, so a long text wraps instead of making a tooltip wider than the screen.
+    QToolTip::showText(help->globalPos(), QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p>"),
+                       view_.viewport(), view_.visualRect(index));
+    return true;
+}

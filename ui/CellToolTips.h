@@ -1,0 +1,19 @@
+#pragma once
+// A cell too narrow for its text shows the whole text as its tooltip, as spreadsheets do; a cell
+// that shows all of its text has none.
+#include <QObject>
+
+class QTableView;
+
+class CellToolTips : public QObject {
+public:
+    // Watches the view's tooltip requests from now on; the object belongs to the view.
+    static void Install(QTableView& view);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit CellToolTips(QTableView& view);
+    QTableView& view_;
+};
