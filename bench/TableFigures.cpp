@@ -5,6 +5,7 @@
 #include "TableKinds.h"
 #include "TableDocument.h"
 #include "Unit1.h"
+#include "CellMatchers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -153,6 +154,7 @@ public:
     void GridCommandFigures();
     void UndoFigures();
     void HistoryFigures();
+    void ReplaceFigures();
     void ScrollFigure();
     void Print() const;
 
@@ -379,6 +381,55 @@ void TableBench::HistoryFigures()
     Reload();
 }
 
+// Replace All over the id column: every id ending in 7 ends in 8 instead (about a tenth of the
+// rows), by a regular expression, the slowest of the matchers; its undo and redo; and what its
+// step of the history holds per changed row (the rows' old handles and its ranges: the new texts
+// are the grid's).
+void TableBench::ReplaceFigures()
+{
+    FindReplace& replace = form_.FindAndReplace();
+    FindReplaceQuery query;
+    query.findWhat = QStringLiteral("7$");
+    query.replaceWith = QStringLiteral("8");
+    query.regularExpression = true;
+    query.matchCase = true;
+    replace.SetQuery(query);
+    const auto replaceAll = [&] {
+        grid_.SetCurrentCell(0, 1);
+        replace.ReplaceAll(grid_, replace.ScopeOf(grid_, {}));
+    };
+    r_["replace_all_column"] = Measure(runs_, [&] { Reload(); }, replaceAll);
+    r_["undo_replace_all"] = Measure(
+        runs_,
+        [&] {
+            Reload();
+            replaceAll();
+        },
+        [&] { grid_.Undo(); });
+    r_["redo_replace_all"] = Measure(
+        runs_,
+        [&] {
+            Reload();
+            replaceAll();
+            grid_.Undo();
+        },
+        [&] { grid_.Redo(); });
+    Reload();
+    const gridstore::RowStore& store = grid_.Model().Store();
+    const std::size_t before = store.HistoryBytes();
+    double cells = 0;
+    const auto match = MakeCellMatch(query);
+    grid_.Model().ApplyRule([&](gridstore::RowStore& rows) {
+        gridstore::ReplacePlan plan = gridstore::MakeReplaceAll(rows, replace.ScopeOf(grid_, {}), *match,
+                                                                [](int, std::string_view) { return std::string(); });
+        cells = plan.cells;
+        return std::move(plan.change);
+    });
+    single_["replace_all_cells"] = cells;
+    single_["history_replace_all_b_per_row"] = cells > 0 ? static_cast<double>(store.HistoryBytes() - before) / cells : 0;
+    Reload();
+}
+
 void TableBench::ScrollFigure()
 {
     r_["scroll_repaint"] = Measure(
@@ -407,6 +458,7 @@ int PrintTableFigures(const Kind& kind, int rows, int runs)
     bench.GridCommandFigures();
     bench.UndoFigures();
     bench.HistoryFigures();
+    bench.ReplaceFigures();
     bench.ScrollFigure();
     bench.Print();
     return 0;

@@ -147,6 +147,23 @@ void PrintUndoFigures(const std::vector<Result>& results)
     std::printf("\n");
 }
 
+// Replace All over one column (the id column, a tenth of its cells replaced): its time, its undo
+// and redo, the cells it changed and what its history step holds per changed row.
+void PrintReplaceFigures(const std::vector<Result>& results)
+{
+    const char* const columns[] = {"replace_all_column", "undo_replace_all", "redo_replace_all"};
+    std::printf("| rows | table |");
+    for (const char* c : columns) std::printf(" %s ms |", c);
+    std::printf(" cells replaced | history B/changed row |\n|---|---|---|---|---|---|---|\n");
+    for (const Result& r : results) {
+        auto f = r.f;
+        std::printf("| %d | %s |", r.rows, r.kind->file);
+        for (const char* c : columns) std::printf(" %.1f ±%.1f |", f[c], f[std::string(c) + "_spread"]);
+        std::printf(" %.0f | %.1f |\n", f["replace_all_cells"], f["history_replace_all_b_per_row"]);
+    }
+    std::printf("\n");
+}
+
 // The command-line tool, each table and size (the children are done: nothing else runs).
 void MeasureAndPrintToolFigures(const std::vector<Result>& results, int runs)
 {
@@ -223,6 +240,7 @@ int main(int argc, char** argv)
     if (!results) return 1;
     bench::PrintWindowFigures(*results);
     bench::PrintUndoFigures(*results);
+    bench::PrintReplaceFigures(*results);
     bench::MeasureAndPrintToolFigures(*results, request->runs);
     bench::PrintGrowth(*results, request->sizes);
     bench::PrintFigureLines(*results);
