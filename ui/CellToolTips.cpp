@@ -18,11 +18,13 @@ bool TooNarrow(const QTableView& view, const QModelIndex& index, const QString& 
 
 void CellToolTips::Install(QTableView& view) { view.viewport()->installEventFilter(new CellToolTips(view)); }
 
-CellToolTips::CellToolTips(QTableView& view) : QObject(&view), view_(view) {}
+CellToolTips::CellToolTips(QTableView& view) : QObject(&view), view_(view), viewport_(view.viewport()) {}
 
 bool CellToolTips::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != view_.viewport() || event->type() != QEvent::ToolTip) return false;
+    // The type first: the viewport still has events while the view is being destroyed, when
+    // the view may no longer be asked anything.
+    if (event->type() != QEvent::ToolTip || watched != viewport_) return false;
     const auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = view_.indexAt(help->pos());
     const QString text = index.isValid() ? index.data(Qt::DisplayRole).toString() : QString();

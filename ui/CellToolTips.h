@@ -16,4 +16,5 @@ protected:
 private:
     explicit CellToolTips(QTableView& view);
     QTableView& view_;
+    QObject* viewport_;  // the view's viewport, whose tooltip events are watched
 };
