@@ -6,11 +6,17 @@
 #include "TableDocument.h"
 #include "Unit1.h"
 #include "CellMatchers.h"
+#include "AppendOnlyFile.h"
+#include "ChangeTracker.h"
+#include "JournalFile.h"
+#include "PageJournal.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -23,8 +29,11 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace bench {
 
@@ -155,6 +164,8 @@ public:
     void UndoFigures();
     void HistoryFigures();
     void ReplaceFigures();
+    void JournalCommandFigures();
+    void RecoveryFigures();
     void ScrollFigure();
     void Print() const;
 
@@ -430,6 +441,163 @@ void TableBench::ReplaceFigures()
     Reload();
 }
 
+// The commands the journal rows name that the grid rows above do not time: a cell edit committed
+// with Enter in the middle of the table, and Ctrl+Q of every data row; each with its journal
+// record written and synced, as the window writes it (the place the command left the user at
+// is flushed with the next change).
+void TableBench::JournalCommandFigures()
+{
+    const auto pressReturn = [](QWidget* w) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+        QCoreApplication::sendEvent(w, &release);
+    };
+    QLineEdit* editor = nullptr;
+    int edits = 0;
+    r_["cell_edit"] = Measure(
+        runs_,
+        [&] {
+            Reload();
+            grid_.setFocus();
+            grid_.SetCurrentCell(grid_.ColCount() - 1, grid_.RowCount() / 2);
+            pressReturn(&grid_);
+            editor = qobject_cast<QLineEdit*>(grid_.indexWidget(grid_.currentIndex()));
+            if (!editor) {
+                std::fprintf(stderr, "skillbench: no cell editor opened\n");
+                std::exit(2);
+            }
+            editor->setText(QString::number(4242 + ++edits));
+        },
+        [&] {
+            pressReturn(editor);
+            QCoreApplication::processEvents();
+        });
+    if (!grid_.Model().Store().CanUndo()) {
+        std::fprintf(stderr, "skillbench: the cell edit changed nothing\n");
+        std::exit(2);
+    }
+    r_["delete_all"] = Measure(
+        runs_,
+        [&] {
+            Reload();
+            SelectFirstRows(grid_.model()->rowCount());
+        },
+        [&] { form_.Rows(grid_).DeleteSelected(); });
+    Reload();
+}
+
+namespace {
+
+// The bytes of the new texts a record carries: edited cells, new rows, an append's text.
+std::size_t NewTextBytes(const journal::Record& r)
+{
+    std::size_t n = r.change.appendText.size();
+    for (const journal::RangeRows& range : r.change.ranges) {
+        for (const std::string& row : range.rows) n += row.size();
+        for (const auto& cells : range.cells)
+            for (const auto& cell : cells) n += cell.second.size();
+    }
+    return n;
+}
+
+// 10,000 cell edits on random rows in 100 blocks, with a row command at each block's end, in
+// turn a delete of 1 to 3 rows, an append of 10 rows, 5 rows copied over 5 others and an undo;
+// the fifth block's command is the redo of that undo, before its edits. Each as the window makes
+// it (the change, then where it left the user), and the journal's records of each appended to
+// records as the window's journal writes them.
+void MakeRecoveryCommands(gridstore::RowStore& s, std::vector<journal::Record>& records)
+{
+    journal::ChangeTracker tracker(s);
+    std::mt19937 rng(24);
+    const auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const auto place = [&](int col, int row) { return gridstore::GridPlace{col, row, col, row, col, row}; };
+    const auto done = [&](const gridstore::GridPlace& after) {
+        s.SetPlaceAfter(s.LastStep(), after);
+        tracker.CatchUp(s, 0, records);
+    };
+    for (int block = 0; block < 100; ++block) {
+        if (block % 5 == 4) {
+            s.PrepareRedo(), s.RedoPrepared();
+            tracker.CatchUp(s, 0, records);  // a redo returns to the place its step kept
+        }
+        for (int edit = 0; edit < 100; ++edit) {
+            const int col = below(s.ColCount()), row = 1 + below(s.RowCount() - 1);
+            s.Commit(s.MakeCellChange(col, row, std::to_string(rng() % 100000)), place(col, row), "Cell Edit");
+            done(place(col, row + 1));
+        }
+        const int first = 1 + below(s.RowCount() - 6);
+        switch (block % 5) {
+        case 0: s.Commit(s.MakeRowsChange(first, 1 + below(3), {}, 1), place(0, first), "Delete Rows"); break;
+        case 1:
+            s.Commit(s.MakeAppend(10, gridstore::PackedRow::Filled(s.ColCount(), "0")), place(0, first), "Add Rows");
+            break;
+        case 2: {
+            std::vector<std::string> rows;
+            for (int k = 0; k < 5; ++k) rows.push_back(s.PackedRowAt(1 + below(s.RowCount() - 1)));
+            s.Commit(s.MakeRowsChange(first, 5, std::move(rows), 1), place(0, first), "Paste Rows");
+            break;
+        }
+        case 3:
+            s.PrepareUndo(), s.UndoPrepared();
+            tracker.CatchUp(s, 0, records);  // an undo returns to the place before its step
+            continue;
+        default: continue;
+        }
+        done(place(0, first));
+    }
+}
+
+}  // namespace
+
+// A journal of 10,000 cell edits and 100 row commands on the loaded table (MakeRecoveryCommands),
+// recovered as the next start recovers it: the journal read and replayed onto the rows of the
+// plain file it kept, into a new page. And the journal's bytes beyond the new texts it holds,
+// per change.
+void TableBench::RecoveryFigures()
+{
+    const std::string folder = QFile::encodeName(files_.dir + QStringLiteral("/recovery")).toStdString();
+    files::MakePrivateFolders(folder);
+    if (!QFile::copy(files_.plain, QString::fromStdString(folder) + QStringLiteral("/bench.plain"))) {
+        std::fprintf(stderr, "skillbench: the plain file cannot be kept for the recovery\n");
+        std::exit(2);
+    }
+    std::vector<journal::Record> records;
+    std::size_t texts = 0, headerBytes = 0, journalBytes = 0;
+    const std::string path = folder + "/bench.journal";
+    {
+        const auto doc = document::MakeTableDocument(static_cast<std::size_t>(kind_.page));
+        doc->PutLoaded(doc->ReadPlainFile(plainPath_, nullptr));
+        MakeRecoveryCommands(doc->Rows(), records);
+        journal::JournalHeader header;
+        header.id = 24;
+        header.tableKind = doc->Kind().fileName;
+        header.basePlainFile = "bench.plain";
+        headerBytes = journal::EncodeHeader(header).size();
+        journal::JournalWriter writer(path, header);
+        writer.Write(records);  // the bytes of a write after each command, with one sync
+        journalBytes = writer.Bytes();
+    }
+    for (const journal::Record& r : records) texts += NewTextBytes(r);
+    std::unique_ptr<document::TableDocument> page;
+    r_["recover_journal"] = Measure(
+        runs_, [&] { page = document::MakeTableDocument(static_cast<std::size_t>(kind_.page)); },
+        [&] {
+            journal::PageJournal journal(folder, *page);
+            journal::PageJournal::Recovery recovery = journal.ReadRecovery(path);
+            journal.PutRecovered(recovery);
+            if (recovery.replayed.applied != records.size()) {
+                std::fprintf(stderr, "skillbench: the recovery stopped at record %zu: %s\n", recovery.replayed.applied,
+                             recovery.replayed.stopped.c_str());
+                std::exit(2);
+            }
+        });
+    page.reset();
+    const double changes = 10100;
+    single_["journal_kb"] = static_cast<double>(journalBytes) / 1024.0;
+    single_["journal_b_per_change"] = static_cast<double>(journalBytes - headerBytes - texts) / changes;
+}
+
 void TableBench::ScrollFigure()
 {
     r_["scroll_repaint"] = Measure(
@@ -459,6 +627,8 @@ int PrintTableFigures(const Kind& kind, int rows, int runs)
     bench.UndoFigures();
     bench.HistoryFigures();
     bench.ReplaceFigures();
+    bench.JournalCommandFigures();
+    bench.RecoveryFigures();
     bench.ScrollFigure();
     bench.Print();
     return 0;

@@ -164,6 +164,25 @@ void PrintReplaceFigures(const std::vector<Result>& results)
     std::printf("\n");
 }
 
+// The journal of unsaved changes: a cell edit and Ctrl+Q of every row with their records written
+// and synced (the other commands of the tables above are timed with theirs too), the recovery of
+// a journal of 10,000 cell edits and 100 row commands, the journal's size and its bytes per change
+// beyond the new texts it holds.
+void PrintJournalFigures(const std::vector<Result>& results)
+{
+    const char* const columns[] = {"cell_edit", "delete_all", "recover_journal"};
+    std::printf("| rows | table |");
+    for (const char* c : columns) std::printf(" %s ms |", c);
+    std::printf(" journal of 10,100 changes KB | journal B/change beyond texts |\n|---|---|---|---|---|---|---|\n");
+    for (const Result& r : results) {
+        auto f = r.f;
+        std::printf("| %d | %s |", r.rows, r.kind->file);
+        for (const char* c : columns) std::printf(" %.1f ±%.1f |", f[c], f[std::string(c) + "_spread"]);
+        std::printf(" %.0f | %.1f |\n", f["journal_kb"], f["journal_b_per_change"]);
+    }
+    std::printf("\n");
+}
+
 // The command-line tool, each table and size (the children are done: nothing else runs).
 void MeasureAndPrintToolFigures(const std::vector<Result>& results, int runs)
 {
@@ -241,6 +260,7 @@ int main(int argc, char** argv)
     bench::PrintWindowFigures(*results);
     bench::PrintUndoFigures(*results);
     bench::PrintReplaceFigures(*results);
+    bench::PrintJournalFigures(*results);
     bench::MeasureAndPrintToolFigures(*results, request->runs);
     bench::PrintGrowth(*results, request->sizes);
     bench::PrintFigureLines(*results);
