@@ -62,6 +62,25 @@ void AppendOnlyFile::Sync()
     if (SyncData(fd_) != 0 && errno != EINVAL) ThrowCreateError(path_, errno ? errno : EIO);
 }
 
+void AppendOnlyFile::MoveOver(const std::string& to)
+{
+    std::string moved = to;  // made first: nothing may fail once the file has moved
+#ifdef _WIN32
+    // Windows moves no file that is open: it is closed for the move and opened again after it
+    // (the move itself writes through).
+    if (fd_ >= 0) CloseFile(fd_);
+    const int err = detail::MoveOver(path_, to) != 0 ? errno : 0;
+    fd_ = _wopen(PathOf(err ? path_ : to).c_str(), _O_WRONLY | _O_BINARY | _O_APPEND);
+    if (err) ThrowCreateError(to, err);
+    path_.swap(moved);
+    if (fd_ < 0) ThrowCreateError(path_, errno);
+#else
+    if (detail::MoveOver(path_, to) != 0) ThrowCreateError(to, errno);
+    path_.swap(moved);
+    SyncFolder(FolderOf(path_));
+#endif
+}
+
 void SyncExistingFile(const std::string& path)
 {
 #ifdef _WIN32

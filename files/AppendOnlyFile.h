@@ -25,6 +25,10 @@ public:
     // Flushes what was appended to the disk (its data, and the size that reaches it), so a
     // power cut after the call keeps it. Throws FileError.
     void Sync();
+    // Moves the file over the file at `to` in one step (the file there is replaced whole, or
+    // not at all) and flushes the folder, so the move outlives a power cut; the file stays open
+    // for appending under its new name. Throws FileError: the file then stays where it was.
+    void MoveOver(const std::string& to);
 
 private:
     std::string path_;

@@ -161,6 +161,15 @@ void RowStore::Replace(Rows rows, std::shared_ptr<const RecordSource> source, in
     fixedRows_ = std::clamp(fixedRows, 0, RowCount());
 }
 
+void RowStore::Restore(Rows rows, SharedTexts sharedTexts, int fixedRows, bool modified) noexcept
+{
+    std::shared_ptr<const RecordSource> source = source_;
+    Replace(std::move(rows), std::move(source), fixedRows);
+    shared_ = std::move(sharedTexts);
+    // No step is the saved one: every id a step gets is below this.
+    if (modified) savedStep_ = ~std::uint64_t(0);
+}
+
 void RowStore::Reserve(const RowRangeList& ranges)
 {
     if (ranges.KeepCounts()) return;  // swapped in place

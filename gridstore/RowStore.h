@@ -110,6 +110,12 @@ public:
     // Puts content made above in place; fixedRows is clamped to the row count. The history
     // starts anew and the content counts as saved.
     void Replace(Rows rows, std::shared_ptr<const RecordSource> source, int fixedRows) noexcept;
+    // Puts back rows of the same load as a journal's snapshot kept them: handles of this store's
+    // loaded records (the source stays), rows of their own texts, and rows sharing the texts
+    // given (RowHandle::Shared(i) naming sharedTexts[i]). The history starts anew; the rows
+    // count as saved unless modified.
+    using SharedTexts = std::vector<std::unique_ptr<std::string>>;
+    void Restore(Rows rows, SharedTexts sharedTexts, int fixedRows, bool modified) noexcept;
 
     // The changes. Each allocates what it needs, or throws and changes nothing.
     // One cell's text; the row becomes its own packed texts.

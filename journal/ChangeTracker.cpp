@@ -8,8 +8,11 @@ namespace journal {
 
 using gridstore::RowStore;
 
-ChangeTracker::ChangeTracker(const RowStore& store)
-    : base_(store.LastStep()), newest_(store.LastStep()), savedAt_(store.Modified() ? ~std::uint64_t(0) : store.LastStep())
+ChangeTracker::ChangeTracker(const RowStore& store, const gridstore::GridPlace& place)
+    : base_(store.LastStep()),
+      newest_(store.LastStep()),
+      savedAt_(store.Modified() ? ~std::uint64_t(0) : store.LastStep()),
+      place_(place)
 {
     if (const auto step = store.LastDoneStep()) after_ = step->after;
 }
@@ -116,7 +119,7 @@ ChangeRecord ChangeTracker::LastChange(const RowStore& store)
     return c;
 }
 
-void ChangeTracker::CatchUp(const RowStore& store, std::int64_t now, std::vector<Record>& out)
+bool ChangeTracker::CatchUp(const RowStore& store, std::int64_t now, std::vector<Record>& out)
 {
     const auto add = [&](Record::Kind kind) -> Record& {
         Record& r = out.emplace_back();
@@ -129,20 +132,29 @@ void ChangeTracker::CatchUp(const RowStore& store, std::int64_t now, std::vector
     if (last == 0 && !store.CanUndo() && !store.CanRedo() && (!ids_.empty() || base_ != 0))
         throw NewHistory("The rows were replaced");
     const std::uint64_t done = done_ ? ids_[done_ - 1] : base_;
+    bool followed = true;
     if (last != done) {
         const std::uint64_t undone = done_ >= 2 ? ids_[done_ - 2] : base_;
         if (done_ < ids_.size() && last == ids_[done_]) {
+            followed = done_ < top_;
             ++done_;
-            add(Record::Kind::Redo);
+            if (followed) add(Record::Kind::Redo);
+            place_ = store.LastDoneStep() ? store.LastDoneStep()->after : befores_[done_ - 1];
         } else if (done_ > 0 && last == undone) {
             --done_;
-            add(Record::Kind::Undo);
+            followed = done_ >= floor_;
+            if (followed) add(Record::Kind::Undo);
+            place_ = befores_[done_];
         } else if (last > newest_ && store.LastDoneStep()) {
             ids_.resize(done_);
+            befores_.resize(done_);
             ids_.push_back(last);
-            ++done_;
+            befores_.push_back(store.LastDoneStep()->before);
+            top_ = ++done_;
             newest_ = last;
-            add(Record::Kind::Change).change = LastChange(store);
+            Record& r = add(Record::Kind::Change);
+            r.change = LastChange(store);
+            place_ = r.change.after;
         } else {
             throw OutOfStep("The history changed in a way its journal cannot follow");
         }
@@ -151,9 +163,57 @@ void ChangeTracker::CatchUp(const RowStore& store, std::int64_t now, std::vector
     } else if (const auto step = store.LastDoneStep(); step && !(after_ && *after_ == step->after)) {
         after_ = step->after;
         add(Record::Kind::PlaceAfter).place = step->after;
+        place_ = step->after;
     }
+    if (!followed) return false;
     if (!store.Modified() && savedAt_ != last) add(Record::Kind::Saved);
     if (!store.Modified()) savedAt_ = last;
+    return true;
+}
+
+Record ChangeTracker::Snapshot(const RowStore& store, std::int64_t now)
+{
+    Record r;
+    r.kind = Record::Kind::Snapshot;
+    r.time = now;
+    journal::Snapshot& s = r.snapshot;
+    using Run = journal::Snapshot::Run;
+    for (int row = 0; row < store.RowCount(); ++row) {
+        const gridstore::RowHandle& h = store.HandleAt(row);
+        Run* last = s.runs.empty() ? nullptr : &s.runs.back();
+        if (h.IsLoaded()) {
+            if (last && last->kind == Run::Kind::Loaded && last->record + last->count == h.Record()) {
+                ++last->count;
+                continue;
+            }
+            Run& run = s.runs.emplace_back();
+            run.record = h.Record();
+        } else if (h.IsShared()) {
+            // Rows next to each other sharing one text: the text once.
+            if (last && last->kind == Run::Kind::Shared && row > 0 && store.HandleAt(row - 1).IsShared() &&
+                store.HandleAt(row - 1).SharedIndex() == h.SharedIndex()) {
+                ++last->count;
+                continue;
+            }
+            Run& run = s.runs.emplace_back();
+            run.kind = Run::Kind::Shared;
+            run.text = store.PackedRowOf(h);
+        } else {
+            Run& run = s.runs.emplace_back();
+            run.kind = Run::Kind::Own;
+            run.origin = h.Origin();
+            run.text = h.OwnText();
+        }
+    }
+    s.fixedRows = store.FixedRows();
+    s.modified = store.Modified();
+    s.place = place_;
+    // The journal's history starts here.
+    floor_ = top_ = done_;
+    savedAt_ = store.Modified() ? ~std::uint64_t(0) : store.LastStep();
+    const auto step = store.LastDoneStep();
+    after_ = step ? std::optional<gridstore::GridPlace>(step->after) : std::nullopt;
+    return r;
 }
 
 }  // namespace journal

@@ -50,6 +50,9 @@ public:
     // command left the user only (PlaceAfter) wait for the next sync. Throws files::FileError; a
     // record half written is then ignored by a reader, with everything after.
     void Write(const std::vector<Record>& records);
+    // Moves the journal over the file at path in one step (see files::AppendOnlyFile::MoveOver);
+    // it goes on there. Throws files::FileError: it then stays where it was.
+    void MoveOver(const std::string& path) { file_.MoveOver(path); }
     // The records written, and the file's bytes.
     std::uint64_t Records() const { return sequence_; }
     std::uint64_t Bytes() const { return bytes_; }

@@ -109,6 +109,32 @@ void WriteChange(Out& out, const ChangeRecord& c)
     }
 }
 
+void WriteSnapshot(Out& out, const Snapshot& s)
+{
+    out.Signed(s.fixedRows);
+    out.Byte(s.modified ? 1 : 0);
+    out.Place(s.place);
+    out.Unsigned(s.changes);
+    out.Unsigned(s.runs.size());
+    for (const Snapshot::Run& run : s.runs) {
+        out.Byte(static_cast<std::uint8_t>(run.kind));
+        switch (run.kind) {
+        case Snapshot::Run::Kind::Loaded:
+            out.Unsigned(run.record);
+            out.Unsigned(run.count);
+            break;
+        case Snapshot::Run::Kind::Own:
+            out.Unsigned(run.origin ? *run.origin + 1 : 0);
+            out.Text(run.text);
+            break;
+        case Snapshot::Run::Kind::Shared:
+            out.Unsigned(run.count);
+            out.Text(run.text);
+            break;
+        }
+    }
+}
+
 // ---- Reading -----------------------------------------------------------------------------
 
 [[noreturn]] void Damaged(const char* what) { throw std::runtime_error(std::string("a damaged record: ") + what); }
@@ -208,7 +234,48 @@ ChangeRecord ReadChange(In& in)
     return c;
 }
 
+Snapshot ReadSnapshot(In& in)
+{
+    Snapshot s;
+    s.fixedRows = in.Int();
+    s.modified = in.Byte() != 0;
+    s.place = in.Place();
+    s.changes = in.Unsigned();
+    s.runs.resize(in.Count(2));
+    for (Snapshot::Run& run : s.runs) {
+        const std::uint8_t kind = in.Byte();
+        if (kind > 2) Damaged("an unknown run of rows");
+        run.kind = static_cast<Snapshot::Run::Kind>(kind);
+        switch (run.kind) {
+        case Snapshot::Run::Kind::Loaded:
+            run.record = in.Unsigned();
+            run.count = in.Unsigned();
+            break;
+        case Snapshot::Run::Kind::Own:
+            if (const std::uint64_t origin = in.Unsigned()) run.origin = origin - 1;
+            run.text = in.Text();
+            break;
+        case Snapshot::Run::Kind::Shared:
+            run.count = in.Unsigned();
+            run.text = in.Text();
+            break;
+        }
+        if (run.count == 0) Damaged("a run of no rows");
+    }
+    return s;
+}
+
 }  // namespace
+
+std::uint64_t CountChanges(const std::vector<Record>& records)
+{
+    std::uint64_t n = 0;
+    for (const Record& r : records) {
+        n += r.kind == Record::Kind::Change || r.kind == Record::Kind::Undo || r.kind == Record::Kind::Redo;
+        if (r.kind == Record::Kind::Snapshot) n += r.snapshot.changes;
+    }
+    return n;
+}
 
 std::string EncodeHeader(const JournalHeader& h)
 {
@@ -235,6 +302,7 @@ std::string EncodeRecord(const Record& record, std::uint64_t journalId, std::uin
     out.Signed(record.time);
     if (record.kind == Record::Kind::Change) WriteChange(out, record.change);
     if (record.kind == Record::Kind::PlaceAfter) out.Place(record.place);
+    if (record.kind == Record::Kind::Snapshot) WriteSnapshot(out, record.snapshot);
     return Framed(std::move(out.Bytes()), IdCrc(journalId));
 }
 
@@ -289,11 +357,12 @@ Record DecodeRecord(std::string_view body, std::uint64_t& sequence)
     sequence = in.Unsigned();
     Record r;
     const std::uint8_t kind = in.Byte();
-    if (kind < 1 || kind > 5) Damaged("an unknown kind");
+    if (kind < 1 || kind > 6) Damaged("an unknown kind");
     r.kind = static_cast<Record::Kind>(kind);
     r.time = in.Signed();
     if (r.kind == Record::Kind::Change) r.change = ReadChange(in);
     if (r.kind == Record::Kind::PlaceAfter) r.place = in.Place();
+    if (r.kind == Record::Kind::Snapshot) r.snapshot = ReadSnapshot(in);
     if (!in.AtEnd()) Damaged("bytes after its end");
     return r;
 }

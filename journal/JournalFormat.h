@@ -71,6 +71,28 @@ struct ChangeRecord {
     std::vector<RangeRows> ranges;
 };
 
+// The rows of a page as they were at one moment, and where the user was: the first record of a
+// journal started afresh (grown past its size, or the page saved), which replays from it. The
+// rows are runs in row order: loaded records of the kept plain file in file order (the first
+// record's number and a count), rows of their own texts (with the loaded record each came
+// from, when it has one, so a save still writes that record's bytes for the cells unchanged),
+// and rows appended together that share one text (the text once, and a count).
+struct Snapshot {
+    struct Run {
+        enum class Kind : std::uint8_t { Loaded = 0, Own = 1, Shared = 2 };
+        Kind kind = Kind::Loaded;
+        std::uint64_t count = 1;              // Loaded, Shared: its rows; Own: one row
+        std::uint64_t record = 0;             // Loaded: the first record's number
+        std::optional<std::uint64_t> origin;  // Own: the record the row was made from
+        std::string text;                     // Own, Shared: the packed texts
+    };
+    std::vector<Run> runs;
+    int fixedRows = 0;
+    bool modified = false;      // the rows differ from what was last loaded or saved
+    GridPlace place;            // where the user was
+    std::uint64_t changes = 0;  // the changes, undos and redos the journal held before
+};
+
 struct Record {
     enum class Kind : std::uint8_t {
         Change = 1,
@@ -78,12 +100,17 @@ struct Record {
         Redo = 3,
         Saved = 4,       // the rows as they are now were saved (the modified mark clears)
         PlaceAfter = 5,  // where the user was once the last step's command was over
+        Snapshot = 6,    // the rows as they are, a new history from them (a journal's first record only)
     };
     Kind kind = Kind::Change;
     std::int64_t time = 0;  // seconds since 1970, when it was written
     ChangeRecord change;    // Change
     GridPlace place;        // PlaceAfter
+    Snapshot snapshot;      // Snapshot
 };
+
+// The changes, undos and redos the records stand for, those a snapshot stands for included.
+std::uint64_t CountChanges(const std::vector<Record>& records);
 
 // The bytes of a header frame and of a record frame (sequence numbers from 1).
 std::string EncodeHeader(const JournalHeader& header);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <exception>
+#include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <set>
@@ -84,6 +86,47 @@ RowStore::Change MakeChange(RowStore& store, const ChangeRecord& c)
     return store.MakeRangesChange(ranges, std::move(rows), c.fixedAfter);
 }
 
+// The rows of a snapshot put in place of the rows the journal starts from (the kept plain
+// file's records, or a fresh page's header), with a new history.
+void PutSnapshot(RowStore& store, const Snapshot& s)
+{
+    using Run = Snapshot::Run;
+    // The loaded records there are: the rows of the kept file, each once, as a load put them.
+    std::uint64_t records = 0;
+    for (int row = 0; row < store.RowCount(); ++row) records += store.HandleAt(row).IsLoaded();
+    std::uint64_t total = 0;
+    for (const Run& run : s.runs) {
+        if (run.count > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) - total)
+            throw std::invalid_argument("A snapshot of more rows than a grid holds");
+        total += run.count;
+    }
+    if (total == 0) throw std::invalid_argument("A snapshot of no rows");
+    RowStore::Rows rows;
+    RowStore::SharedTexts shared;
+    rows.reserve(static_cast<std::size_t>(total + total / 8));  // room to append, as a load leaves
+    for (const Run& run : s.runs) {
+        switch (run.kind) {
+        case Run::Kind::Loaded:
+            if (run.record > records || run.count > records - run.record)
+                throw std::invalid_argument("Rows of records the kept table does not have");
+            for (std::uint64_t k = 0; k < run.count; ++k) rows.push_back(gridstore::RowHandle::Loaded(run.record + k));
+            break;
+        case Run::Kind::Own:
+            CheckRow(run.text, store.ColCount());
+            if (run.origin && *run.origin >= records)
+                throw std::invalid_argument("A row made from a record the kept table does not have");
+            rows.push_back(gridstore::RowHandle::Own(run.text, run.origin));
+            break;
+        case Run::Kind::Shared:
+            CheckRow(run.text, store.ColCount());
+            shared.push_back(std::make_unique<std::string>(run.text));
+            for (std::uint64_t k = 0; k < run.count; ++k) rows.push_back(gridstore::RowHandle::Shared(shared.size() - 1));
+            break;
+        }
+    }
+    store.Restore(std::move(rows), std::move(shared), s.fixedRows, s.modified);
+}
+
 // Applies one record; the place the user is at after it. Throws when it cannot be applied.
 gridstore::GridPlace Apply(const Record& r, RowStore& store, gridstore::GridPlace place)
 {
@@ -104,6 +147,7 @@ gridstore::GridPlace Apply(const Record& r, RowStore& store, gridstore::GridPlac
         return store.RedoPrepared();
     case Record::Kind::Saved: store.MarkSaved(store.LastStep()); return place;
     case Record::Kind::PlaceAfter: store.SetPlaceAfter(store.LastStep(), r.place); return r.place;
+    case Record::Kind::Snapshot: PutSnapshot(store, r.snapshot); return r.snapshot.place;
     }
     return place;
 }
@@ -116,6 +160,9 @@ ReplayResult Replay(const std::vector<Record>& records, RowStore& store,
     ReplayResult result;
     for (const Record& r : records) {
         try {
+            // A snapshot is where a journal starts; anywhere else it is out of its place.
+            if (r.kind == Record::Kind::Snapshot && result.applied != 0)
+                throw std::invalid_argument("A snapshot of the rows after the journal's start");
             result.place = Apply(r, store, result.place);
         } catch (const std::bad_alloc&) {
             result.stopped = "Out of memory";

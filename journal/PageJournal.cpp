@@ -6,6 +6,7 @@
 #include "Processes.h"
 #include "RecoveryFolder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -100,6 +101,7 @@ void PageJournal::Loaded(const std::string& plainFile, const std::string& source
     base_ = JournalHeader{};
     base_.tableKind = doc_.Kind().fileName;
     stopped_ = false;
+    afreshBytes_ = changes_ = 0;
     if (folder_.empty()) return;
     try {
         base_.sourcePath = sourceFile;
@@ -141,6 +143,44 @@ void PageJournal::SourceSaved(const std::string& target)
 {
     base_.sourcePath = target;
     DescribeSource(target, base_);
+    if (stopped_ || !writer_ || doc_.Rows().Modified()) return;
+    try {
+        // What the tracker has not written yet is in the snapshot.
+        std::vector<Record> records;
+        tracker_->CatchUp(doc_.Rows(), Now(), records);
+        changes_ += CountChanges(records);
+        StartAfresh();
+    } catch (const NewHistory&) {
+        End();  // a load replaced the rows: Loaded starts the next journal
+    } catch (...) {
+        End();
+        stopped_ = true;
+        throw;
+    }
+}
+
+void PageJournal::StartAfresh()
+{
+    std::vector<Record> snapshot;
+    snapshot.push_back(tracker_->Snapshot(doc_.Rows(), Now()));
+    snapshot.back().snapshot.changes = changes_;
+    const std::string path = writer_->Path();
+    const std::string fresh = path + ".compacting";
+    auto next = std::make_unique<JournalWriter>(fresh, NewHeader());
+    try {
+        next->Write(snapshot);
+        // The old journal is closed before the new one takes its place (Windows replaces no
+        // file that is open); it stays whole on the disk until then.
+        writer_.reset();
+        next->MoveOver(path);
+    } catch (...) {
+        next.reset();
+        RemoveQuietly(fresh);
+        if (!writer_) RemoveQuietly(path);  // closed, it is ended here: the caller ends the rest
+        throw;
+    }
+    writer_ = std::move(next);
+    afreshBytes_ = writer_->Bytes();
 }
 
 void PageJournal::CatchUp()
@@ -148,10 +188,13 @@ void PageJournal::CatchUp()
     if (stopped_ || folder_.empty()) return;
     try {
         std::vector<Record> records;
-        tracker_->CatchUp(doc_.Rows(), Now(), records);
-        if (records.empty()) return;
+        const bool followed = tracker_->CatchUp(doc_.Rows(), Now(), records);
+        if (records.empty() && followed) return;
         if (!writer_) Start(NewHeader());
         writer_->Write(records);
+        changes_ += CountChanges(records);
+        // Beyond the history the journal holds (an undo past its start), or grown past its size.
+        if (!followed || writer_->Bytes() > std::max(compactAfter_, 2 * afreshBytes_)) StartAfresh();
     } catch (const NewHistory&) {
         End();  // a load replaced the rows: Loaded starts the next journal
     } catch (...) {
@@ -216,7 +259,12 @@ void PageJournal::PutRecovered(Recovery& recovery) noexcept
         // The tracker follows the replay, so the page's next change continues the same history.
         tracker_ = std::make_unique<ChangeTracker>(doc_.Rows());
         std::vector<Record> scratch;
-        recovery.replayed = Replay(recovery.contents.records, doc_.Rows(), [&](const Record&) {
+        recovery.replayed = Replay(recovery.contents.records, doc_.Rows(), [&](const Record& r) {
+            if (r.kind == Record::Kind::Snapshot) {
+                // The history starts anew at a snapshot, and the tracker with it.
+                tracker_ = std::make_unique<ChangeTracker>(doc_.Rows(), r.snapshot.place);
+                return;
+            }
             scratch.clear();
             tracker_->CatchUp(doc_.Rows(), Now(), scratch);
         });
@@ -234,6 +282,8 @@ void PageJournal::Adopt(const Recovery& recovery)
     try {
         Start(NewHeader());
         writer_->Write(replayed);
+        changes_ = CountChanges(replayed);
+        afreshBytes_ = 0;
     } catch (...) {
         // The old journal stays, with the kept plain file it names.
         if (writer_) RemoveQuietly(writer_->Path());

@@ -17,6 +17,11 @@
 
 namespace journal {
 
+// The size past which a page's journal starts afresh from a snapshot of the page's rows (and
+// past twice the size it had just after the last such start, when that is more), so a long
+// session's journal does not grow without end.
+inline constexpr std::uint64_t kCompactAfterBytes = std::uint64_t(32) << 20;
+
 class PageJournal {
 public:
     // folder: where the journals live (empty: none is kept); the page's document, at the start
@@ -36,7 +41,11 @@ public:
     // (files::FileError, OutOfStep): the journal is then ended (its files go) and nothing more
     // is written until the next load, so a journal never holds less than it claims. Rows
     // replaced with a new history (a load, before Loaded is told) end it without a throw.
+    // A journal grown past its size (SetCompactAfter), or an undo or a redo beyond the history
+    // it holds, starts it afresh: see StartAfresh.
     void CatchUp();
+    // The size past which the journal starts afresh (kCompactAfterBytes unless a test sets it).
+    void SetCompactAfter(std::uint64_t bytes) { compactAfter_ = bytes; }
     // The journal and the plain file it kept go (a clean end: the changes were saved or
     // discarded, or the window closed).
     void End() noexcept;
@@ -44,7 +53,10 @@ public:
     // Whether target is the file the rows were loaded from (or last saved to) and its size or
     // modification time changed since: another program wrote it.
     bool SourceChangedOnDisk(const std::string& target) const;
-    // A save wrote target: it is now the file the rows came from.
+    // A save wrote target: it is now the file the rows came from, and the journal starts
+    // afresh from the rows saved (it holds nothing unsaved then, and stops growing with what
+    // came before). Throws files::FileError: when the journal could not start afresh it is
+    // ended, as CatchUp ends it.
     void SourceSaved(const std::string& target);
 
     // Whether changes are being written down, and where.
@@ -73,6 +85,12 @@ public:
 private:
     void Start(const JournalHeader& header);
     JournalHeader NewHeader() const;
+    // Rewrites the journal as a snapshot of the page's rows as they are (the kept file's records
+    // by number, the texts of the other rows) and where the user is: written to a new file,
+    // synced, and moved over the journal in one step, so at every moment one whole journal is
+    // there, the old or the new. Its history starts at the snapshot. The tracker must be caught
+    // up with the store. Throws files::FileError: the caller then ends the journal.
+    void StartAfresh();
 
     std::string folder_;
     document::TableDocument& doc_;
@@ -80,6 +98,9 @@ private:
     std::unique_ptr<JournalWriter> writer_;
     JournalHeader base_;  // what a new journal names: the source, the kept plain file
     bool stopped_ = false;  // a write failed: nothing is written until the next load
+    std::uint64_t compactAfter_ = kCompactAfterBytes;
+    std::uint64_t afreshBytes_ = 0;  // the journal's bytes just after it last started afresh
+    std::uint64_t changes_ = 0;      // the changes, undos and redos written down since the load
 };
 
 // The source as the header names it, read now: size, modification time and, when hash is set,

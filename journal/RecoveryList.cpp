@@ -14,11 +14,7 @@ namespace journal {
 
 std::size_t FoundJournal::Changes() const
 {
-    std::size_t n = 0;
-    if (contents)
-        for (const Record& r : contents->records)
-            n += r.kind == Record::Kind::Change || r.kind == Record::Kind::Undo || r.kind == Record::Kind::Redo;
-    return n;
+    return contents ? static_cast<std::size_t>(CountChanges(contents->records)) : 0;
 }
 
 std::int64_t FoundJournal::LastTime() const
@@ -71,7 +67,10 @@ void RemoveOrphanedKeptFiles(const std::string& folder, const std::vector<FoundJ
             const std::filesystem::path& p = it->path();
             if (p.extension() == ".unreadable") return;
             const std::string name = p.filename().u8string();
-            if (p.extension() != ".plain" || named.count(name) || !it->is_regular_file(ec)) continue;
+            // A kept file no journal names, or a journal being started afresh whose writer was
+            // stopped before it took the old one's place (the old one is whole).
+            const bool orphan = (p.extension() == ".plain" && !named.count(name)) || p.extension() == ".compacting";
+            if (!orphan || !it->is_regular_file(ec)) continue;
             const std::uint64_t pid = std::strtoull(name.c_str(), nullptr, 10);
             if (pid != 0 && !ProcessRunning({pid, 0})) orphans.push_back(p);
         }
@@ -99,6 +98,12 @@ bool LeavesUnsavedChanges(const std::vector<Record>& records)
         case Record::Kind::Redo: done += done + 1 < steps.size(); break;
         case Record::Kind::Saved: saved = steps[done]; break;
         case Record::Kind::PlaceAfter: break;
+        case Record::Kind::Snapshot:
+            // A new history from rows saved, or not: nothing a save took reaches back before it.
+            steps.assign(1, next++);
+            done = 0;
+            saved = r.snapshot.modified ? 0 : steps[0];
+            break;
         }
     }
     return steps[done] != saved;

@@ -3,7 +3,9 @@
 // in the middle of one. Each time, the page recovered from what it left equals a reference made
 // in this process after the last command the child said was complete (or the one after it,
 // when the kill came after its journal was synced but before it said so): the same rows, the
-// same modified mark and history, the same bytes on save.
+// same modified mark and history, the same bytes on save. The child's journal starts afresh at
+// its saves and whenever it grows past a few kilobytes, so the history a recovered page can
+// undo reaches back to the last such start: it must be the reference's, as far as it goes.
 #include "JournalFixture.h"
 #include "PageJournal.h"
 #include "RandomCommands.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -103,7 +106,7 @@ TEST(JournalKill, ARecoveredPageEqualsThePageAfterItsLastCompletedCommand)
     journalfixture::WritePlainTable(original, 12);
     testfiles::WriteAll(dir.File("SkillGrp.dat"), testfiles::Hex("01 02"));
     std::mt19937 pick(20261216);
-    int recovered = 0;
+    int recovered = 0, afresh = 0;
     for (int run = 0; run < 30; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         const std::string folder = dir.File("recovery" + std::to_string(run));
@@ -138,13 +141,19 @@ TEST(JournalKill, ARecoveredPageEqualsThePageAfterItsLastCompletedCommand)
         EXPECT_EQ(recovery.replayed.stopped, "");
         const Reference got{PageState(page->Rows()), SavedBytes(*page, dir.File("got.ses"))};
         const std::vector<Reference> refs = References(original, seed, last, dir.File("ref.ses"));
-        const bool asLast = got.state == refs[0].state && got.saved == refs[0].saved;
-        const bool asNext = got.state == refs[1].state && got.saved == refs[1].saved;
+        const auto same = [&](const Reference& ref) {
+            return got.saved == ref.saved && got.state.size() <= ref.state.size() &&
+                   std::equal(got.state.begin(), got.state.end(), ref.state.begin());
+        };
+        const bool asLast = same(refs[0]), asNext = same(refs[1]);
+        afresh += !recovery.contents.records.empty() &&
+                  recovery.contents.records.front().kind == journal::Record::Kind::Snapshot;
         EXPECT_TRUE(asLast || asNext) << "after command " << last << ", " << recovery.contents.records.size()
                                       << " records kept, dropped: " << recovery.contents.dropped;
         recovered += asLast || asNext;
     }
     EXPECT_GT(recovered, 20);  // most runs got as far as a journal
+    EXPECT_GT(afresh, 5);      // and many of them had started it afresh
 }
 
 }  // namespace

@@ -102,10 +102,13 @@ void WindowJournals::Saved(const TablePage& page, const std::string& target) noe
 {
     PageJournal* p = Find(page);
     if (!p) return;
+    const bool writing = p->journal.Writing();
     try {
-        p->journal.SourceSaved(target);
-    } catch (const std::exception&) {
-        // The file just written cannot be read back: the next save asks nothing about it.
+        p->journal.SourceSaved(target);  // and the journal starts afresh from the rows saved
+    } catch (const std::exception& e) {
+        // The file just written cannot be read back: the next save asks nothing about it. Or
+        // the journal could not start afresh and ended: said as a failed write is.
+        if (writing && !p->journal.Writing()) Failed(*p, e.what());
     }
 }
 
