@@ -7,6 +7,7 @@
 #include "JournalFile.h"
 #include "PageFixture.h"
 #include "RecoveryFolder.h"
+#include "RecoveryList.h"
 #include "SkillNameUnit.h"
 
 #include <QTest>
@@ -214,11 +215,28 @@ TEST_F(RecoveryTest, CleanEndsLeaveNoJournal)
     w.dialogs.presses = {ScriptedDialogs::Press::Discard};
     f.LoadSkillNameDatButton->click();
     EXPECT_EQ(Kept(), (QStringList{QStringLiteral(".journal"), QStringLiteral(".plain")}));
-    // A save leaves nothing unsaved; the clean exit then leaves nothing at all.
-    f.StringGrid1->SetCells(2, 1, "Saved");
-    Choose(File("SkillName-e.dat"));
-    f.SaveSkillNameDatButton->click();
-    EXPECT_FALSE(f.isWindowModified());
+    // A save starts the journal afresh from the rows saved: it holds nothing unsaved, and it
+    // does not grow from one save to the next (but for its random id's few bytes).
+    const auto journalBytes = [&] {
+        const std::vector<journal::FoundJournal> found = journal::FindJournals(Recovery());
+        EXPECT_EQ(found.size(), 1u);
+        EXPECT_TRUE(!found.empty() && found[0].contents && !found[0].Unsaved());
+        return found.empty() ? 0 : std::filesystem::file_size(found[0].path);
+    };
+    std::uintmax_t saved = 0;
+    for (const char* text : {"Saved", "Sav3d", "Sav4d"}) {
+        for (int edit = 0; edit < 5; ++edit) f.StringGrid1->SetCells(2, 1, text + std::to_string(edit));
+        const std::uintmax_t unsaved = std::filesystem::file_size(journal::FindJournals(Recovery()).at(0).path);
+        Choose(File("SkillName-e.dat"));
+        f.SaveSkillNameDatButton->click();
+        EXPECT_FALSE(f.isWindowModified());
+        const std::uintmax_t bytes = journalBytes();
+        EXPECT_LT(bytes, unsaved);
+        if (!saved) saved = bytes;
+        EXPECT_LE(bytes, saved + 9);
+    }
+    EXPECT_EQ(Kept(), (QStringList{QStringLiteral(".journal"), QStringLiteral(".plain")}));
+    // Discard on close, a clean exit: nothing at all is left.
     f.StringGrid1->SetCells(2, 2, "Discarded");
     w.dialogs.presses.push_back(ScriptedDialogs::Press::Discard);
     f.close();
