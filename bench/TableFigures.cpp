@@ -43,6 +43,7 @@ namespace {
 class BenchDialogs : public Dialogs {
 public:
     QString file, input;
+    QString filter;  // the answer to the filter prompt
     bool OpenFile(QWidget*, const QString&, QString& f) override
     {
         f = file;
@@ -56,6 +57,11 @@ public:
     bool InputQuery(QWidget*, const QString&, const QString&, QString& v) override
     {
         v = input;
+        return true;
+    }
+    bool AskFilter(QWidget*, const QString&, QString& text) override
+    {
+        text = filter;
         return true;
     }
     bool Confirm(QWidget*, const QString&) override { return true; }

@@ -63,6 +63,22 @@ bool QtDialogs::InputQuery(QWidget* parent, const QString& caption, const QStrin
     return true;
 }
 
+bool QtDialogs::AskFilter(QWidget* parent, const QString& column, QString& text)
+{
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Filter"));
+    dialog.setLabelText(QStringLiteral("Show the rows whose %1 holds this text (case not significant; in double "
+                                       "quotes as it is),\nor, in a number column, lies in a range: >= 1000, <= 5, "
+                                       "> 3, < 3, = 7, 1..200.\nEmpty shows every row.")
+                            .arg(column));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(text);
+    if (auto* edit = dialog.findChild<QLineEdit*>()) edit->selectAll();
+    if (dialog.exec() != QDialog::Accepted) return false;
+    text = dialog.textValue();
+    return true;
+}
+
 bool QtDialogs::Confirm(QWidget* parent, const QString& message)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), message, QMessageBox::Yes | QMessageBox::No,

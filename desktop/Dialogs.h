@@ -17,6 +17,10 @@ public:
     virtual bool SaveFile(QWidget* parent, const QString& title, QString& fileName) = 0;
     // One-line prompt, at most 255 characters, the initial text selected.
     virtual bool InputQuery(QWidget* parent, const QString& caption, const QString& label, QString& value) = 0;
+    // The filter of a grid's column: a prompt "Filter" naming the column and the forms a filter
+    // takes, offering text (the column's filter, or empty) and receiving the answer; an empty
+    // answer clears the filter. False for Cancel.
+    virtual bool AskFilter(QWidget* parent, const QString& column, QString& text) = 0;
     // Confirmation box "Confirm" with Yes (default) and No (cancel); true for Yes.
     virtual bool Confirm(QWidget* parent, const QString& message) = 0;
     // Confirmation box "Confirm" with Yes and No, No the default (Enter and Escape both answer
@@ -56,6 +60,7 @@ public:
     bool OpenFile(QWidget* parent, const QString& title, QString& fileName) override;
     bool SaveFile(QWidget* parent, const QString& title, QString& fileName) override;
     bool InputQuery(QWidget* parent, const QString& caption, const QString& label, QString& value) override;
+    bool AskFilter(QWidget* parent, const QString& column, QString& text) override;
     bool Confirm(QWidget* parent, const QString& message) override;
     bool ConfirmDefaultNo(QWidget* parent, const QString& message) override;
     SaveAnswer SaveChanges(QWidget* parent, const QString& message) override;

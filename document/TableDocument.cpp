@@ -143,6 +143,18 @@ std::size_t TableDocument::MaxTextLength(int col) const
     return celltext::MaxTextLength(kinds_[static_cast<std::size_t>(col)]);
 }
 
+gridstore::ColumnKind TableDocument::KindOf(int col) const
+{
+    if (col < 0 || col >= static_cast<int>(kinds_.size())) return gridstore::ColumnKind::Text;
+    switch (kinds_[static_cast<std::size_t>(col)]) {
+    case tables::FieldKind::Int32: return gridstore::ColumnKind::Integer;
+    case tables::FieldKind::Float32: return gridstore::ColumnKind::Float;
+    case tables::FieldKind::WideText:
+    case tables::FieldKind::CompactText: break;
+    }
+    return gridstore::ColumnKind::Text;
+}
+
 std::string TableDocument::RefusedText(int col, std::u16string_view text) const
 {
     std::string refused = celltext::RefusedCharacterMessage(text);

@@ -46,7 +46,7 @@ public:
     const std::vector<std::string>& Header() const { return header_; }
     // The decimal separator of float cells (the user's regional settings): the cells of a load
     // show it, a save and a sheet read it.
-    char DecimalSeparator() const { return sep_; }
+    char DecimalSeparator() const override { return sep_; }
     void SetDecimalSeparator(char sep) { sep_ = sep; }
 
     // ---- Load, in the two steps of every change: read (may fail, changes nothing), then put in
@@ -101,6 +101,7 @@ public:
     // ---- The columns' rules (see gridstore::ColumnRules).
     std::string RefusedText(int col, std::u16string_view text) const override;
     std::size_t MaxTextLength(int col) const override;
+    gridstore::ColumnKind KindOf(int col) const override;
     // RefusedNumber is each table class's own (the conversions of its field list).
 
 protected:

@@ -27,11 +27,11 @@ std::vector<std::vector<std::string_view>> SplitTabSeparated(std::string_view te
 namespace {
 
 // Whether a line's cells are the header's texts in the columns from col on.
-bool IsHeaderLine(const RowStore& store, int col, const std::vector<std::string_view>& cells)
+bool IsHeaderLine(const GridRows& shown, int col, const std::vector<std::string_view>& cells)
 {
-    if (store.FixedRows() == 0 || cells.size() > static_cast<std::size_t>(store.ColCount() - col)) return false;
+    if (shown.FixedRows() == 0 || cells.size() > static_cast<std::size_t>(shown.ColCount() - col)) return false;
     std::vector<std::string_view> header;
-    store.RowCellViews(0, header);
+    shown.RowCellViews(0, header);
     for (std::size_t j = 0; j < cells.size(); ++j)
         if (cells[j] != header[static_cast<std::size_t>(col) + j]) return false;
     return true;
@@ -41,17 +41,22 @@ bool IsHeaderLine(const RowStore& store, int col, const std::vector<std::string_
 
 PastePlan PlanPaste(const RowStore& store, int col, int row, std::string_view text, const PasteRefusal& refusal)
 {
+    return PlanPaste(GridRows(store), col, row, text, refusal);
+}
+
+PastePlan PlanPaste(const GridRows& shown, int col, int row, std::string_view text, const PasteRefusal& refusal)
+{
     PastePlan plan;
     plan.first = row;
     const auto lines = SplitTabSeparated(text);
-    if (lines.empty() || row < 0 || row >= store.RowCount() || col < 0 || col >= store.ColCount()) return plan;
+    if (lines.empty() || row < 0 || row >= shown.Count() || col < 0 || col >= shown.ColCount()) return plan;
     // A copy of whole columns begins with their field names (Ctrl+C): pasted back, they are not
     // data.
-    const std::size_t skip = IsHeaderLine(store, col, lines.front()) ? 1 : 0;
+    const std::size_t skip = IsHeaderLine(shown, col, lines.front()) ? 1 : 0;
     plan.headerSkipped = skip == 1;
-    const int cols = store.ColCount();
+    const int cols = shown.ColCount();
     const int room = cols - col;
-    const int rows = static_cast<int>(std::min<std::size_t>(lines.size() - skip, static_cast<std::size_t>(store.RowCount() - row)));
+    const int rows = static_cast<int>(std::min<std::size_t>(lines.size() - skip, static_cast<std::size_t>(shown.Count() - row)));
     plan.rowsLeftOut = static_cast<int>(lines.size() - skip) - rows;
     for (int i = 0; i < rows; ++i) {
         const auto& cells = lines[skip + static_cast<std::size_t>(i)];
@@ -73,7 +78,7 @@ PastePlan PlanPaste(const RowStore& store, int col, int row, std::string_view te
         const auto& cells = lines[skip + static_cast<std::size_t>(i)];
         const int n = std::min(static_cast<int>(cells.size()), room);
         // The row's own cells are read only when some of them stay.
-        if (n < cols) store.RowCellViews(row + i, own);
+        if (n < cols) shown.RowCellViews(row + i, own);
         std::string packed;
         for (int c = 0; c < cols; ++c) {
             const int j = c - col;

@@ -6,6 +6,7 @@
 // result is either the packed rows to put in place as one change, or the first refused cell.
 // Plain C++17, no Qt.
 #include "RowStore.h"
+#include "ViewOrder.h"
 
 #include <functional>
 #include <string>
@@ -44,5 +45,8 @@ std::vector<std::vector<std::string_view>> SplitTabSeparated(std::string_view te
 // the header's texts in the columns they would land in. The store is not changed; its rows are
 // read for the cells a pasted row keeps.
 PastePlan PlanPaste(const RowStore& store, int col, int row, std::string_view text, const PasteRefusal& refusal);
+// The same over the rows a view shows: (col, row), first, rows and the refused cell in its grid
+// rows, the pasted lines going down the view.
+PastePlan PlanPaste(const GridRows& shown, int col, int row, std::string_view text, const PasteRefusal& refusal);
 
 }  // namespace gridstore

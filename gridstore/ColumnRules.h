@@ -8,6 +8,10 @@
 
 namespace gridstore {
 
+// What a column's cells hold, as a sorted view and a filter read them: whole numbers, floats, or
+// texts.
+enum class ColumnKind { Text, Integer, Float };
+
 class ColumnRules {
 public:
     virtual ~ColumnRules() = default;
@@ -23,6 +27,10 @@ public:
     // conversion ("'abc' is not a valid integer value"); empty when it converts, and for a text
     // column. For a change that must hold whole or not at all (a Replace All).
     virtual std::string RefusedNumber(int col, std::string_view text) const = 0;
+    // What column col holds (a column past the last holds texts), and the decimal separator its
+    // float cells are shown with.
+    virtual ColumnKind KindOf(int col) const = 0;
+    virtual char DecimalSeparator() const = 0;
 };
 
 }  // namespace gridstore

@@ -44,6 +44,44 @@ std::optional<RowStore::Change> MakeRemoveRows(RowStore& store, int first, int c
     return store.MakeRowsChange(first, count, {}, fixed);
 }
 
+std::optional<RowStore::Change> MakeDeleteRows(RowStore& store, const GridRows& shown, RowSpan rows)
+{
+    if (!shown.Ordered()) return MakeDeleteRows(store, rows);
+    rows = {std::max(rows.first, shown.FixedRows()), std::min(rows.last, shown.Count() - 1)};
+    if (rows.Empty()) return std::nullopt;
+    std::vector<int> storeRows;
+    storeRows.reserve(static_cast<std::size_t>(rows.Count()));
+    for (int r = rows.first; r <= rows.last; ++r) storeRows.push_back(shown.StoreRow(r));
+    std::sort(storeRows.begin(), storeRows.end());
+    const int fixed = store.FixedRows();
+    // Every data row of the file: the rule above keeps a row of zeros.
+    if (static_cast<int>(storeRows.size()) == store.RowCount() - fixed)
+        return MakeDeleteRows(store, RowSpan{fixed, store.RowCount() - 1});
+    std::vector<RowRange> ranges;
+    for (const int r : storeRows) {
+        if (!ranges.empty() && ranges.back().first + ranges.back().removed == r)
+            ++ranges.back().removed;
+        else
+            ranges.push_back({r, 1, 0});
+    }
+    return store.MakeRangesChange(ranges, {}, fixed);
+}
+
+RowStore::Change MakeRowsOver(RowStore& store, std::vector<std::pair<int, std::string>> rows)
+{
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<RowRange> ranges;
+    ranges.reserve(rows.size());
+    std::vector<std::string> packed;
+    packed.reserve(rows.size());
+    for (auto& [row, text] : rows) {
+        ranges.push_back({row, 1, 1});
+        packed.push_back(std::move(text));
+    }
+    // Ranges out of order (a row given twice) are refused by the store.
+    return store.MakeRangesChange(ranges, std::move(packed), store.FixedRows());
+}
+
 int AppendCountOf(const std::string& answer)
 {
     std::int32_t count = 0;
@@ -67,10 +105,16 @@ std::string CopiedRowText(const RowStore& store, int row)
 
 std::optional<RowStore::Change> MakePasteRows(RowStore& store, int first, const std::vector<std::string>& copied)
 {
+    return MakePasteRows(store, GridRows(store), first, copied);
+}
+
+std::optional<RowStore::Change> MakePasteRows(RowStore& store, const GridRows& shown, int first,
+                                              const std::vector<std::string>& copied)
+{
     const int cols = store.ColCount();
-    std::vector<std::string> packed;
+    std::vector<std::pair<int, std::string>> packed;
     std::vector<std::string> cells;
-    for (std::size_t k = 0; k < copied.size() && first + static_cast<int>(k) < store.RowCount(); ++k) {
+    for (std::size_t k = 0; k < copied.size() && first + static_cast<int>(k) < shown.Count(); ++k) {
         const std::string& text = copied[k];
         cells.assign(static_cast<std::size_t>(cols), std::string());
         std::size_t pos = 0;
@@ -82,11 +126,10 @@ std::optional<RowStore::Change> MakePasteRows(RowStore& store, int first, const 
             pos = end;
             if (pos < text.size()) pos += text.compare(pos, 2, "\r\n") == 0 ? 2 : 1;
         }
-        packed.push_back(PackedRow::Pack(cells));
+        packed.emplace_back(shown.StoreRow(first + static_cast<int>(k)), PackedRow::Pack(cells));
     }
     if (packed.empty()) return std::nullopt;
-    const int count = static_cast<int>(packed.size());
-    return store.MakeRowsChange(first, count, std::move(packed), store.FixedRows());
+    return MakeRowsOver(store, std::move(packed));
 }
 
 int FindIdRow(const RowStore& store, std::string_view id)
@@ -94,20 +137,45 @@ int FindIdRow(const RowStore& store, std::string_view id)
     return store.FindEqual(0, store.FixedRows(), store.RowCount() - 1, id);
 }
 
+int FindIdRow(const GridRows& shown, std::string_view id)
+{
+    const RowStore& store = shown.Store();
+    if (!shown.Ordered()) return FindIdRow(store, id);
+    // The store's quick search finds every row that holds the id, in file order; the first of
+    // them the view shows, in its order, is the one.
+    std::vector<std::int32_t> found;
+    for (int r = store.FixedRows(); r < store.RowCount();) {
+        const int hit = store.FindEqual(0, r, store.RowCount() - 1, id);
+        if (hit < 0) break;
+        found.push_back(hit);
+        r = hit + 1;
+    }
+    if (found.empty()) return -1;
+    for (int g = shown.FixedRows(); g < shown.Count(); ++g)
+        if (std::binary_search(found.begin(), found.end(), shown.StoreRow(g))) return g;
+    return -1;
+}
+
 int FindNameRow(const RowStore& store, SearchDirection direction, int current,
                 const std::function<bool(std::string_view cell)>& matches)
 {
-    if (store.ColCount() <= kNameColumn) return -1;
-    const int first = store.FixedRows();
-    const int last = store.RowCount() - 1;
+    return FindNameRow(GridRows(store), direction, current, matches);
+}
+
+int FindNameRow(const GridRows& shown, SearchDirection direction, int current,
+                const std::function<bool(std::string_view cell)>& matches)
+{
+    if (shown.ColCount() <= kNameColumn) return -1;
+    const int first = shown.FixedRows();
+    const int last = shown.Count() - 1;
     const int below = std::max(current + 1, first);
     if (direction == SearchDirection::FromEnd) {
         for (int r = last; r >= below; --r)
-            if (matches(store.Cell(kNameColumn, r))) return r;
+            if (matches(shown.Cell(kNameColumn, r))) return r;
         return -1;
     }
     for (int r = direction == SearchDirection::FromStart ? first : below; r <= last; ++r)
-        if (matches(store.Cell(kNameColumn, r))) return r;
+        if (matches(shown.Cell(kNameColumn, r))) return r;
     return -1;
 }
 

@@ -4,11 +4,13 @@
 // and name searches stop. Each change is made as a RowStore::Change (allocating everything, or
 // throwing and changing nothing), which a view commits around its own notifications.
 #include "RowStore.h"
+#include "ViewOrder.h"
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace gridstore {
@@ -32,6 +34,17 @@ std::optional<RowStore::Change> MakeDeleteRows(RowStore& store, RowSpan rows);
 // own removal do: a store that loses every row keeps one empty row, not fixed, and removing a
 // fixed row makes the next row the header while rows remain for it. None when no row is removed.
 std::optional<RowStore::Change> MakeRemoveRows(RowStore& store, int first, int count);
+// The deletion of the data rows a view shows at grid rows `rows`, as one change: the store rows
+// they are, wherever they lie in the file (one range for each run of them), by the rules above
+// (when they are every data row, a row of zeros remains). None when there is no data row among
+// them.
+std::optional<RowStore::Change> MakeDeleteRows(RowStore& store, const GridRows& shown, RowSpan rows);
+
+// ---- Rows replaced in place
+// Store rows replaced by new packed rows (each keeps the record it came from), given in any
+// order, as one change (one range for each run of them). Rows given twice, or none, throw
+// std::invalid_argument.
+RowStore::Change MakeRowsOver(RowStore& store, std::vector<std::pair<int, std::string>> rows);
 
 // ---- Add
 // The most rows one Add command appends.
@@ -49,17 +62,26 @@ std::string CopiedRowText(const RowStore& store, int row);
 // a line when not empty; an empty line is kept as a single blank; missing columns are empty).
 // Every row is made before the first is written. None when no row lands in the store.
 std::optional<RowStore::Change> MakePasteRows(RowStore& store, int first, const std::vector<std::string>& copied);
+// The same over the rows a view shows: written over grid rows from `first` down the view, as far
+// as it goes; only those rows of the file change.
+std::optional<RowStore::Change> MakePasteRows(RowStore& store, const GridRows& shown, int first,
+                                              const std::vector<std::string>& copied);
 
 // ---- Searches (a fixed row is never searched, so the header never becomes the current row)
 enum class SearchDirection { FromStart, FromCurrent, FromEnd };
 // The first data row whose column 0 is id, or -1.
 int FindIdRow(const RowStore& store, std::string_view id);
+// The first grid row of a view, in its order, whose column 0 is id, or -1.
+int FindIdRow(const GridRows& shown, std::string_view id);
 // The column the name search looks in.
 constexpr int kNameColumn = 2;
 // The first data row whose name column matches: from the top, from the row below `current`, or
 // upwards from the last row to the one below `current`; -1 when none does, or the store has no
 // name column.
 int FindNameRow(const RowStore& store, SearchDirection direction, int current,
+                const std::function<bool(std::string_view cell)>& matches);
+// The same over the grid rows of a view, in its order.
+int FindNameRow(const GridRows& shown, SearchDirection direction, int current,
                 const std::function<bool(std::string_view cell)>& matches);
 
 }  // namespace gridstore

@@ -1,5 +1,7 @@
 #include "ReplaceRule.h"
 
+#include "GridRules.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -36,10 +38,12 @@ bool PlainCellMatch::Replace(std::string_view cell, std::string& out) const
     return true;
 }
 
-CellRect DataCellsOf(const RowStore& store, const CellRect& rect)
+CellRect DataCellsOf(const RowStore& store, const CellRect& rect) { return DataCellsOf(GridRows(store), rect); }
+
+CellRect DataCellsOf(const GridRows& shown, const CellRect& rect)
 {
-    return {std::max(rect.left, 0), std::max(rect.top, store.FixedRows()), std::min(rect.right, store.ColCount() - 1),
-            std::min(rect.bottom, store.RowCount() - 1)};
+    return {std::max(rect.left, 0), std::max(rect.top, shown.FixedRows()), std::min(rect.right, shown.ColCount() - 1),
+            std::min(rect.bottom, shown.Count() - 1)};
 }
 
 namespace {
@@ -48,15 +52,15 @@ namespace {
 // record makes that one text), several at once as views of the row's cells.
 class RowCells {
 public:
-    RowCells(const RowStore& store, int left, int right) : store_(store), left_(left), right_(right) {}
+    RowCells(const GridRows& shown, int left, int right) : rows_(shown), left_(left), right_(right) {}
     // Reads row's cells left..right; valid until the next Read.
     void Read(int row)
     {
         if (left_ == right_) {
-            one_ = store_.Cell(left_, row);
+            one_ = rows_.Cell(left_, row);
             return;
         }
-        store_.RowCellViews(row, views_);
+        rows_.RowCellViews(row, views_);
     }
     std::string_view operator[](int col) const
     {
@@ -64,7 +68,7 @@ public:
     }
 
 private:
-    const RowStore& store_;
+    const GridRows& rows_;
     int left_, right_;
     std::string one_;
     std::vector<std::string_view> views_;
@@ -90,12 +94,18 @@ std::string ReplaceAllName(int cells)
 std::optional<CellPlace> FindNextMatch(const RowStore& store, const CellRect& rect, CellPlace from,
                                        const CellMatch& match)
 {
-    const CellRect cells = DataCellsOf(store, rect);
+    return FindNextMatch(GridRows(store), rect, from, match);
+}
+
+std::optional<CellPlace> FindNextMatch(const GridRows& shown, const CellRect& rect, CellPlace from,
+                                       const CellMatch& match)
+{
+    const CellRect cells = DataCellsOf(shown, rect);
     if (cells.Empty()) return std::nullopt;
     // A place outside the rectangle starts the search at its first cell, which is then looked at
     // first: as if the search came from the last cell.
     if (!cells.Holds(from)) from = {cells.right, cells.bottom};
-    RowCells row(store, cells.left, cells.right);
+    RowCells row(shown, cells.left, cells.right);
     // The rest of from's row, the rows below, the rows above from the top, then from's row up to
     // from itself.
     if (const int c = FirstMatchIn(row, from.row, from.col + 1, cells.right, match); c >= 0) return CellPlace{c, from.row};
@@ -109,12 +119,18 @@ std::optional<CellPlace> FindNextMatch(const RowStore& store, const CellRect& re
 
 ReplacePlan MakeReplaceAll(RowStore& store, const CellRect& rect, const CellMatch& match, const CellRefusal& refusal)
 {
+    return MakeReplaceAll(store, GridRows(store), rect, match, refusal);
+}
+
+ReplacePlan MakeReplaceAll(RowStore& store, const GridRows& shown, const CellRect& rect, const CellMatch& match,
+                           const CellRefusal& refusal)
+{
     ReplacePlan plan;
-    const CellRect cells = DataCellsOf(store, rect);
+    const CellRect cells = DataCellsOf(shown, rect);
     if (cells.Empty()) return plan;
-    RowCells row(store, cells.left, cells.right);
-    std::vector<RowRange> ranges;
-    std::vector<std::string> packedRows;
+    RowCells row(shown, cells.left, cells.right);
+    // The changed rows as store rows with their new texts; in view order, as the view shows them.
+    std::vector<std::pair<int, std::string>> rows;
     std::vector<std::pair<int, std::string>> changed;  // the new texts of one row's cells
     std::string replaced;
     for (int r = cells.top; r <= cells.bottom; ++r) {
@@ -135,23 +151,28 @@ ReplacePlan MakeReplaceAll(RowStore& store, const CellRect& rect, const CellMatc
         }
         if (changed.empty()) continue;
         // The row's other cells as they are; the row keeps the record it came from.
-        std::string packed = store.PackedRowAt(r);
+        std::string packed = shown.PackedRowAt(r);
         for (const auto& [c, text] : changed) PackedRow::SetCell(packed, c, text);
-        packedRows.push_back(std::move(packed));
-        ranges.push_back({r, 1, 1});
+        rows.emplace_back(shown.StoreRow(r), std::move(packed));
         plan.cells += static_cast<int>(changed.size());
     }
-    if (ranges.empty()) return plan;
-    plan.change = store.MakeRangesChange(ranges, std::move(packedRows), store.FixedRows());
+    if (rows.empty()) return plan;
+    plan.change = MakeRowsOver(store, std::move(rows));
     plan.change->SetName(ReplaceAllName(plan.cells));
     return plan;
 }
 
 ReplacePlan MakeReplaceCell(RowStore& store, CellPlace cell, const CellMatch& match, const CellRefusal& refusal)
 {
+    return MakeReplaceCell(store, GridRows(store), cell, match, refusal);
+}
+
+ReplacePlan MakeReplaceCell(RowStore& store, const GridRows& shown, CellPlace cell, const CellMatch& match,
+                            const CellRefusal& refusal)
+{
     ReplacePlan plan;
-    if (!DataCellsOf(store, {cell.col, cell.row, cell.col, cell.row}).Holds(cell)) return plan;
-    const std::string text = store.Cell(cell.col, cell.row);
+    if (!DataCellsOf(shown, {cell.col, cell.row, cell.col, cell.row}).Holds(cell)) return plan;
+    const std::string text = shown.Cell(cell.col, cell.row);
     std::string replaced;
     if (!match.Replace(text, replaced) || replaced == text) return plan;
     plan.reason = refusal(cell.col, replaced);
@@ -160,7 +181,7 @@ ReplacePlan MakeReplaceCell(RowStore& store, CellPlace cell, const CellMatch& ma
         plan.refusedCell = cell;
         return plan;
     }
-    plan.change = store.MakeCellChange(cell.col, cell.row, replaced);
+    plan.change = store.MakeCellChange(cell.col, shown.StoreRow(cell.row), replaced);
     plan.cells = 1;
     return plan;
 }

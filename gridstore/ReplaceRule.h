@@ -6,6 +6,7 @@
 // byte, is here (PlainCellMatch); the window supplies case folding in every script and regular
 // expressions. Plain C++17, no Qt.
 #include "RowStore.h"
+#include "ViewOrder.h"
 
 #include <functional>
 #include <optional>
@@ -52,14 +53,19 @@ struct CellRect {
     bool Empty() const { return right < left || bottom < top; }
     bool Holds(CellPlace p) const { return p.col >= left && p.col <= right && p.row >= top && p.row <= bottom; }
 };
-// The rectangle kept within the store's data rows (a fixed row is never searched) and columns.
+// The rectangle kept within the store's data rows (a fixed row is never searched) and columns; in
+// the grid rows a view shows, within its rows.
 CellRect DataCellsOf(const RowStore& store, const CellRect& rect);
+CellRect DataCellsOf(const GridRows& shown, const CellRect& rect);
 
 // The first cell after `from`, in reading order (along its row, then the rows below) within
 // rect's data cells, that holds a match; after the last cell the search goes round to the
 // first, and ends with `from` itself. A `from` outside the rectangle starts at its first cell.
 // None when no cell matches.
 std::optional<CellPlace> FindNextMatch(const RowStore& store, const CellRect& rect, CellPlace from,
+                                       const CellMatch& match);
+// The same over the rows a view shows, in its order (rect and the cell found in its grid rows).
+std::optional<CellPlace> FindNextMatch(const GridRows& shown, const CellRect& rect, CellPlace from,
                                        const CellMatch& match);
 
 // Why column col cannot keep a new text (UTF-8), as the message the user reads; empty when it
@@ -82,5 +88,11 @@ struct ReplacePlan {
 ReplacePlan MakeReplaceAll(RowStore& store, const CellRect& rect, const CellMatch& match, const CellRefusal& refusal);
 // The same for one cell (a data cell), as a change of its row.
 ReplacePlan MakeReplaceCell(RowStore& store, CellPlace cell, const CellMatch& match, const CellRefusal& refusal);
+// Both over the rows a view shows (rect, the cell and a refused cell in its grid rows): only
+// the rows shown change, and the first refused cell is the first in the view's reading order.
+ReplacePlan MakeReplaceAll(RowStore& store, const GridRows& shown, const CellRect& rect, const CellMatch& match,
+                           const CellRefusal& refusal);
+ReplacePlan MakeReplaceCell(RowStore& store, const GridRows& shown, CellPlace cell, const CellMatch& match,
+                            const CellRefusal& refusal);
 
 }  // namespace gridstore

@@ -70,6 +70,8 @@ public:
         // Names the step with a text made for it ("Replace All (12 cells)"), made here, before
         // the commit, which then allocates nothing; it overrides the name given to Commit.
         void SetName(std::string name) { name_ = std::move(name); }
+        // Its ranges, numbered as the rows are before it (a view's order follows them).
+        const RowRangeList& Ranges() const { return ranges_; }
 
     private:
         friend class RowStore;
@@ -147,6 +149,11 @@ public:
     // or it has no name. Valid until the next change, undo or redo.
     const char* UndoName() const { return CanUndo() ? steps_[done_ - 1].Name() : nullptr; }
     const char* RedoName() const { return CanRedo() ? steps_[done_].Name() : nullptr; }
+    // The ranges an undo (a redo) replaces, numbered as the rows are now: each range's removed
+    // rows the ones it takes out, its inserted the ones it puts back. Only when there is a step
+    // to undo (redo).
+    const RowRangeList& UndoRanges() const { return steps_[done_ - 1].ranges; }
+    const RowRangeList& RedoRanges() const { return steps_[done_].ranges; }
     RowChange PrepareUndo();
     GridPlace UndoPrepared() noexcept;
     RowChange PrepareRedo();

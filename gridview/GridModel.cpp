@@ -80,9 +80,18 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && FixedRows() > 0)
-        return QString::fromUtf8(Cell(section, 0));
-    if (orientation == Qt::Vertical && role == Qt::DisplayRole) return section + FixedRows();
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && FixedRows() > 0) {
+        QString name = QString::fromUtf8(Cell(section, 0));
+        // The filtered column shows its filter: a filter is on, and what it shows.
+        if (rule_.Filtered() && rule_.filterCol == section)
+            name += QStringLiteral(" [%1]").arg(QString::fromUtf8(rule_.filter->Typed()));
+        return name;
+    }
+    // Row numbers at the left: the file's rows, whatever the view shows.
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole) {
+        const int row = section + FixedRows();
+        return row < GridRowCount() ? StoreRow(row) : row;
+    }
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
@@ -93,23 +102,41 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
     return f;
 }
 
-void GridModel::Tell(const gridstore::RowChange& c, const std::function<void()>& putInPlace)
+void GridModel::Tell(const gridstore::RowChange& c, const std::function<void()>& putInPlace, const FollowedOrder* next)
 {
     // A view that missed the end of an earlier change is set right first; failing, nothing changed.
     if (viewStale_) RepairView();
     const int fixed = c.fixedBefore;
     enum class Shape { InPlace, Reset, Remove, Insert } shape;
-    if (c.movesKeptRows)
+    // Rows replaced in place, then the rest removed or inserted after them; the rows replaced
+    // in place from `from` to `last` (store rows, the header among them).
+    int kept = std::min(c.removed, c.inserted);
+    int at = c.first - fixed, removed = c.removed, inserted = c.inserted;
+    int from = std::max(c.first, fixed), last = c.first + c.removed - 1;
+    if (next && next->follows) {
+        // The view shows an order: it is told of the order's change. Rows replaced in place may
+        // be anywhere in it: every row shown is told.
+        using View = gridstore::ViewChange::Shape;
+        const gridstore::ViewChange& v = next->told;
+        shape = next->drop || v.shape == View::Reset ? Shape::Reset
+              : v.shape == View::InPlace            ? Shape::InPlace
+              : v.shape == View::Remove             ? Shape::Remove
+                                                    : Shape::Insert;
+        kept = 0;
+        at = v.first;
+        removed = shape == Shape::Remove ? v.count : 0;
+        inserted = shape == Shape::Insert ? v.count : 0;
+        from = fixed;
+        last = fixed + static_cast<int>(order_.Shown().size()) - 1;
+    } else if (c.movesKeptRows) {
         shape = Shape::Reset;  // rows between its ranges move: no one removal or insertion tells it
-    else if (c.fixedBefore == c.fixedAfter && c.removed == c.inserted)
+    } else if (c.fixedBefore == c.fixedAfter && c.removed == c.inserted) {
         shape = Shape::InPlace;  // the header row, when among the rows, is told as the header
-    else if (c.first < fixed || c.fixedBefore != c.fixedAfter)
+    } else if (c.first < fixed || c.fixedBefore != c.fixedAfter) {
         shape = Shape::Reset;  // what the header shows changes: the view starts anew
-    else
+    } else {
         shape = c.removed > c.inserted ? Shape::Remove : Shape::Insert;
-    // Rows replaced in place, then the rest removed or inserted after them.
-    const int kept = std::min(c.removed, c.inserted);
-    const int at = c.first - fixed;
+    }
     // Qt's bookkeeping of views and persistent indexes is left broken by an allocation that
     // fails inside it (a crash at the next reset): it runs on a reserve of memory, and a change
     // once announced is completed. Without memory for the reserve nothing has changed yet.
@@ -120,8 +147,8 @@ void GridModel::Tell(const gridstore::RowChange& c, const std::function<void()>&
         switch (shape) {
         case Shape::InPlace: break;
         case Shape::Reset: beginResetModel(); break;
-        case Shape::Remove: beginRemoveRows(QModelIndex(), at + kept, at + c.removed - 1); break;
-        case Shape::Insert: beginInsertRows(QModelIndex(), at + kept, at + c.inserted - 1); break;
+        case Shape::Remove: beginRemoveRows(QModelIndex(), at + kept, at + removed - 1); break;
+        case Shape::Insert: beginInsertRows(QModelIndex(), at + kept, at + inserted - 1); break;
         }
     } catch (...) {
         RepairViewLater();
@@ -135,18 +162,102 @@ void GridModel::Tell(const gridstore::RowChange& c, const std::function<void()>&
         switch (shape) {
         case Shape::InPlace: {
             if (c.first < fixed) emit headerDataChanged(Qt::Horizontal, 0, ColCount() - 1);
-            const int from = std::max(c.first, fixed), last = c.first + c.removed - 1;
             if (from <= last) emit dataChanged(index(from - fixed, 0), index(last - fixed, ColCount() - 1));
             return;
         }
         case Shape::Reset:
             endResetModel();
             emit headerDataChanged(Qt::Horizontal, 0, ColCount() - 1);
+            if (next && next->drop) emit viewRuleChanged();
             return;
         case Shape::Remove: endRemoveRows(); break;
         case Shape::Insert: endInsertRows(); break;
         }
         if (kept > 0) emit dataChanged(index(at, 0), index(at + kept - 1, ColCount() - 1));
+    });
+    if (!told) RepairViewLater();
+}
+
+GridModel::FollowedOrder GridModel::Follow(const gridstore::RowChange& shape, const gridstore::RowRangeList& ranges) const
+{
+    FollowedOrder next;
+    if (!order_.On()) return next;
+    next.follows = true;
+    // A change of the header row (a sheet loaded as one change, every row of a grid without a
+    // header deleted) leaves no column to sort or filter by: the view goes back to file order.
+    if (shape.first < shape.fixedBefore || shape.fixedBefore != shape.fixedAfter || shape.fixedAfter == 0) {
+        next.drop = true;
+        next.told.shape = gridstore::ViewChange::Shape::Reset;
+        return next;
+    }
+    // Rows replaced in place keep their places: the order stays as it is.
+    if (ranges.KeepCounts()) {
+        next.follows = true;
+        next.told.shape = gridstore::ViewChange::Shape::InPlace;
+        return next;
+    }
+    next.order = gridstore::FollowChange(order_, ranges, store_.RowCount(), next.told);
+    return next;
+}
+
+void GridModel::PutOrder(FollowedOrder& next) noexcept
+{
+    if (!next.follows) return;
+    if (next.drop) {
+        gridstore::ViewOrder none;
+        order_.Swap(none);
+        rule_ = gridstore::ViewRule();
+        return;
+    }
+    if (next.order.On()) order_.Swap(next.order);
+}
+
+GridPlace GridModel::StorePlace(const GridPlace& p) const
+{
+    if (!order_.On()) return p;
+    const gridstore::GridRows shown = Shown();
+    const auto row = [&](int r) { return r >= 0 && r < shown.Count() ? shown.StoreRow(r) : r; };
+    GridPlace s = p;
+    s.row = row(p.row);
+    s.top = row(p.top);
+    s.bottom = row(p.bottom);
+    return s;
+}
+
+GridPlace GridModel::ViewPlace(const GridPlace& p) const
+{
+    if (!order_.On()) return p;
+    const gridstore::GridRows shown = Shown();
+    const auto row = [&](int r) {
+        const int g = shown.GridRowOf(r);
+        return g >= 0 ? g : shown.FixedRows();
+    };
+    GridPlace v = p;
+    v.row = row(p.row);
+    const int top = row(p.top), bottom = row(p.bottom);
+    // Rows far apart in the file may lie the other way round in the view.
+    v.top = std::min(top, bottom);
+    v.bottom = std::max(top, bottom);
+    return v;
+}
+
+void GridModel::SetViewRule(gridstore::ViewRule rule)
+{
+    // Made first: running out of memory leaves the view as it was.
+    std::optional<gridstore::ViewOrder> made = gridstore::MakeViewOrder(store_, rule);
+    gridstore::ViewOrder next = made ? std::move(*made) : gridstore::ViewOrder();
+    if (!next.On()) rule = gridstore::ViewRule();  // no order (no header row): nothing is shown otherwise
+    const codec::AllocationShield shield;  // as in Tell
+    beginResetModel();
+    order_.Swap(next);
+    rule_ = std::move(rule);
+    // The view shows the new order: what fails after this is not the change's.
+    NoteCompletedChange(&GridModel::RepairLastChangedLater);
+    lastChanged = this;
+    const bool told = AfterCommit([this] {
+        endResetModel();
+        emit headerDataChanged(Qt::Horizontal, 0, ColCount() - 1);
+        emit viewRuleChanged();
     });
     if (!told) RepairViewLater();
 }
@@ -181,19 +292,36 @@ void GridModel::RepairView()
 
 void GridModel::Commit(gridstore::RowStore::Change change)
 {
-    const GridPlace before = currentPlace_ ? currentPlace_() : GridPlace{};
+    const GridPlace before = StorePlace(currentPlace_ ? currentPlace_() : GridPlace{});
     const gridstore::RowChange shape = change.Shape();
-    Tell(shape, [&] { store_.Commit(std::move(change), before, stepName_); });
+    FollowedOrder next = Follow(shape, change.Ranges());
+    Tell(
+        shape,
+        [&] {
+            store_.Commit(std::move(change), before, stepName_);
+            PutOrder(next);
+        },
+        &next);
     TellHistory();
 }
 
 void GridModel::TellReplaced(const std::function<void()>& putInPlace)
 {
-    // Shaped as a change of the header's rows: the view starts anew.
+    // Shaped as a change of the header's rows: the view starts anew, in file order.
     gridstore::RowChange all;
     all.fixedBefore = FixedRows();
     all.fixedAfter = FixedRows() + 1;
-    Tell(all, putInPlace);
+    FollowedOrder next;
+    next.follows = order_.On() || rule_.Any();
+    next.drop = true;
+    next.told.shape = gridstore::ViewChange::Shape::Reset;
+    Tell(
+        all,
+        [&] {
+            putInPlace();
+            PutOrder(next);
+        },
+        &next);
     TellHistory();
 }
 
@@ -205,10 +333,18 @@ std::optional<GridPlace> GridModel::Retrace(bool undo)
 {
     if (undo ? !store_.CanUndo() : !store_.CanRedo()) return std::nullopt;
     GridPlace place;
-    Tell(undo ? store_.PrepareUndo() : store_.PrepareRedo(),
-         [&] { place = undo ? store_.UndoPrepared() : store_.RedoPrepared(); });
+    const gridstore::RowChange shape = undo ? store_.PrepareUndo() : store_.PrepareRedo();
+    FollowedOrder next = Follow(shape, undo ? store_.UndoRanges() : store_.RedoRanges());
+    Tell(
+        shape,
+        [&] {
+            place = undo ? store_.UndoPrepared() : store_.RedoPrepared();
+            PutOrder(next);
+        },
+        &next);
     TellHistory();
-    return place;
+    // The history keeps store rows; the view's grid rows are where they are now.
+    return ViewPlace(place);
 }
 
 void GridModel::MarkSaved(std::uint64_t step)
@@ -217,7 +353,19 @@ void GridModel::MarkSaved(std::uint64_t step)
     TellHistory();
 }
 
-void GridModel::SetCell(int col, int row, const std::string& text) { Commit(store_.MakeCellChange(col, row, text)); }
+void GridModel::SetCell(int col, int row, const std::string& text)
+{
+    Commit(store_.MakeCellChange(col, StoreRow(row), text));
+}
+
+void GridModel::ChangeShownRows(int first, std::vector<std::string> packedRows)
+{
+    std::vector<std::pair<int, std::string>> rows;
+    rows.reserve(packedRows.size());
+    for (std::size_t k = 0; k < packedRows.size(); ++k)
+        rows.emplace_back(StoreRow(first + static_cast<int>(k)), std::move(packedRows[k]));
+    Commit(gridstore::MakeRowsOver(store_, std::move(rows)));
+}
 
 void GridModel::ChangeRows(int first, int count, std::vector<std::string> packedRows, int fixedRows)
 {
@@ -239,10 +387,11 @@ void GridModel::SetContent(std::vector<std::string> packedRows, int fixedRows)
 void GridModel::SetRowCount(int count)
 {
     count = std::max(count, 1);
-    if (count > GridRowCount()) {
-        AppendRows(count - GridRowCount(), PackedRow::Filled(ColCount(), std::string()));
-    } else if (count < GridRowCount()) {
-        RemoveRows(count, GridRowCount() - count);
+    const int rows = store_.RowCount();
+    if (count > rows) {
+        AppendRows(count - rows, PackedRow::Filled(ColCount(), std::string()));
+    } else if (count < rows) {
+        RemoveRows(count, rows - count);
     }
 }
 

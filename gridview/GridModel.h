@@ -2,7 +2,15 @@
 // The Qt model over a grid's store (gridstore::RowStore): it shows row 0 as the view's header when
 // it is fixed and tells the view of every change, around the step of the change that allocates
 // nothing. The rows themselves, and how they are kept, are the store's.
+//
+// The view may show the rows in an order of its own (gridstore/ViewOrder.h: a sort, a filter):
+// grid rows are then the view's rows (the header is grid row 0, then the rows shown, in order),
+// store rows the file's. Cell, PackedRowAt, RowCellViews, SetCell, GridRowCount and the view's
+// rows are in grid rows; the changes of whole rows (ChangeRows, ChangeRowRanges, RemoveRows,
+// LoadedRow, FindEqual) in store rows. The history keeps where the user was in store rows, so
+// undo and redo return to the same cells whatever the view shows meanwhile.
 #include "RowStore.h"
+#include "ViewOrder.h"
 
 #include <QAbstractTableModel>
 
@@ -39,12 +47,35 @@ public:
     void SetHistoryBudget(std::size_t bytes) noexcept { store_.SetHistoryBudget(bytes); }
 
     int ColCount() const { return store_.ColCount(); }
-    // Every row, the header included (rowCount() is the view's: the data rows only).
-    int GridRowCount() const { return store_.RowCount(); }
+    // Every grid row, the header included (rowCount() is the view's: the data rows only).
+    int GridRowCount() const { return Shown().Count(); }
     int FixedRows() const { return store_.FixedRows(); }
-    std::string Cell(int col, int row) const { return store_.Cell(col, row); }
+    std::string Cell(int col, int row) const { return Shown().Cell(col, row); }
     // The row's cells packed.
-    std::string PackedRowAt(int row) const { return store_.PackedRowAt(row); }
+    std::string PackedRowAt(int row) const { return Shown().PackedRowAt(row); }
+
+    // ---- The view's order (see gridstore/ViewOrder.h).
+    // The rows the view shows, in grid rows.
+    gridstore::GridRows Shown() const { return gridstore::GridRows(store_, &order_); }
+    // The store row (the file's) a grid row shows, and the grid row showing a store row (-1 when
+    // it is not shown).
+    int StoreRow(int gridRow) const { return Shown().StoreRow(gridRow); }
+    int GridRowOf(int storeRow) const { return Shown().GridRowOf(storeRow); }
+    // What the view shows: its sort and filter.
+    const gridstore::ViewRule& Rule() const { return rule_; }
+    // Shows what rule says (a rule of neither: every row in file order). The new order is made
+    // first: running out of memory changes nothing. A grid without a fixed header row has no
+    // order. The view starts anew (its current cell and selection go).
+    void SetViewRule(gridstore::ViewRule rule);
+    // The memory the view's order takes (none without one).
+    std::size_t OrderBytes() const { return order_.Bytes(); }
+    // Grid rows of a place into store rows (kept where no row is there), and back (a store row
+    // not shown becomes the first data row).
+    GridPlace StorePlace(const GridPlace& gridPlace) const;
+    GridPlace ViewPlace(const GridPlace& storePlace) const;
+    // Replaces the grid rows first .. first + packedRows.size() - 1 (data rows of the view, in
+    // its order) in place, as one change: a paste over the rows shown.
+    void ChangeShownRows(int first, std::vector<std::string> packedRows);
 
     // The changes. Each is one step of the grid's history (see RowStore); nothing changes when
     // an allocation fails.
@@ -109,8 +140,8 @@ public:
     bool Modified() const { return store_.Modified(); }
     // The content as it was after step (see RowStore::LastStep) was saved.
     void MarkSaved(std::uint64_t step);
-    // Where the user was once the command of step (still the last step) was over.
-    void SetPlaceAfter(std::uint64_t step, const GridPlace& after) { store_.SetPlaceAfter(step, after); }
+    // Where the user was once the command of step (still the last step) was over, in grid rows.
+    void SetPlaceAfter(std::uint64_t step, const GridPlace& after) { store_.SetPlaceAfter(step, StorePlace(after)); }
 
     // The view missed (part of) a change, or Qt's handling that followed it failed: it starts
     // anew from the event loop, and historyChanged is emitted again, so marks and status texts
@@ -123,13 +154,13 @@ public:
     void SetCurrentPlaceSource(std::function<GridPlace()> place) { currentPlace_ = std::move(place); }
 
     // Whole-row access for the row commands and the search, in one change of the model each.
-    // The first row of first..last whose cell in column col holds exactly text, or -1.
+    // The first store row of first..last whose cell in column col holds exactly text, or -1.
     int FindEqual(int col, int first, int last, std::string_view text) const
     {
         return store_.FindEqual(col, first, last, text);
     }
-    // Views of every cell of a row, in column order; valid until the next call on the model.
-    void RowCellViews(int row, std::vector<std::string_view>& views) const { store_.RowCellViews(row, views); }
+    // Views of every cell of a grid row, in column order; valid until the next call on the model.
+    void RowCellViews(int row, std::vector<std::string_view>& views) const { Shown().RowCellViews(row, views); }
     // Appends count rows whose cells all hold text.
     void AppendFilledRows(int count, const std::string& text);
 
@@ -154,6 +185,8 @@ public:
 signals:
     // A step was done, undone or redone, the history started anew, or the content was saved.
     void historyChanged();
+    // The view's rule changed (a sort, a filter, set or cleared; a load clears them).
+    void viewRuleChanged();
 
 private:
     GridModel(std::unique_ptr<gridstore::RowStore> own, QObject* parent);
@@ -162,10 +195,22 @@ private:
     void Commit(gridstore::RowStore::Change change);
     // Undoes (or redoes) one step, telling the view; see Undo and Redo.
     std::optional<GridPlace> Retrace(bool undo);
+    // The view's order after a change of the store's rows (ranges numbered as the rows are
+    // before it), made before the change; put in place with it (PutOrder).
+    struct FollowedOrder {
+        bool follows = false;  // the view has an order, which changes with this change
+        bool drop = false;     // the change reaches the header row: the view goes back to file order
+        gridstore::ViewOrder order;
+        gridstore::ViewChange told;
+    };
+    FollowedOrder Follow(const gridstore::RowChange& shape, const gridstore::RowRangeList& ranges) const;
+    void PutOrder(FollowedOrder& next) noexcept;
     // Tells the view of a change of this shape around putInPlace (which may not fail). What
     // comes before putInPlace may fail and changes nothing; what comes after does not fail:
-    // a view that cannot be told (out of memory) is set right later (MarkViewStale).
-    void Tell(const gridstore::RowChange& change, const std::function<void()>& putInPlace);
+    // a view that cannot be told (out of memory) is set right later (MarkViewStale). With an
+    // order, the view is told of the order's change (next) instead of the store's.
+    void Tell(const gridstore::RowChange& change, const std::function<void()>& putInPlace,
+              const FollowedOrder* next = nullptr);
     // Tells the view that every row and the header were replaced by putInPlace.
     void TellReplaced(const std::function<void()>& putInPlace);
     // Emits historyChanged after a completed change; handlers that fail are run again later.
@@ -181,4 +226,6 @@ private:
     bool viewStale_ = false;
     std::unique_ptr<gridstore::RowStore> ownStore_;  // when the model was made without a store
     gridstore::RowStore& store_;
+    gridstore::ViewRule rule_;
+    gridstore::ViewOrder order_;
 };

@@ -4,6 +4,7 @@
 // the rows agree, and nothing crashes.
 #include "AllocationFaults.h"
 #include "PageFixture.h"
+#include "ViewCommands.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -64,6 +65,33 @@ const Command kCommands[] = {
          f.StringGrid2->Undo();
      },
      [](TStringGrid& grid) { Key(grid, Qt::Key_Y); }},
+    // The view's own order: made before it is shown, so a failure leaves the view as it was.
+    {"sort by a header click", [](TMainForm&, ScriptedDialogs&) {},
+     [](TStringGrid& grid) { emit grid.horizontalHeader()->sectionClicked(0); }},
+    {"filter", [](TMainForm& f, ScriptedDialogs& d) {
+         f.StringGrid2->SetCurrentCell(0, 1);
+         d.filters.push_back(QStringLiteral("2..3"));
+     },
+     [](TStringGrid& grid) { Key(grid, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier); }},
+    {"delete rows in a sorted view", [](TMainForm& f, ScriptedDialogs& d) {
+         SortByColumn(*f.StringGrid2, 0);
+         SortByColumn(*f.StringGrid2, 0);  // descending: the file's rows 4, 3, 2, 1
+         f.StringGrid2->SetCurrentCell(0, 2);
+         QTest::keyClick(f.StringGrid2, Qt::Key_Down, Qt::ShiftModifier);
+         d.confirms.push_back(true);
+     },
+     [](TStringGrid& grid) { Key(grid, Qt::Key_Q); }},
+    {"undo in a filtered view", [](TMainForm& f, ScriptedDialogs&) {
+         TStringGrid& grid = *f.StringGrid2;
+         grid.SetCurrentCell(0, 1);
+         gridstore::ViewRule rule;
+         rule.filterCol = 0;
+         rule.filter = std::make_shared<const gridstore::RowFilter>(
+             gridstore::RowFilter::Parse(">= 2", ColumnReadingOf(grid, 0)));
+         grid.Model().SetViewRule(rule);
+         grid.Model().ChangeRowRanges({{1, 1, 0}, {3, 1, 0}}, {});  // file rows 1 and 3: row 1 is not shown
+     },
+     [](TStringGrid& grid) { Key(grid, Qt::Key_Z); }},
 };
 
 struct ChangeFaults : PageTest, ::testing::WithParamInterface<Command> {

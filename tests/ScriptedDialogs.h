@@ -60,6 +60,19 @@ public:
         value = answer;
         return true;
     }
+    // The next answers of the filter prompt: a text (empty clears), or a null QString for
+    // Cancel; none left is Cancel. The log has "filter:<column>|<offered text>".
+    std::deque<QString> filters;
+    bool AskFilter(QWidget*, const QString& column, QString& text) override
+    {
+        log << QStringLiteral("filter:%1|%2").arg(column, text);
+        if (filters.empty()) return false;
+        const QString answer = filters.front();
+        filters.pop_front();
+        if (answer.isNull()) return false;
+        text = answer;
+        return true;
+    }
     bool Confirm(QWidget*, const QString& message) override
     {
         log << QStringLiteral("confirm:") + message;

@@ -298,6 +298,7 @@ TEST(GridMenu, ListsEveryCommandOfTheGridEnabledWhereItActs)
                                     "Paste copied rows\tCtrl+D (off)",
                                     "Delete selected rows...\tCtrl+Q (off)",
                                     "Add rows...\tCtrl+N",
+                                    "Filter rows by the current column...\tCtrl+Shift+L",
                                     "Find id...\tCtrl+G",
                                     "Find id from the start\tF1",
                                     "Find name...\tCtrl+F",
@@ -317,7 +318,7 @@ TEST(GridMenu, ListsEveryCommandOfTheGridEnabledWhereItActs)
         EXPECT_FALSE(entry.endsWith(QStringLiteral("(off)"))) << entry.toStdString();
     // The name searches are the first page's only.
     const std::unique_ptr<QMenu> other = form.f.GridMenu(*form.f.StringGrid2);
-    EXPECT_EQ(Entries(*other).size(), 11);
+    EXPECT_EQ(Entries(*other).size(), 12);
     EXPECT_FALSE(Entries(*other).join(QLatin1Char(' ')).contains(QStringLiteral("name")));
 }
 

@@ -38,7 +38,7 @@ QString ColumnName(const TStringGrid& grid, int col)
 [[noreturn]] void ThrowRefused(const TStringGrid& grid, const gridstore::ReplacePlan& plan)
 {
     throw std::runtime_error(QStringLiteral("Nothing was replaced: the text for row %1, column %2 cannot be kept. %3")
-                                 .arg(plan.refusedCell.row)
+                                 .arg(grid.Model().StoreRow(plan.refusedCell.row))
                                  .arg(ColumnName(grid, plan.refusedCell.col), QString::fromUtf8(plan.reason))
                                  .toUtf8()
                                  .toStdString());
@@ -87,18 +87,22 @@ CellRect FindReplace::ScopeOf(const TStringGrid& grid, const CellRect& selection
 QString FindReplace::FindNext(TStringGrid& grid, const CellRect& scope) const
 {
     const auto match = MakeCellMatch(query_);
-    const auto found = gridstore::FindNextMatch(grid.Model().Store(), scope, {grid.Col(), grid.Row()}, *match);
+    // The rows the view shows, in its order; messages name the file's rows.
+    const auto found = gridstore::FindNextMatch(grid.Model().Shown(), scope, {grid.Col(), grid.Row()}, *match);
     if (!found) return QStringLiteral("No cell matches.");
     grid.SetCurrentCell(found->col, found->row);
-    return QStringLiteral("Found in row %1, column %2.").arg(found->row).arg(ColumnName(grid, found->col));
+    return QStringLiteral("Found in row %1, column %2.")
+        .arg(grid.Model().StoreRow(found->row))
+        .arg(ColumnName(grid, found->col));
 }
 
 QString FindReplace::Replace(TStringGrid& grid, const CellRect& scope) const
 {
     const auto match = MakeCellMatch(query_);
     const CellPlace here{grid.Col(), grid.Row()};
+    const gridstore::GridRows shown = grid.Model().Shown();
     const QString replaced = scope.Holds(here) ? CommitReplace(grid, "Replace", [&](gridstore::RowStore& store) {
-        return gridstore::MakeReplaceCell(store, here, *match, RefusalOf(grid));
+        return gridstore::MakeReplaceCell(store, shown, here, *match, RefusalOf(grid));
     })
                                                : QString();
     const QString next = FindNext(grid, scope);
@@ -108,8 +112,10 @@ QString FindReplace::Replace(TStringGrid& grid, const CellRect& scope) const
 QString FindReplace::ReplaceAll(TStringGrid& grid, const CellRect& scope) const
 {
     const auto match = MakeCellMatch(query_);
+    // Only the rows the view shows (a filter's), in its order.
+    const gridstore::GridRows shown = grid.Model().Shown();
     const QString news = CommitReplace(grid, nullptr, [&](gridstore::RowStore& store) {
-        return gridstore::MakeReplaceAll(store, scope, *match, RefusalOf(grid));
+        return gridstore::MakeReplaceAll(store, shown, scope, *match, RefusalOf(grid));
     });
     return news.isEmpty() ? QStringLiteral("Nothing to replace: no cell matches.") : news;
 }

@@ -78,6 +78,11 @@ const GridCommand kGridCommands[] = {
     {"Delete selected rows...", nullptr, {Ctrl(Qt::Key_Q)}, false, false, HasSelectedRows,
      [](const GridCommandTarget& t) { t.rows.DeleteSelected(); }},
     {"Add rows...", nullptr, {Ctrl(Qt::Key_N)}, false, false, Always, [](const GridCommandTarget& t) { t.rows.Append(); }},
+    {"Filter rows by the current column...", nullptr, {{Qt::Key_L, kCtrl | Qt::ShiftModifier}}, false, true, Always,
+     [](const GridCommandTarget& t) {
+         const QString status = t.search.Filter(t.grid);
+         if (!status.isEmpty()) t.setStatus(status);
+     }},
     {"Find id...", nullptr, {Ctrl(Qt::Key_G)}, false, true, Always,
      [](const GridCommandTarget& t) { t.search.FindId(t.grid, true); }},
     {"Find id from the start", nullptr, {Plain(Qt::Key_F1)}, false, false, Always,

@@ -3,6 +3,7 @@
 
 #include "Dialogs.h"
 #include "TStringGrid.h"
+#include "ViewCommands.h"
 
 #include <algorithm>
 
@@ -70,13 +71,14 @@ bool GridSearch::Ask(const QString& label, QString& remembered)
 void GridSearch::Find(Direction direction, Kind kind, const QString& query, TStringGrid& grid)
 {
     const std::string text = query.toUtf8().toStdString();
-    const gridstore::RowStore& store = grid.Model().Store();
+    // The rows the view shows, in its order.
+    const gridstore::GridRows shown = grid.Model().Shown();
     int found = -1;
     if (kind == Kind::ById) {
-        found = gridstore::FindIdRow(store, text);
+        found = gridstore::FindIdRow(shown, text);
     } else {
         const WordQuery words(text);
-        found = gridstore::FindNameRow(store, direction, grid.Row(),
+        found = gridstore::FindNameRow(shown, direction, grid.Row(),
                                        [&words](std::string_view cell) { return words.Matches(cell); });
     }
     if (found >= 0) grid.SetRow(found);
@@ -98,3 +100,5 @@ void GridSearch::FindName(TStringGrid& grid, Direction direction, bool ask)
     }
     Find(direction, Kind::ByName, name_, grid);
 }
+
+QString GridSearch::Filter(TStringGrid& grid) { return FilterColumn(dialogs_, dialogParent_, grid); }

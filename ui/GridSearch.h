@@ -40,6 +40,10 @@ public:
     // from the end.
     void FindName(TStringGrid& grid, Direction direction, bool ask);
 
+    // Asks for the filter of the grid's current column and shows the rows it passes (see
+    // ViewCommands.h: FilterColumn); returns the status text.
+    QString Filter(TStringGrid& grid);
+
     // The texts last looked for.
     const QString& Id() const { return id_; }
     const QString& Name() const { return name_; }

@@ -199,7 +199,9 @@ public:
     ~FailedCellShown()
     {
         if (std::uncaught_exceptions() <= exceptions_) return;
-        if (const auto& cell = page_.Document().FailedCell()) page_.Grid->SetCurrentCell(cell->col, cell->row);
+        // The failed cell is a file row: the grid row showing it, when the view shows it.
+        if (const auto& cell = page_.Document().FailedCell())
+            page_.Grid->SetCurrentCell(cell->col, page_.Grid->Model().GridRowOf(cell->row));
     }
     FailedCellShown(const FailedCellShown&) = delete;
     FailedCellShown& operator=(const FailedCellShown&) = delete;
@@ -302,7 +304,7 @@ void TMainForm::LoadSheet(TablePage& page, const QString& source, sheets::SheetF
     // as its encoded file has not been written.
     TStringGrid& grid = *page.Grid;
     const GridModel::NamedStep step(grid.Model(), "Load Sheet");
-    grid.Model().ChangeRows(0, grid.RowCount(), std::move(rows), 1);
+    grid.Model().ChangeRows(0, grid.Model().Store().RowCount(), std::move(rows), 1);
     SetStatus(QStringLiteral("Idle."));
 }
 

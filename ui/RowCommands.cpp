@@ -21,11 +21,11 @@
 
 namespace {
 
-// The data rows of the grid's selection.
+// The data rows of the grid's selection, in grid rows (the rows the view shows).
 gridstore::RowSpan DataRows(const TStringGrid& grid)
 {
     const TGridRect s = grid.Selection();
-    return gridstore::DataRowsOf(grid.Model().Store(), s.Top, s.Bottom);
+    return {std::max(s.Top, grid.FixedRows()), std::min(s.Bottom, grid.RowCount() - 1)};
 }
 
 }  // namespace
@@ -48,8 +48,11 @@ void RowCommands::DeleteSelected()
     if (!dialogs_.Confirm(dialogParent_, QStringLiteral("Delete selected row/s ?"))) return;
     const GridModel::NamedStep step(grid_.Model(), "Delete Rows");
     // One change of the grid (one undo step), by the store's rule of what a delete keeps.
+    // The file rows the view shows there, wherever they lie in the file.
     const gridstore::RowSpan rows = DataRows(grid_);
-    grid_.Model().ApplyRule([rows](gridstore::RowStore& store) { return gridstore::MakeDeleteRows(store, rows); });
+    const gridstore::GridRows shown = grid_.Model().Shown();
+    grid_.Model().ApplyRule(
+        [rows, &shown](gridstore::RowStore& store) { return gridstore::MakeDeleteRows(store, shown, rows); });
 }
 
 void RowCommands::Append()
@@ -70,7 +73,7 @@ void RowCommands::Copy()
     QStringList rows;
     rows.reserve(span.Count());
     for (int r = span.first; r <= span.last; ++r) {
-        const std::string text = gridstore::CopiedRowText(grid_.Model().Store(), r);
+        const std::string text = gridstore::CopiedRowText(grid_.Model().Store(), grid_.Model().StoreRow(r));
         rows.append(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     }
     buffer_ = std::move(rows);
@@ -82,9 +85,12 @@ void RowCommands::Paste()
     std::vector<std::string> copied;
     copied.reserve(static_cast<std::size_t>(buffer_.size()));
     for (const QString& row : buffer_) copied.push_back(row.toUtf8().toStdString());
+    // Over the rows the view shows, from the current one down.
     const int first = grid_.Row();
-    grid_.Model().ApplyRule(
-        [first, &copied](gridstore::RowStore& store) { return gridstore::MakePasteRows(store, first, copied); });
+    const gridstore::GridRows shown = grid_.Model().Shown();
+    grid_.Model().ApplyRule([first, &copied, &shown](gridstore::RowStore& store) {
+        return gridstore::MakePasteRows(store, shown, first, copied);
+    });
 }
 
 void RowCommands::CopyCells()
@@ -116,8 +122,9 @@ QString RowCommands::PasteCells()
     const GridModel::NamedStep step(grid_.Model(), "Paste");
     const std::string text = clipboard.toUtf8().toStdString();
     // Each pasted cell is asked of the page's own rule, as the cell editor's commit asks it.
+    // Down the rows the view shows.
     gridstore::PastePlan plan = gridstore::PlanPaste(
-        grid_.Model().Store(), grid_.Col(), grid_.Row(), text, [&](int col, std::string_view cell) {
+        grid_.Model().Shown(), grid_.Col(), grid_.Row(), text, [&](int col, std::string_view cell) {
             const QString qcell = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
             return grid_.RefusedText(col, qcell).toUtf8().toStdString();
         });
@@ -125,7 +132,7 @@ QString RowCommands::PasteCells()
         const QString column = grid_.FixedRows() > 0 ? QString::fromUtf8(grid_.Cells(plan.refusedCol, 0))
                                                      : QString::number(plan.refusedCol + 1);
         throw std::runtime_error(QStringLiteral("Nothing was pasted: the text for row %1, column %2 cannot be kept. %3")
-                                     .arg(plan.refusedRow)
+                                     .arg(grid_.Model().StoreRow(plan.refusedRow))
                                      .arg(column, QString::fromUtf8(plan.reason))
                                      .toUtf8()
                                      .toStdString());
@@ -140,7 +147,7 @@ QString RowCommands::PasteCells()
                       .arg(plan.colsLeftOut);
     QString withDropped = status + QLatin1Char(' ') + HistoryDroppedText(grid_.Model().Store().HistoryBudget());
     const std::uint64_t dropped = grid_.Model().Store().DroppedSteps();
-    if (rows > 0) grid_.Model().ChangeRows(plan.first, rows, std::move(plan.rows), grid_.FixedRows());
+    if (rows > 0) grid_.Model().ChangeShownRows(plan.first, std::move(plan.rows));
     if (grid_.Model().Store().DroppedSteps() != dropped) status.swap(withDropped);
     return status;
 }

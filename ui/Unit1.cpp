@@ -12,6 +12,7 @@
 #include "WindowPlace.h"
 #include "WindowJournals.h"
 #include "RecoveryFolder.h"
+#include "ViewCommands.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -80,6 +81,13 @@ TMainForm::TMainForm(const MainFormOptions& options)
         connect(grid, &TStringGrid::keyPressed, this,
                 [this, grid](QKeyEvent* e) { StringGrid1KeyDown(grid, e->key(), e->modifiers()); });
         connect(grid, &TStringGrid::keyReleased, this, [this, grid](QKeyEvent*) { StringGrid1KeyUp(grid); });
+        // A click on a column's header sorts the view by it (see ViewCommands.h).
+        InstallSortHeader(*grid, [this, grid](int col) {
+            Guarded(*dialogs_, this, [&] {
+                const QString status = SortByColumn(*grid, col);
+                if (!status.isEmpty()) SetStatus(status);
+            });
+        });
     }
     // Every page's changes are written down as they are made, for a recovery after a crash.
     std::vector<TablePage*> pages;

@@ -1,0 +1,134 @@
+#include "ViewCommands.h"
+
+#include "Dialogs.h"
+#include "ErrorGuard.h"
+#include "TStringGrid.h"
+
+#include <QHeaderView>
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace {
+
+// Texts folded for comparisons without regard to case: ASCII in place, any other text by
+// Unicode case folding ("Удар" and "удар" alike).
+void FoldCase(std::string_view text, std::string& out)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            out = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toCaseFolded().toUtf8().toStdString();
+            return;
+        }
+    gridstore::FoldAsciiCase(text, out);
+}
+
+QString ColumnName(const TStringGrid& grid, int col)
+{
+    return grid.FixedRows() > 0 ? QString::fromUtf8(grid.Model().Store().Cell(col, 0)) : QString::number(col + 1);
+}
+
+// Sets the grid's view rule; the current cell stays on the file row it is on (or goes to the
+// first row shown when that row is not).
+void ShowRule(TStringGrid& grid, gridstore::ViewRule rule)
+{
+    const int col = grid.Col();
+    // With no row shown there is no current row.
+    const int storeRow = grid.Row() < grid.RowCount() ? grid.Model().StoreRow(grid.Row()) : -1;
+    grid.Model().SetViewRule(std::move(rule));
+    // The view shows the new order: going back to the row may not fail it.
+    AfterCommit([&] {
+        const int row = grid.Model().GridRowOf(storeRow);
+        grid.SetCurrentCell(col, row >= grid.FixedRows() ? row : grid.FixedRows());
+    });
+}
+
+QString ShownText(const TStringGrid& grid)
+{
+    return QStringLiteral("%1 of %2 rows shown.")
+        .arg(grid.RowCount() - grid.FixedRows())
+        .arg(grid.Model().Store().RowCount() - grid.FixedRows());
+}
+
+}  // namespace
+
+gridstore::ColumnReading ColumnReadingOf(const TStringGrid& grid, int col)
+{
+    gridstore::ColumnReading reading;
+    if (const gridstore::ColumnRules* rules = grid.Rules()) {
+        reading.kind = rules->KindOf(col);
+        reading.decimalSeparator = rules->DecimalSeparator();
+    }
+    reading.fold = FoldCase;
+    return reading;
+}
+
+QString SortByColumn(TStringGrid& grid, int col)
+{
+    if (grid.FixedRows() == 0 || col < 0 || col >= grid.ColCount()) return QString();
+    gridstore::ViewRule rule = grid.Model().Rule();
+    if (rule.sortCol != col) {
+        rule.sortCol = col;
+        rule.descending = false;
+    } else if (!rule.descending) {
+        rule.descending = true;
+    } else {
+        rule.sortCol = -1;
+        rule.descending = false;
+    }
+    rule.sortReading = ColumnReadingOf(grid, col);
+    ShowRule(grid, std::move(rule));
+    if (!grid.Model().Rule().Sorted()) return QStringLiteral("Shown in the file's order.");
+    return QStringLiteral("Sorted by %1, %2.")
+        .arg(ColumnName(grid, col), grid.Model().Rule().descending ? QStringLiteral("descending") : QStringLiteral("ascending"));
+}
+
+QString FilterColumn(Dialogs& dialogs, QWidget* dialogParent, TStringGrid& grid)
+{
+    if (grid.FixedRows() == 0) return QString();
+    const int col = grid.Col();
+    const QString column = ColumnName(grid, col);
+    gridstore::ViewRule rule = grid.Model().Rule();
+    QString text = rule.Filtered() && rule.filterCol == col ? QString::fromUtf8(rule.filter->Typed()) : QString();
+    if (!dialogs.AskFilter(dialogParent, column, text)) return QString();
+    if (text.trimmed().isEmpty()) {
+        if (!rule.Filtered()) return QString();
+        rule.filterCol = -1;
+        rule.filter.reset();
+        ShowRule(grid, std::move(rule));
+        return QStringLiteral("Filter cleared: every row shown.");
+    }
+    std::shared_ptr<const gridstore::RowFilter> filter;
+    try {
+        filter = std::make_shared<const gridstore::RowFilter>(
+            gridstore::RowFilter::Parse(text.toUtf8().toStdString(), ColumnReadingOf(grid, col)));
+    } catch (const std::invalid_argument& e) {
+        throw std::runtime_error(QStringLiteral("No filter was set on column %1. %2")
+                                     .arg(column, QString::fromUtf8(e.what()))
+                                     .toUtf8()
+                                     .toStdString());
+    }
+    rule.filterCol = col;
+    rule.filter = std::move(filter);
+    ShowRule(grid, std::move(rule));
+    return QStringLiteral("Filter on %1: %2. %3").arg(column, QString::fromUtf8(grid.Model().Rule().filter->Typed()), ShownText(grid));
+}
+
+void InstallSortHeader(TStringGrid& grid, std::function<void(int col)> clicked)
+{
+    QHeaderView* header = grid.horizontalHeader();
+    const auto show = [&grid, header] {
+        const gridstore::ViewRule& rule = grid.Model().Rule();
+        header->setSortIndicatorShown(rule.Sorted());
+        header->setSortIndicator(rule.Sorted() ? rule.sortCol : -1,
+                                 rule.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    };
+    show();
+    // The indicator is a view of the sort: without memory to show it, the sort stands.
+    QObject::connect(&grid.Model(), &GridModel::viewRuleChanged, header, [show] { AfterCommit(show); });
+    QObject::connect(header, &QHeaderView::sectionClicked, header, [&grid, show, clicked = std::move(clicked)](int col) {
+        if (!grid.Busy()) clicked(col);
+        AfterCommit(show);  // the header may have turned its indicator itself: it shows the model's sort
+    });
+}
