@@ -6,6 +6,8 @@
 #include "TableDocument.h"
 #include "Unit1.h"
 #include "CellMatchers.h"
+#include "GridSearch.h"
+#include "ViewCommands.h"
 #include "AppendOnlyFile.h"
 #include "ChangeTracker.h"
 #include "JournalFile.h"
@@ -173,6 +175,7 @@ public:
     void JournalCommandFigures();
     void RecoveryFigures();
     void ScrollFigure();
+    void ViewFigures();
     void Print() const;
 
 private:
@@ -614,6 +617,54 @@ void TableBench::ScrollFigure()
         });
 }
 
+// A view of the whole table in an order of its own: Ctrl+Shift+L on a text column (a text most
+// rows hold) and on the id column (a number range), clearing it, a click on the id column's
+// header and on a text column's (a sort), the order's bytes per row, and Ctrl+Q of 1,000 rows of
+// a sorted view (scattered in the file) with its undo.
+void TableBench::ViewFigures()
+{
+    int textCol = -1;
+    for (int c = 0; c < grid_.ColCount() && textCol < 0; ++c)
+        if (grid_.Rules()->KindOf(c) == gridstore::ColumnKind::Text) textCol = c;
+    GridSearch& search = form_.Search();
+    const auto filter = [&](int col, const char* typed) {
+        grid_.SetCurrentCell(col, 1);
+        dialogs_.filter = QString::fromLatin1(typed);
+        search.Filter(grid_);
+    };
+    r_["filter_number"] = Measure(runs_, [&] { Reload(); }, [&] { filter(0, ">= 1000"); });
+    if (textCol >= 0) r_["filter_text"] = Measure(runs_, [&] { Reload(); }, [&] { filter(textCol, "e"); });
+    r_["filter_clear"] = Measure(
+        runs_,
+        [&] {
+            Reload();
+            filter(0, ">= 1000");
+        },
+        [&] { filter(0, ""); });
+    r_["sort_number"] = Measure(runs_, [&] { Reload(); }, [&] { SortByColumn(grid_, 0); });
+    single_["order_b_per_row"] =
+        static_cast<double>(grid_.Model().OrderBytes()) / static_cast<double>(grid_.Model().Store().RowCount() - 1);
+    if (textCol >= 0) r_["sort_text"] = Measure(runs_, [&] { Reload(); }, [&] { SortByColumn(grid_, textCol); });
+    r_["delete_1k_sorted"] = Measure(
+        runs_,
+        [&] {
+            Reload();
+            SortByColumn(grid_, 0);
+            SelectFirstRows(1000);
+        },
+        [&] { form_.Rows(grid_).DeleteSelected(); });
+    r_["undo_delete_1k_sorted"] = Measure(
+        runs_,
+        [&] {
+            Reload();
+            SortByColumn(grid_, 0);
+            SelectFirstRows(1000);
+            form_.Rows(grid_).DeleteSelected();
+        },
+        [&] { grid_.Undo(); });
+    Reload();
+}
+
 void TableBench::Print() const
 {
     for (const auto& [k, s] : r_) std::printf("%s=%.2f %s_spread=%.2f\n", k.c_str(), s.median, k.c_str(), s.spread);
@@ -636,6 +687,7 @@ int PrintTableFigures(const Kind& kind, int rows, int runs)
     bench.JournalCommandFigures();
     bench.RecoveryFigures();
     bench.ScrollFigure();
+    bench.ViewFigures();
     bench.Print();
     return 0;
 }

@@ -183,6 +183,25 @@ void PrintJournalFigures(const std::vector<Result>& results)
     std::printf("\n");
 }
 
+// A view in an order of its own: a filter on a number range and on a text, clearing it, a sort by
+// the id column and by a text column, the order's bytes per row, Ctrl+Q of 1,000 rows of a sorted
+// view and its undo.
+void PrintViewFigures(const std::vector<Result>& results)
+{
+    const char* const columns[] = {"filter_number", "filter_text", "filter_clear", "sort_number",
+                                   "sort_text", "delete_1k_sorted", "undo_delete_1k_sorted"};
+    std::printf("| rows | table |");
+    for (const char* c : columns) std::printf(" %s ms |", c);
+    std::printf(" order B/row |\n|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const Result& r : results) {
+        auto f = r.f;
+        std::printf("| %d | %s |", r.rows, r.kind->file);
+        for (const char* c : columns) std::printf(" %.1f ±%.1f |", f[c], f[std::string(c) + "_spread"]);
+        std::printf(" %.1f |\n", f["order_b_per_row"]);
+    }
+    std::printf("\n");
+}
+
 // The command-line tool, each table and size (the children are done: nothing else runs).
 void MeasureAndPrintToolFigures(const std::vector<Result>& results, int runs)
 {
@@ -261,6 +280,7 @@ int main(int argc, char** argv)
     bench::PrintUndoFigures(*results);
     bench::PrintReplaceFigures(*results);
     bench::PrintJournalFigures(*results);
+    bench::PrintViewFigures(*results);
     bench::MeasureAndPrintToolFigures(*results, request->runs);
     bench::PrintGrowth(*results, request->sizes);
     bench::PrintFigureLines(*results);
