@@ -192,7 +192,6 @@ GridModel::FollowedOrder GridModel::Follow(const gridstore::RowChange& shape, co
     }
     // Rows replaced in place keep their places: the order stays as it is.
     if (ranges.KeepCounts()) {
-        next.follows = true;
         next.told.shape = gridstore::ViewChange::Shape::InPlace;
         return next;
     }
