@@ -137,6 +137,24 @@ int FindIdRow(const RowStore& store, std::string_view id)
     return store.FindEqual(0, store.FixedRows(), store.RowCount() - 1, id);
 }
 
+int FindSkillRow(const GridRows& shown, std::string_view id, std::string_view level)
+{
+    const RowStore& store = shown.Store();
+    if (store.ColCount() < 2) return -1;
+    const int last = store.RowCount() - 1;
+    int first = -1;
+    // The ids are few and far between among a million rows: the level is looked at only where
+    // the id is the one looked for, and of the rows that hold both the view's first is the one.
+    for (int row = store.FindEqual(0, store.FixedRows(), last, id); row >= 0;
+         row = row < last ? store.FindEqual(0, row + 1, last, id) : -1) {
+        if (store.FindEqual(1, row, row, level) != row) continue;
+        const int gridRow = shown.GridRowOf(row);
+        if (!shown.Ordered()) return gridRow;
+        if (gridRow >= 0 && (first < 0 || gridRow < first)) first = gridRow;
+    }
+    return first;
+}
+
 int FindIdRow(const GridRows& shown, std::string_view id)
 {
     const RowStore& store = shown.Store();

@@ -73,6 +73,9 @@ enum class SearchDirection { FromStart, FromCurrent, FromEnd };
 int FindIdRow(const RowStore& store, std::string_view id);
 // The first grid row of a view, in its order, whose column 0 is id, or -1.
 int FindIdRow(const GridRows& shown, std::string_view id);
+// The first grid row a view shows, in its order, whose first two columns, the skill's id and its
+// level, are id and level; -1 when it shows none (also for rows of fewer than two columns).
+int FindSkillRow(const GridRows& shown, std::string_view id, std::string_view level);
 // The column the name search looks in.
 constexpr int kNameColumn = 2;
 // The first data row whose name column matches: from the top, from the row below `current`, or

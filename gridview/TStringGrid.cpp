@@ -1,6 +1,7 @@
 #include "TStringGrid.h"
 
 #include "ErrorGuard.h"
+#include "FrozenColumnsView.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -112,6 +114,37 @@ TStringGrid::TStringGrid(GridModel* model, QWidget* parent) : QTableView(parent)
     for (int c = 0; c < ColCount(); ++c) setColumnWidth(c, 200);
     UpdateHeader();
     model_->SetCurrentPlaceSource([this] { return Place(); });
+    frozen_ = new FrozenColumnsView(*this);
+}
+
+void TStringGrid::SetFrozenColumns(int count) { frozen_->SetCount(count); }
+
+int TStringGrid::FrozenColumns() const { return frozen_->Count(); }
+
+void TStringGrid::EditCell(const QModelIndex& index)
+{
+    if (!index.isValid()) return;
+    setCurrentIndex(index);
+    edit(index, QAbstractItemView::DoubleClicked, nullptr);
+}
+
+void TStringGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    const int frozen = frozen_ ? frozen_->Count() : 0;
+    const int sideways = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    if (frozen == 0 || !index.isValid()) return;
+    // A frozen column is in view wherever the grid is scrolled.
+    if (index.column() < frozen) return horizontalScrollBar()->setValue(sideways);
+    const int covered = frozen_->FrozenWidth() - columnViewportPosition(index.column());
+    if (covered > 0 && horizontalScrollBar()->value() > 0)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - covered);
+}
+
+void TStringGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (frozen_) frozen_->Follow();
 }
 
 void TStringGrid::CommitEdit(const QModelIndex& index, const QString& text)
@@ -167,7 +200,12 @@ void TStringGrid::SetBusy(bool busy)
 bool TStringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     if (busy_) return false;
-    return QTableView::edit(index, trigger, event);
+    if (!QTableView::edit(index, trigger, event)) return false;
+    // An editor opened on a frozen cell while the grid is scrolled sideways lies at the cell's
+    // own place, left of the view: the grid goes back to its left edge, where the editor shows.
+    if (state() == QAbstractItemView::EditingState && index.column() < frozen_->Count())
+        horizontalScrollBar()->setValue(0);
+    return true;
 }
 
 void TStringGrid::UpdateHeader() { horizontalHeader()->setVisible(FixedRows() > 0); }
@@ -279,6 +317,7 @@ void TStringGrid::contextMenuEvent(QContextMenuEvent* e)
 void TStringGrid::SetRowSelect(bool on)
 {
     setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    frozen_->setSelectionBehavior(selectionBehavior());
     if (on && currentIndex().isValid())
         selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+class FrozenColumnsView;
+
 struct TGridRect {
     int Left, Top, Right, Bottom;
 };
@@ -71,6 +73,18 @@ public:
     bool RowSelect() const { return selectionBehavior() == QAbstractItemView::SelectRows; }
     void SetRowSelect(bool on);
 
+    // How many of the first columns stay in view while the others scroll sideways (0: none; see
+    // FrozenColumnsView).
+    void SetFrozenColumns(int count);
+    int FrozenColumns() const;
+    // Makes a cell current and opens its editor, as a double-click on it does; a frozen cell's
+    // editor opens with the grid scrolled back to its left edge, where the cell lies.
+    void EditCell(const QModelIndex& index);
+
+    // With frozen columns, a column scrolled to comes out from under them, and scrolling to a
+    // frozen one scrolls up and down only.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
     int ColWidth(int col) const { return columnWidth(col); }
     void SetColWidth(int col, int width) { setColumnWidth(col, width); }
 
@@ -101,9 +115,11 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
+    void updateGeometries() override;
 
 private:
     friend class CellEditDelegate;
+    friend class FrozenColumnsView;  // its clicks, selections and menus are the grid's
     TStringGrid(GridModel* model, QWidget* parent);
     // The cell editor's commit: stores a changed text unless refusedEdit refuses it.
     void CommitEdit(const QModelIndex& index, const QString& text);
@@ -113,6 +129,7 @@ private:
     void KeyPress(QKeyEvent* e);
     GridModel* model_;
     const gridstore::ColumnRules* rules_ = nullptr;
+    FrozenColumnsView* frozen_ = nullptr;  // made last in the constructor
     std::vector<int> savedWidths_;
     bool collapsing_ = false;  // SetCurrentCell is moving the current cell
     bool busy_ = false;

@@ -96,6 +96,9 @@ std::string GridSection(std::size_t grid) { return "StringGrid" + std::to_string
 
 std::string WidthKey(int col) { return "width" + std::to_string(col); }
 
+// 1 when a grid's id columns stay in view, 0 when they scroll with the others.
+const char kFrozenKey[] = "frozen";
+
 QString SettingsPath(const QString& folder) { return folder + QLatin1String(kFileName); }
 
 }  // namespace
@@ -125,6 +128,8 @@ void ReadWindowSettings(const QString& folder, WindowSizes& sizes)
         std::vector<int>& widths = sizes.columnWidths[g];
         for (std::size_t col = 0; col < widths.size(); ++col)
             widths[col] = ini.Integer(GridSection(g).c_str(), WidthKey(static_cast<int>(col))).value_or(kDefaultColWidth);
+        const std::optional<int> frozen = ini.Integer(GridSection(g).c_str(), kFrozenKey);
+        sizes.idColumnsFrozen[g] = frozen == 0 || frozen == 1 ? std::optional<bool>(frozen == 1) : std::nullopt;
     }
 }
 
@@ -142,6 +147,7 @@ void WriteWindowSettings(const QString& folder, const WindowSizes& sizes)
         text += '[' + GridSection(g) + "]\n";
         const std::vector<int>& widths = sizes.columnWidths[g];
         for (std::size_t col = 0; col < widths.size(); ++col) key(WidthKey(static_cast<int>(col)), widths[col]);
+        if (sizes.idColumnsFrozen[g]) key(kFrozenKey, *sizes.idColumnsFrozen[g] ? 1 : 0);
     }
 
     // Written beside and then moved over the old file (a link is followed to its file; a pipe,

@@ -22,6 +22,9 @@ struct WindowSizes {
     std::optional<int> left;
     // The width of every column of StringGrid1, StringGrid2 and StringGrid3, in column order.
     std::array<std::vector<int>, tables::kTableKindCount> columnWidths;
+    // Whether each grid's id columns stay in view while the others scroll sideways; unset when
+    // the file does not say (the grid keeps its table kind's default, TableKind::idColumnsFrozen).
+    std::array<std::optional<bool>, tables::kTableKindCount> idColumnsFrozen;
 };
 
 // Reads Options.ini in folder (ending in a separator) into sizes. A window value the file does

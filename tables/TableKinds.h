@@ -16,17 +16,21 @@
 
 namespace tables {
 
+// Every kind's rows begin with the skill's id and its level: the columns that name a row.
+inline constexpr int kIdColumns = 2;
+
 struct TableKind {
     const char* key;             // the short name: skilltable --table, the sample maker, the bench
     const char* fileNamePrefix;  // what the names of its files begin with (case not significant)
     const char* fileName;        // the usual file name: the page's caption and dialogs' title
     bool idleAfterSave;          // the window shows "Idle." between writing the plain file and encoding it
+    bool idColumnsFrozen;        // its page keeps the id columns in view while the others scroll, until the user says otherwise
 };
 
 inline constexpr TableKind kTableKinds[] = {
-    {"name", "SkillName", "SkillName-e.dat", true},
-    {"grp", "SkillGrp", "SkillGrp.dat", true},
-    {"sound", "SkillSoundGrp", "SkillSoundGrp.dat", false},
+    {"name", "SkillName", "SkillName-e.dat", true, false},
+    {"grp", "SkillGrp", "SkillGrp.dat", true, true},
+    {"sound", "SkillSoundGrp", "SkillSoundGrp.dat", false, true},
 };
 // The table class of each kind, in the order of kTableKinds.
 using TableTypes = std::tuple<TSkillName_e, TSkillGrp, TSkillSoundGrp>;

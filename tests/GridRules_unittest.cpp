@@ -127,6 +127,21 @@ TEST(GridRules, SearchesSkipTheHeaderAndGoInTheirDirection)
     EXPECT_EQ(gridstore::FindNameRow(narrow, D::FromStart, 0, fire), -1) << "no name column";
 }
 
+// A skill is its id and its level together: the first row with both, never the header.
+TEST(GridRules, TheSkillSearchWantsTheIdAndTheLevelOfOneRow)
+{
+    RowStore s = Store({{"5", "1"}, {"5", "2"}, {"6", "1"}, {"1", "5"}, {"5", "1"}}, 1);
+    const struct {
+        const char* id;
+        const char* level;
+        int row;
+    } cases[] = {{"5", "1", 4}, {"5", "2", 1}, {"6", "1", 2}, {"1", "5", 3}, {"6", "2", -1}, {"2", "5", -1}, {"5", "", -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(gridstore::FindSkillRow(gridstore::GridRows(s), c.id, c.level), c.row) << c.id << ' ' << c.level;
+    const RowStore narrow = Store({{"5"}, {"5"}}, 0);
+    EXPECT_EQ(gridstore::FindSkillRow(gridstore::GridRows(narrow), "5", ""), -1) << "no level column";
+}
+
 TEST(ColumnRules, EachColumnAnswersFromItsField)
 {
     const auto names = document::MakeTableDocument(0);

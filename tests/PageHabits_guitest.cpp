@@ -1,10 +1,11 @@
 // Habits of a desktop spreadsheet: after Load or Save the keys go to the grid, the window's title
 // and the tab's tooltip show the page's file, and a cell too narrow for its text shows the whole
-// text as its tooltip.
+// text as its tooltip; a double-click on a header's edge fits the column.
 #include "GridFixture.h"
 #include "PageFixture.h"
 #include "SkillNameUnit.h"
 
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QTabWidget>
 #include <QTest>
@@ -98,4 +99,21 @@ TEST(CellToolTips, ACellTooNarrowForItsTextShowsTheWholeText)
     EXPECT_NE(toolTip(0), QStringLiteral("<p>1</p>")) << "a cell that shows its whole text has no tooltip";
     EXPECT_EQ(toolTip(2), QStringLiteral("<p>") + QString::fromStdString(name).toHtmlEscaped() + QStringLiteral("</p>"));
     QToolTip::hideText();
+}
+
+// A double-click on the edge of a column's header cell fits the column to the texts it shows.
+TEST(HeaderEdges, ADoubleClickOnAHeaderEdgeFitsTheColumnToItsTexts)
+{
+    Form f;
+    TStringGrid& grid = *f.f.StringGrid1;
+    const std::string name = "Power Strike of the Ancient Kings";
+    Fill(grid, {{"id", "level", "name"}, {"1", "1", "Short"}, {"2", "1", name}}, 1);
+    grid.resize(800, 300);
+    grid.show();
+    grid.SetColWidth(2, 30);
+    QHeaderView* header = grid.horizontalHeader();
+    const int edge = header->sectionViewportPosition(2) + header->sectionSize(2) - 1;
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(edge, header->height() / 2));
+    EXPECT_GE(grid.ColWidth(2), grid.fontMetrics().horizontalAdvance(QString::fromStdString(name)));
+    EXPECT_LT(grid.ColWidth(2), 2 * grid.fontMetrics().horizontalAdvance(QString::fromStdString(name)));
 }

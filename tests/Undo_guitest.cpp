@@ -305,7 +305,9 @@ TEST(GridMenu, ListsEveryCommandOfTheGridEnabledWhereItActs)
                                     "Find name from the start\tF2",
                                     "Find name from the current row\tF3",
                                     "Find name from the end\tF4",
-                                    "Find and replace...\tCtrl+H"};
+                                    "Find and replace...\tCtrl+H",
+                                    "Same skill on the next page\tCtrl+J (off)",
+                                    "Freeze id columns"};
     QStringList expectedEntries;
     for (const char* e : expected) expectedEntries << QString::fromLatin1(e);
     EXPECT_EQ(Entries(*fresh), expectedEntries);
@@ -318,7 +320,9 @@ TEST(GridMenu, ListsEveryCommandOfTheGridEnabledWhereItActs)
         EXPECT_FALSE(entry.endsWith(QStringLiteral("(off)"))) << entry.toStdString();
     // The name searches are the first page's only.
     const std::unique_ptr<QMenu> other = form.f.GridMenu(*form.f.StringGrid2);
-    EXPECT_EQ(Entries(*other).size(), 12);
+    EXPECT_EQ(Entries(*other).size(), 14);
+    // SkillGrp's id columns stay in view from the start: its switch offers to let them go.
+    EXPECT_EQ(Entries(*other).back(), QStringLiteral("Unfreeze id columns"));
     EXPECT_FALSE(Entries(*other).join(QLatin1Char(' ')).contains(QStringLiteral("name")));
 }
 
@@ -375,7 +379,8 @@ TEST(GridMenu, EachEntryDoesWhatItsKeyDoes)
             Prepare(byKey, k);
             const std::unique_ptr<QMenu> menu = byMenu.f.GridMenu(m);
             QAction* action = menu->actions().at(i);
-            if (action->isSeparator()) continue;
+            // A separator, or an entry of the menu's own with no key (the id columns' switch).
+            if (action->isSeparator() || !action->text().contains(QLatin1Char('\t'))) continue;
             SCOPED_TRACE(action->text().toStdString());
             action->trigger();
             const QKeyCombination key = QKeySequence(action->text().section(QLatin1Char('\t'), 1))[0];

@@ -67,12 +67,14 @@ TEST(Settings, FirstStartWithoutAFileUsesTheDefaultsAndWritesEveryKeyOnClose)
     QStringList expected = {QStringLiteral("[MainForm]"), QStringLiteral("width=%1").arg(outer.width()),
                             QStringLiteral("height=%1").arg(outer.height()), QStringLiteral("top=%1").arg(place.y()),
                             QStringLiteral("left=%1").arg(place.x())};
-    const std::pair<const char*, int> grids[] = {{"StringGrid1", 6}, {"StringGrid2", 19}, {"StringGrid3", 65}};
-    for (const auto& [section, cols] : grids) {
+    // The id columns stay in view on SkillGrp and SkillSoundGrp, not on SkillName.
+    const std::tuple<const char*, int, int> grids[] = {{"StringGrid1", 6, 0}, {"StringGrid2", 19, 1}, {"StringGrid3", 65, 1}};
+    for (const auto& [section, cols, frozen] : grids) {
         expected << QStringLiteral("[%1]").arg(QLatin1String(section));
         for (int c = 0; c < cols; ++c) expected << QStringLiteral("width%1=200").arg(c);
+        expected << QStringLiteral("frozen=%1").arg(frozen);
     }
-    ASSERT_EQ(expected.size(), 4 + 94);
+    ASSERT_EQ(expected.size(), 4 + 94 + 3);
     EXPECT_EQ(SettingsLines(dir), expected);
 }
 
@@ -136,6 +138,9 @@ TEST(Settings, ValuesGoThroughTheIntegerConversionAndFallBackToTheDefault)
     testfiles::TempDir dir;
     std::string text = "[MainForm]\nwidth=abc\n[StringGrid3]\n";
     for (std::size_t i = 0; i < std::size(cases); ++i) text += "width" + std::to_string(i) + "=" + cases[i].text + "\n";
+    // The switch of the id columns is 0 or 1 through the same conversion; anything else keeps
+    // the table's default.
+    text += "frozen=7\n[StringGrid2]\nfrozen=$0\n";
     WriteSettingsFile(dir, text);
 
     Windows w(DirOf(dir));
@@ -143,6 +148,8 @@ TEST(Settings, ValuesGoThroughTheIntegerConversionAndFallBackToTheDefault)
     EXPECT_EQ(f.width(), 857);
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(f.StringGrid3->ColWidth(static_cast<int>(i)), cases[i].width) << '"' << cases[i].text << '"';
+    EXPECT_EQ(f.StringGrid3->FrozenColumns(), 2);
+    EXPECT_EQ(f.StringGrid2->FrozenColumns(), 0);
 }
 
 TEST(Settings, SectionsAndKeysAreFoundRegardlessOfCaseAndTheFirstOfTwoKeysCounts)
@@ -167,6 +174,9 @@ TEST(Settings, TheWindowAndAWidenedColumnComeBackAfterARestart)
         TMainForm& f = *first.form;
         f.StringGrid3->SetColWidth(64, 333);
         f.StringGrid1->SetColWidth(0, 45);
+        // The id columns switched from their table's default, both ways.
+        f.StringGrid1->SetFrozenColumns(2);
+        f.StringGrid3->SetFrozenColumns(0);
         f.resize(1000, 750);
         f.move(40, 30);
         outer = f.frameGeometry().size();
@@ -181,6 +191,9 @@ TEST(Settings, TheWindowAndAWidenedColumnComeBackAfterARestart)
         EXPECT_EQ(f.StringGrid3->ColWidth(64), 333);
         EXPECT_EQ(f.StringGrid1->ColWidth(0), 45);
         EXPECT_EQ(f.StringGrid2->ColWidth(0), 200);
+        EXPECT_EQ(f.StringGrid1->FrozenColumns(), 2);
+        EXPECT_EQ(f.StringGrid2->FrozenColumns(), 2);
+        EXPECT_EQ(f.StringGrid3->FrozenColumns(), 0);
         EXPECT_EQ(f.size(), QSize(1000, 750));
         EXPECT_EQ(f.frameGeometry().size(), outer);
         EXPECT_EQ(f.pos(), QPoint(40, 30));
@@ -244,7 +257,7 @@ TEST(Settings, AbsurdValuesAreAppliedAsQtAllowsAndWrittenBackOnClose)
     TMainForm& f = *w.form;
     EXPECT_EQ(f.StringGrid1->ColWidth(2), 0);
     EXPECT_TRUE(f.close());
-    EXPECT_EQ(SettingsLines(dir).size(), 4 + 94);
+    EXPECT_EQ(SettingsLines(dir).size(), 4 + 94 + 3);
 }
 
 TEST(Settings, WhenTheFileCannotBeWrittenTheWindowClosesAndTellsStandardError)
@@ -327,7 +340,7 @@ TEST(Settings, OnlyAPlainFileIsReadOrReplaced)
         if (S_ISDIR(before.st_mode)) EXPECT_TRUE(testfiles::Exists(dir.File("Options.ini/keep")));
         if (c.written) {
             const QStringList lines = SettingsLines(dir);
-            EXPECT_EQ(lines.size(), 4 + 94);
+            EXPECT_EQ(lines.size(), 4 + 94 + 3);
             EXPECT_TRUE(lines.contains(QStringLiteral("width1=77")));
         }
     }

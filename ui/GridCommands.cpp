@@ -5,6 +5,7 @@
 #include "GridSearch.h"
 #include "RowCommands.h"
 #include "TStringGrid.h"
+#include "TableKinds.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -36,7 +37,8 @@ CommandKey Plain(Qt::Key key) { return {key, Qt::NoModifier, true}; }
 struct GridCommand {
     const char* menuText;
     QString (*menuTextOf)(const GridCommandTarget&);  // when set, the entry's text of the moment
-    CommandKey keys[2];  // the first is the one the menu shows and presses; a second may be unset
+    CommandKey keys[2];  // the first is the one the menu shows and presses; a second may be unset; a
+                         // command with no key is the menu's only, run by its entry
     bool namesOnly;                          // only on the skill name page
     bool separatorBefore;                    // a new group in the menu
     bool (*enabled)(const GridCommandTarget&);
@@ -97,6 +99,14 @@ const GridCommand kGridCommands[] = {
      [](const GridCommandTarget& t) { FindName(t, GridSearch::Direction::FromEnd, false); }},
     {"Find and replace...", nullptr, {Ctrl(Qt::Key_H)}, false, true, Always,
      [](const GridCommandTarget& t) { t.replace.Run(t.grid, t.setStatus); }},
+    {"Same skill on the next page", nullptr, {Ctrl(Qt::Key_J)}, false, false, HasRows,
+     [](const GridCommandTarget& t) { t.goToSameSkill(); }},
+    {"Freeze id columns",
+     [](const GridCommandTarget& t) {
+         return t.grid.FrozenColumns() ? QStringLiteral("Unfreeze id columns") : QStringLiteral("Freeze id columns");
+     },
+     {}, false, true, Always,
+     [](const GridCommandTarget& t) { t.grid.SetFrozenColumns(t.grid.FrozenColumns() ? 0 : tables::kIdColumns); }},
 };
 
 bool Applies(const GridCommand& command, const GridCommandTarget& target) { return !command.namesOnly || target.hasNames; }
@@ -132,13 +142,19 @@ std::unique_ptr<QMenu> GridCommandMenu(const GridCommandTarget& target)
         if (!Applies(command, target)) continue;
         if (command.separatorBefore) menu->addSeparator();
         const CommandKey key = command.keys[0];
+        const QString text = command.menuTextOf ? command.menuTextOf(target) : QString::fromLatin1(command.menuText);
+        TStringGrid* grid = &target.grid;
+        if (key.key == Qt::Key(0)) {
+            QAction* action = menu->addAction(text);
+            action->setEnabled(command.enabled(target));
+            QObject::connect(action, &QAction::triggered, grid, [target, &command] { command.run(target); });
+            continue;
+        }
         // The key is shown after a tab, where a menu shows shortcuts; the entry itself holds no
         // shortcut of its own, so the key keeps going to the grid's key handling only.
         const QString keyText = QKeySequence(QKeyCombination(key.modifiers, key.key)).toString(QKeySequence::NativeText);
-        const QString text = command.menuTextOf ? command.menuTextOf(target) : QString::fromLatin1(command.menuText);
         QAction* action = menu->addAction(text + QLatin1Char('\t') + keyText);
         action->setEnabled(command.enabled(target));
-        TStringGrid* grid = &target.grid;
         QObject::connect(action, &QAction::triggered, grid, [grid, key] { PressKey(*grid, key); });
     }
     return menu;

@@ -24,6 +24,8 @@ struct GridCommandTarget {
     FindReplace& replace;
     bool hasNames;  // the skill name page: its name searches apply
     std::function<void(const QString&)> setStatus;
+    // Goes to the current row's skill (its id and level) on the next page that has it.
+    std::function<void()> goToSameSkill;
 };
 
 // Runs the command of a key pressed on the grid (only Shift, Ctrl and Alt count as modifiers);

@@ -7,6 +7,7 @@
 #include "CodecRunner.h"
 #include "ErrorGuard.h"
 #include "GridCommands.h"
+#include "GridRules.h"
 #include "HelpUnit.h"
 #include "TableKinds.h"
 #include "WindowPlace.h"
@@ -208,6 +209,7 @@ WindowSizes TMainForm::Sizes() const
     for (std::size_t g = 0; g < sizes.columnWidths.size(); ++g) {
         const TStringGrid& grid = *pages_[g]->Grid;
         for (int col = 0; col < grid.ColCount(); ++col) sizes.columnWidths[g].push_back(grid.ColWidth(col));
+        sizes.idColumnsFrozen[g] = grid.FrozenColumns() > 0;
     }
     return sizes;
 }
@@ -221,6 +223,8 @@ void TMainForm::ApplySizes(const WindowSizes& sizes)
         const std::vector<int>& widths = sizes.columnWidths[g];
         for (std::size_t col = 0; col < widths.size() && static_cast<int>(col) < grid.ColCount(); ++col)
             grid.SetColWidth(static_cast<int>(col), widths[col]);
+        const bool frozen = sizes.idColumnsFrozen[g].value_or(tables::kTableKinds[g].idColumnsFrozen);
+        grid.SetFrozenColumns(frozen ? tables::kIdColumns : 0);
     }
 }
 
@@ -391,7 +395,26 @@ RowCommands& TMainForm::Rows(const TStringGrid& grid)
 GridCommandTarget TMainForm::CommandTarget(TStringGrid& grid)
 {
     return {grid, Rows(grid), Search(), FindAndReplace(), &grid == StringGrid1,
-            [this](const QString& text) { SetStatus(text); }};
+            [this](const QString& text) { SetStatus(text); }, [this, &grid] { GoToSameSkill(grid); }};
+}
+
+void TMainForm::GoToSameSkill(TStringGrid& from)
+{
+    const int row = from.Row();
+    if (row < from.FixedRows() || row >= from.RowCount() || from.ColCount() < tables::kIdColumns) return;
+    const std::string id = from.Cells(0, row), level = from.Cells(1, row);
+    const int pages = static_cast<int>(pages_.size());
+    for (int step = 1; step < pages; ++step) {
+        TablePage& page = Page((GridIndex(&from) + step) % pages);
+        const int found = gridstore::FindSkillRow(page.Grid->Model().Shown(), id, level);
+        if (found < 0) continue;
+        PageControl1->setCurrentWidget(page.Sheet);
+        page.Grid->SetRow(found);
+        page.Grid->setFocus();
+        return;
+    }
+    SetStatus(QStringLiteral("No other page shows skill %1 level %2.")
+                  .arg(QString::fromStdString(id), QString::fromStdString(level)));
 }
 
 std::unique_ptr<QMenu> TMainForm::GridMenu(TStringGrid& grid) { return GridCommandMenu(CommandTarget(grid)); }

@@ -140,6 +140,10 @@ private:
     void BuildLayout();
     void SetStatus(const QString& text) noexcept;
     int GridIndex(const QObject* grid) const;
+    // Ctrl+J: shows the next page (in page order, going round) whose view shows the skill of the
+    // grid's current row, its id and level, with that row current (the view's first such row);
+    // the status says when none shows it.
+    void GoToSameSkill(TStringGrid& from);
     // The window's geometry and every grid's column widths, as the settings file keeps them.
     WindowSizes Sizes() const;
     void ApplySizes(const WindowSizes& sizes);

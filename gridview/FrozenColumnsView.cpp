@@ -1,0 +1,129 @@
+#include "FrozenColumnsView.h"
+
+#include "TStringGrid.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+
+FrozenColumnsView::FrozenColumnsView(TStringGrid& grid) : QTableView(&grid), grid_(grid)
+{
+    setModel(grid.model());
+    setSelectionModel(grid.selectionModel());
+    setFocusPolicy(Qt::NoFocus);  // the keys stay the grid's, with its commands and its editor
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(grid.selectionMode());
+    setSelectionBehavior(grid.selectionBehavior());
+    setWordWrap(false);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollMode(grid.horizontalScrollMode());
+    setVerticalScrollMode(grid.verticalScrollMode());
+    verticalHeader()->hide();  // the grid's row numbers stay in view beside it
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(grid.verticalHeader()->defaultSectionSize());
+    horizontalHeader()->setSectionsMovable(false);
+    // Widths are set on the grid's own header, where the columns lie when not scrolled.
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(grid.horizontalHeader()->defaultAlignment());
+    horizontalHeader()->setMinimumSectionSize(0);
+    // A faint line where the frozen columns end, as spreadsheets draw it.
+    setStyleSheet(QStringLiteral("QTableView { border-right: 1px solid palette(mid); }"));
+
+    // Both views scroll up and down together.
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, grid.verticalScrollBar(), &QAbstractSlider::setValue);
+    connect(grid.verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
+    connect(grid.horizontalScrollBar(), &QAbstractSlider::valueChanged, this, &FrozenColumnsView::Follow);
+    connect(grid.horizontalHeader(), &QHeaderView::sectionResized, this, [this] { ShowFrozenColumnsOnly(); });
+    // A click on a frozen column's header is one on the grid's (a sort), and the frozen header
+    // shows the grid's sort indicator.
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, grid.horizontalHeader(), &QHeaderView::sectionClicked);
+    connect(grid.horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, &FrozenColumnsView::Follow);
+    // A reset rebuilds the header's sections, hidden ones shown again.
+    connect(grid.model(), &QAbstractItemModel::modelReset, this, [this] { ShowFrozenColumnsOnly(); });
+    hide();
+}
+
+void FrozenColumnsView::SetCount(int count)
+{
+    count_ = std::clamp(count, 0, grid_.ColCount());
+    ShowFrozenColumnsOnly();
+}
+
+int FrozenColumnsView::FrozenWidth() const
+{
+    int width = 0;
+    for (int c = 0; c < count_; ++c) width += grid_.columnWidth(c);
+    return width;
+}
+
+void FrozenColumnsView::ShowFrozenColumnsOnly()
+{
+    for (int c = 0; c < grid_.ColCount(); ++c) {
+        setColumnHidden(c, c >= count_);
+        if (c < count_) setColumnWidth(c, grid_.columnWidth(c));
+    }
+    Follow();
+}
+
+void FrozenColumnsView::Follow()
+{
+    const bool scrolled = grid_.horizontalScrollBar()->value() > 0;
+    if (count_ == 0 || !scrolled || !grid_.model()->columnCount()) {
+        hide();
+        return;
+    }
+    setSelectionBehavior(grid_.selectionBehavior());
+    const bool header = grid_.horizontalHeader()->isVisible();
+    horizontalHeader()->setVisible(header);
+    const int headerHeight = header ? grid_.horizontalHeader()->height() : 0;
+    horizontalHeader()->setSortIndicatorShown(grid_.horizontalHeader()->isSortIndicatorShown());
+    horizontalHeader()->setSortIndicator(grid_.horizontalHeader()->sortIndicatorSection(),
+                                         grid_.horizontalHeader()->sortIndicatorOrder());
+    horizontalHeader()->setFixedHeight(headerHeight);
+    const int left = grid_.frameWidth() + (grid_.verticalHeader()->isVisible() ? grid_.verticalHeader()->width() : 0);
+    const int width = std::min(FrozenWidth() + 1, grid_.viewport()->width());
+    setGeometry(left, grid_.frameWidth(), width, grid_.viewport()->height() + headerHeight);
+    verticalScrollBar()->setRange(grid_.verticalScrollBar()->minimum(), grid_.verticalScrollBar()->maximum());
+    verticalScrollBar()->setValue(grid_.verticalScrollBar()->value());
+    show();
+    raise();
+}
+
+void FrozenColumnsView::mousePressEvent(QMouseEvent* e)
+{
+    // The click is the grid's, as if the frozen cell were the grid's own.
+    grid_.setFocus(Qt::MouseFocusReason);
+    QTableView::mousePressEvent(e);
+}
+
+void FrozenColumnsView::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    const QModelIndex index = indexAt(e->position().toPoint());
+    if (e->button() != Qt::LeftButton || !index.isValid()) return QTableView::mouseDoubleClickEvent(e);
+    grid_.setFocus(Qt::MouseFocusReason);
+    grid_.EditCell(index);
+    e->accept();
+}
+
+void FrozenColumnsView::contextMenuEvent(QContextMenuEvent* e)
+{
+    // The grid's menu, with the grid's commands on the grid's current cell.
+    QContextMenuEvent forwarded(e->reason(), grid_.viewport()->mapFromGlobal(e->globalPos()), e->globalPos(),
+                                e->modifiers());
+    grid_.setFocus(Qt::MouseFocusReason);
+    grid_.contextMenuEvent(&forwarded);
+    e->accept();
+}
+
+QItemSelectionModel::SelectionFlags FrozenColumnsView::selectionCommand(const QModelIndex& index,
+                                                                      const QEvent* event) const
+{
+    // The grid's own rules of what a click, a drag and a modifier select.
+    return grid_.selectionCommand(index, event);
+}
