@@ -50,6 +50,23 @@ void RemoveQuietly(const std::string& path) noexcept
     }
 }
 
+// Runs one write of a page's journal. A load that replaced the rows meanwhile ends the journal
+// (Loaded starts the next one); any other failure ends it for good (stopped) and goes on to the
+// caller, who reports it once.
+template <class Write, class EndJournal>
+void WriteOrEnd(Write&& write, EndJournal&& end, bool& stopped)
+{
+    try {
+        write();
+    } catch (const NewHistory&) {
+        end();
+    } catch (...) {
+        end();
+        stopped = true;
+        throw;
+    }
+}
+
 }  // namespace
 
 void DescribeSource(const std::string& path, JournalHeader& header, bool hash)
@@ -144,19 +161,15 @@ void PageJournal::SourceSaved(const std::string& target)
     base_.sourcePath = target;
     DescribeSource(target, base_);
     if (stopped_ || !writer_ || doc_.Rows().Modified()) return;
-    try {
-        // What the tracker has not written yet is in the snapshot.
-        std::vector<Record> records;
-        tracker_->CatchUp(doc_.Rows(), Now(), records);
-        changes_ += CountChanges(records);
-        StartAfresh();
-    } catch (const NewHistory&) {
-        End();  // a load replaced the rows: Loaded starts the next journal
-    } catch (...) {
-        End();
-        stopped_ = true;
-        throw;
-    }
+    WriteOrEnd(
+        [&] {
+            // What the tracker has not written yet is in the snapshot.
+            std::vector<Record> records;
+            tracker_->CatchUp(doc_.Rows(), Now(), records);
+            changes_ += CountChanges(records);
+            StartAfresh();
+        },
+        [this] { End(); }, stopped_);
 }
 
 void PageJournal::StartAfresh()
@@ -186,22 +199,18 @@ void PageJournal::StartAfresh()
 void PageJournal::CatchUp()
 {
     if (stopped_ || folder_.empty()) return;
-    try {
-        std::vector<Record> records;
-        const bool followed = tracker_->CatchUp(doc_.Rows(), Now(), records);
-        if (records.empty() && followed) return;
-        if (!writer_) Start(NewHeader());
-        writer_->Write(records);
-        changes_ += CountChanges(records);
-        // Beyond the history the journal holds (an undo past its start), or grown past its size.
-        if (!followed || writer_->Bytes() > std::max(compactAfter_, 2 * afreshBytes_)) StartAfresh();
-    } catch (const NewHistory&) {
-        End();  // a load replaced the rows: Loaded starts the next journal
-    } catch (...) {
-        End();
-        stopped_ = true;
-        throw;
-    }
+    WriteOrEnd(
+        [&] {
+            std::vector<Record> records;
+            const bool followed = tracker_->CatchUp(doc_.Rows(), Now(), records);
+            if (records.empty() && followed) return;
+            if (!writer_) Start(NewHeader());
+            writer_->Write(records);
+            changes_ += CountChanges(records);
+            // Beyond the history the journal holds (an undo past its start), or grown past its size.
+            if (!followed || writer_->Bytes() > std::max(compactAfter_, 2 * afreshBytes_)) StartAfresh();
+        },
+        [this] { End(); }, stopped_);
 }
 
 void PageJournal::End() noexcept
