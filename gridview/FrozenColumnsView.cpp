@@ -46,27 +46,47 @@ FrozenColumnsView::FrozenColumnsView(TStringGrid& grid) : QTableView(&grid), gri
     connect(grid.horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, &FrozenColumnsView::Follow);
     // A reset rebuilds the header's sections, hidden ones shown again.
     connect(grid.model(), &QAbstractItemModel::modelReset, this, [this] { ShowFrozenColumnsOnly(); });
+    const auto changing = [this] { columnsChanging_ = true; };
+    const auto changed = [this] {
+        columnsChanging_ = false;
+        ShowFrozenColumnsOnly();
+    };
+    connect(grid.model(), &QAbstractItemModel::columnsAboutToBeInserted, this, changing);
+    connect(grid.model(), &QAbstractItemModel::columnsAboutToBeRemoved, this, changing);
+    connect(grid.model(), &QAbstractItemModel::columnsInserted, this, changed);
+    connect(grid.model(), &QAbstractItemModel::columnsRemoved, this, changed);
     hide();
 }
 
 void FrozenColumnsView::SetCount(int count)
 {
-    count_ = std::clamp(count, 0, grid_.ColCount());
+    count_ = std::clamp(count, 0, grid_.model()->columnCount());
     ShowFrozenColumnsOnly();
 }
 
 int FrozenColumnsView::FrozenWidth() const
 {
     int width = 0;
-    for (int c = 0; c < count_; ++c) width += grid_.columnWidth(c);
+    for (int v = 0; v < count_; ++v) width += grid_.columnWidth(grid_.horizontalHeader()->logicalIndex(v));
     return width;
 }
 
 void FrozenColumnsView::ShowFrozenColumnsOnly()
 {
-    for (int c = 0; c < grid_.ColCount(); ++c) {
-        setColumnHidden(c, c >= count_);
-        if (c < count_) setColumnWidth(c, grid_.columnWidth(c));
+    // While columns are inserted or removed this view's header is told after the grid: asked
+    // anything before, it would count the new column twice. This runs again once it was told.
+    if (columnsChanging_) return;
+    const QHeaderView* shown = grid_.horizontalHeader();
+    QHeaderView* own = horizontalHeader();
+    // The frozen columns in the order the grid shows them (a lookup column moved among them).
+    for (int v = 0; v < count_; ++v) {
+        const int c = shown->logicalIndex(v);
+        if (own->visualIndex(c) != v) own->moveSection(own->visualIndex(c), v);
+    }
+    for (int c = 0; c < grid_.model()->columnCount(); ++c) {
+        const bool frozen = shown->visualIndex(c) < count_;
+        setColumnHidden(c, !frozen);
+        if (frozen) setColumnWidth(c, grid_.columnWidth(c));
     }
     Follow();
 }

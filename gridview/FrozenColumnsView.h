@@ -19,7 +19,8 @@ public:
     // Freezes no column until SetCount; a child of the grid, which it follows.
     explicit FrozenColumnsView(TStringGrid& grid);
 
-    // How many of the first columns stay in view (0: none).
+    // How many of the first columns, as the grid shows them (its header's visual order), stay in
+    // view (0: none).
     int Count() const { return count_; }
     void SetCount(int count);
     // The width the frozen columns take at the grid's left edge (0 when none is frozen).
@@ -37,8 +38,9 @@ protected:
                                                          const QEvent* event = nullptr) const override;
 
 private:
-    // Hides every column but the frozen ones, at the grid's widths.
+    // Hides every column but the frozen ones, in the grid's order and at the grid's widths.
     void ShowFrozenColumnsOnly();
     TStringGrid& grid_;
     int count_ = 0;
+    bool columnsChanging_ = false;  // the model is inserting or removing columns
 };

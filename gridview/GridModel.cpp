@@ -56,17 +56,49 @@ void GridModel::RepairLastChangedLater() noexcept
 
 int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : GridRowCount() - FixedRows(); }
 
-int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColCount(); }
+int GridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColCount() + (lookup_ ? 1 : 0);
+}
+
+void GridModel::SetLookupColumn(std::shared_ptr<const LookupColumn> column)
+{
+    const int at = ColCount();
+    if (!lookup_ && column) {
+        beginInsertColumns(QModelIndex(), at, at);
+        lookup_ = std::move(column);
+        endInsertColumns();
+    } else if (lookup_ && !column) {
+        beginRemoveColumns(QModelIndex(), at, at);
+        lookup_.reset();
+        endRemoveColumns();
+    } else {
+        lookup_ = std::move(column);
+        if (lookup_) emit headerDataChanged(Qt::Horizontal, at, at);
+        LookupChanged();
+    }
+}
+
+void GridModel::LookupChanged()
+{
+    if (lookup_ && rowCount() > 0) emit dataChanged(index(0, ColCount()), index(rowCount() - 1, ColCount()));
+}
 
 QVariant GridModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+    if (!index.isValid()) return {};
+    if (lookup_ && index.column() == ColCount()) {
+        if (role == Qt::DisplayRole) return lookup_->Text(Shown(), index.row() + FixedRows());
+        if (role == Qt::ToolTipRole) return lookup_->ToolTip(Shown(), index.row() + FixedRows());
+        return {};
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     return QString::fromUtf8(Cell(index.column(), index.row() + FixedRows()));
 }
 
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole) return false;
+    if (!index.isValid() || role != Qt::EditRole || index.column() >= ColCount()) return false;
     const QString text = value.toString();
     // A text with a character a cell cannot keep is never stored (it would not survive a save).
     if (!RefusedCellCharacters(text).isEmpty()) return false;
@@ -80,6 +112,8 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && lookup_ && section == ColCount())
+        return lookup_->Header();
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && FixedRows() > 0) {
         QString name = QString::fromUtf8(Cell(section, 0));
         // The filtered column shows its filter: a filter is on, and what it shows.
@@ -97,6 +131,9 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
 {
+    // The lookup column only shows: the view skips it when moving around and never makes one of
+    // its cells current (its texts are drawn as those of a cell that cannot be used).
+    if (lookup_ && index.column() == ColCount()) return Qt::NoItemFlags;
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (editable_) f |= Qt::ItemIsEditable;
     return f;
@@ -162,7 +199,7 @@ void GridModel::Tell(const gridstore::RowChange& c, const std::function<void()>&
         switch (shape) {
         case Shape::InPlace: {
             if (c.first < fixed) emit headerDataChanged(Qt::Horizontal, 0, ColCount() - 1);
-            if (from <= last) emit dataChanged(index(from - fixed, 0), index(last - fixed, ColCount() - 1));
+            if (from <= last) emit dataChanged(index(from - fixed, 0), index(last - fixed, columnCount() - 1));
             return;
         }
         case Shape::Reset:
@@ -173,7 +210,7 @@ void GridModel::Tell(const gridstore::RowChange& c, const std::function<void()>&
         case Shape::Remove: endRemoveRows(); break;
         case Shape::Insert: endInsertRows(); break;
         }
-        if (kept > 0) emit dataChanged(index(at, 0), index(at + kept - 1, ColCount() - 1));
+        if (kept > 0) emit dataChanged(index(at, 0), index(at + kept - 1, columnCount() - 1));
     });
     if (!told) RepairViewLater();
 }

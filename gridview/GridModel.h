@@ -32,6 +32,19 @@ using gridstore::RecordSource;
 // position (see celltext::RefusedCharacterMessage); empty when every character can be kept.
 QString RefusedCellCharacters(const QString& text);
 
+// A read-only column the view shows beside the store's columns, its texts looked up from each
+// row's cells (a skill's name beside its id). It is never one of the rows: no command, search,
+// copy, sort, journal or save sees it, and none of its cells can be current, selected or edited.
+// The model shows it after the store's columns (TStringGrid moves it where it is shown).
+class LookupColumn {
+public:
+    virtual ~LookupColumn() = default;
+    virtual QString Header() const = 0;
+    // The text of the column for grid row `row` of rows, and its tooltip (empty for none).
+    virtual QString Text(const gridstore::GridRows& rows, int row) const = 0;
+    virtual QString ToolTip(const gridstore::GridRows& rows, int row) const = 0;
+};
+
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -73,6 +86,16 @@ public:
     // not shown becomes the first data row).
     GridPlace StorePlace(const GridPlace& gridPlace) const;
     GridPlace ViewPlace(const GridPlace& storePlace) const;
+    // ---- The lookup column (see LookupColumn): shown while set, after the store's columns (model
+    // column ColCount()). Setting one where there was none inserts the column, clearing it removes
+    // it; the view is told.
+    void SetLookupColumn(std::shared_ptr<const LookupColumn> column);
+    const LookupColumn* Lookup() const { return lookup_.get(); }
+    // The model column of the lookup column, or -1 when none is shown.
+    int LookupColumnIndex() const { return lookup_ ? ColCount() : -1; }
+    // What the lookup column looks its texts up in changed: the view shows them again.
+    void LookupChanged();
+
     // Replaces the grid rows first .. first + packedRows.size() - 1 (data rows of the view, in
     // its order) in place, as one change: a paste over the rows shown.
     void ChangeShownRows(int first, std::vector<std::string> packedRows);
@@ -228,4 +251,5 @@ private:
     gridstore::RowStore& store_;
     gridstore::ViewRule rule_;
     gridstore::ViewOrder order_;
+    std::shared_ptr<const LookupColumn> lookup_;
 };

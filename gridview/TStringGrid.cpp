@@ -105,21 +105,55 @@ TStringGrid::TStringGrid(GridModel* model, QWidget* parent) : QTableView(parent)
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         savedWidths_.resize(static_cast<std::size_t>(ColCount()));
         for (int c = 0; c < ColCount(); ++c) savedWidths_[static_cast<std::size_t>(c)] = columnWidth(c);
+        if (model_->LookupColumnIndex() >= 0) lookupWidth_ = columnWidth(model_->LookupColumnIndex());
     });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         for (int c = 0; c < ColCount() && c < static_cast<int>(savedWidths_.size()); ++c)
             setColumnWidth(c, savedWidths_[static_cast<std::size_t>(c)]);
         UpdateHeader();
+        PlaceLookupColumn();  // a reset shows every column in model order again
     });
+    // The lookup column keeps its width while it is gone.
+    connect(model_, &QAbstractItemModel::columnsAboutToBeRemoved, this, [this](const QModelIndex&, int first, int) {
+        if (first == model_->LookupColumnIndex()) lookupWidth_ = columnWidth(first);
+    });
+    connect(model_, &QAbstractItemModel::columnsInserted, this, [this] { PlaceLookupColumn(); });
+    connect(model_, &QAbstractItemModel::columnsRemoved, this, [this] { SetFrozenColumns(frozenColumns_); });
     for (int c = 0; c < ColCount(); ++c) setColumnWidth(c, 200);
     UpdateHeader();
     model_->SetCurrentPlaceSource([this] { return Place(); });
     frozen_ = new FrozenColumnsView(*this);
 }
 
-void TStringGrid::SetFrozenColumns(int count) { frozen_->SetCount(count); }
+void TStringGrid::SetFrozenColumns(int count)
+{
+    frozenColumns_ = std::clamp(count, 0, ColCount());
+    if (frozen_) frozen_->SetCount(FrozenShownColumns());
+}
 
-int TStringGrid::FrozenColumns() const { return frozen_->Count(); }
+int TStringGrid::FrozenShownColumns() const
+{
+    const bool lookupBeside = model_->LookupColumnIndex() >= 0 && lookupShownAt_ <= frozenColumns_;
+    return frozenColumns_ > 0 && lookupBeside ? frozenColumns_ + 1 : frozenColumns_;
+}
+
+void TStringGrid::SetLookupColumn(std::shared_ptr<const LookupColumn> column, int shownAt)
+{
+    lookupShownAt_ = std::clamp(shownAt, 0, ColCount());
+    model_->SetLookupColumn(std::move(column));
+    PlaceLookupColumn();
+}
+
+void TStringGrid::PlaceLookupColumn()
+{
+    const int lookup = model_->LookupColumnIndex();
+    if (lookup >= 0) {
+        QHeaderView* header = horizontalHeader();
+        if (header->visualIndex(lookup) != lookupShownAt_) header->moveSection(header->visualIndex(lookup), lookupShownAt_);
+        setColumnWidth(lookup, lookupWidth_);
+    }
+    SetFrozenColumns(frozenColumns_);
+}
 
 void TStringGrid::EditCell(const QModelIndex& index)
 {
@@ -135,7 +169,7 @@ void TStringGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
     QTableView::scrollTo(index, hint);
     if (frozen == 0 || !index.isValid()) return;
     // A frozen column is in view wherever the grid is scrolled.
-    if (index.column() < frozen) return horizontalScrollBar()->setValue(sideways);
+    if (horizontalHeader()->visualIndex(index.column()) < frozen) return horizontalScrollBar()->setValue(sideways);
     const int covered = frozen_->FrozenWidth() - columnViewportPosition(index.column());
     if (covered > 0 && horizontalScrollBar()->value() > 0)
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() - covered);
@@ -203,7 +237,7 @@ bool TStringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* ev
     if (!QTableView::edit(index, trigger, event)) return false;
     // An editor opened on a frozen cell while the grid is scrolled sideways lies at the cell's
     // own place, left of the view: the grid goes back to its left edge, where the editor shows.
-    if (state() == QAbstractItemView::EditingState && index.column() < frozen_->Count())
+    if (state() == QAbstractItemView::EditingState && horizontalHeader()->visualIndex(index.column()) < frozen_->Count())
         horizontalScrollBar()->setValue(0);
     return true;
 }
@@ -250,14 +284,18 @@ TGridRect TStringGrid::Selection() const
 {
     const QItemSelection sel = selectionModel()->selection();
     if (sel.isEmpty()) return {Col(), Row(), Col(), Row()};
-    // The selection is one rectangle; bound every range in case the view split it.
+    // The selection is one rectangle; bound every range in case the view split it (it does,
+    // a range a column, when the lookup column is shown among the store's). The lookup column
+    // is none of the store's.
     int top = INT_MAX, bottom = -1, left = INT_MAX, right = -1;
     for (const QItemSelectionRange& r : sel) {
+        if (r.left() >= ColCount()) continue;
         top = std::min(top, r.top());
         bottom = std::max(bottom, r.bottom());
         left = std::min(left, r.left());
-        right = std::max(right, r.right());
+        right = std::max(right, std::min(r.right(), ColCount() - 1));
     }
+    if (right < 0) return {Col(), Row(), Col(), Row()};
     return {left, top + FixedRows(), right, bottom + FixedRows()};
 }
 

@@ -9,6 +9,7 @@
 #include <QTableView>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,9 +75,14 @@ public:
     void SetRowSelect(bool on);
 
     // How many of the first columns stay in view while the others scroll sideways (0: none; see
-    // FrozenColumnsView).
+    // FrozenColumnsView). A lookup column shown among or right after them stays in view with them.
     void SetFrozenColumns(int count);
-    int FrozenColumns() const;
+    int FrozenColumns() const { return frozenColumns_; }
+
+    // Shows a lookup column (see LookupColumn) where the store's column `shownAt` would be, the
+    // store's columns from there on shown after it; none removes it. Column numbers stay the
+    // store's: Col(), Selection() and the commands never name the lookup column.
+    void SetLookupColumn(std::shared_ptr<const LookupColumn> column, int shownAt);
     // Makes a cell current and opens its editor, as a double-click on it does; a frozen cell's
     // editor opens with the grid scrolled back to its left edge, where the cell lies.
     void EditCell(const QModelIndex& index);
@@ -125,12 +131,21 @@ private:
     void CommitEdit(const QModelIndex& index, const QString& text);
     int ModelRow(int gridRow) const { return gridRow - FixedRows(); }
     void UpdateHeader();
+    // Moves the lookup column to where it is shown and gives it its width, after the model
+    // inserted it or started anew; then the frozen columns follow.
+    void PlaceLookupColumn();
+    // The columns the frozen view keeps in view, as the grid shows them (the lookup column among
+    // them when it is shown among or right after the frozen ones).
+    int FrozenShownColumns() const;
     // The key press handling itself, see keyPressEvent.
     void KeyPress(QKeyEvent* e);
     GridModel* model_;
     const gridstore::ColumnRules* rules_ = nullptr;
     FrozenColumnsView* frozen_ = nullptr;  // made last in the constructor
     std::vector<int> savedWidths_;
+    int frozenColumns_ = 0;
+    int lookupShownAt_ = 0;
+    int lookupWidth_ = 160;
     bool collapsing_ = false;  // SetCurrentCell is moving the current cell
     bool busy_ = false;
     bool commitRefused_ = false;  // the last CommitEdit refused its text
