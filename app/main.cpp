@@ -25,6 +25,7 @@ int main(int argc, char** argv)
         mainForm.HelpForm = &helpForm;
         mainForm.show();
         mainForm.OfferRecovery();
+        mainForm.LoadRememberedSkillNames();  // the names shown beside ids, from the file the user named
         mainForm.OpenFiles(commandLine.files);
         // A signal noted during a load of the command line's files came before the message loop.
         status = codec::StopSignal() ? 1 : app.exec();

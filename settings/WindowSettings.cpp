@@ -87,6 +87,13 @@ public:
         return value;
     }
 
+    // The key's value as it stands, or empty when the key is missing.
+    std::string Text(const char* section, const char* key) const
+    {
+        const auto it = values_.find(std::make_pair(AsciiLower(section), AsciiLower(key)));
+        return it == values_.end() ? std::string() : it->second;
+    }
+
 private:
     std::map<std::pair<std::string, std::string>, std::string> values_;
 };
@@ -98,6 +105,10 @@ std::string WidthKey(int col) { return "width" + std::to_string(col); }
 
 // 1 when a grid's id columns stay in view, 0 when they scroll with the others.
 const char kFrozenKey[] = "frozen";
+// The SkillName file of the names shown beside ids, percent-encoded UTF-8, so that any path
+// (blanks at its end, a line break, any script) reads back as it was written.
+const char kNamesSection[] = "SkillNames";
+const char kNamesFileKey[] = "file";
 
 QString SettingsPath(const QString& folder) { return folder + QLatin1String(kFileName); }
 
@@ -131,6 +142,8 @@ void ReadWindowSettings(const QString& folder, WindowSizes& sizes)
         const std::optional<int> frozen = ini.Integer(GridSection(g).c_str(), kFrozenKey);
         sizes.idColumnsFrozen[g] = frozen == 0 || frozen == 1 ? std::optional<bool>(frozen == 1) : std::nullopt;
     }
+    const std::string names = ini.Text(kNamesSection, kNamesFileKey);
+    sizes.skillNamesFile = QString::fromUtf8(QByteArray::fromPercentEncoding(QByteArray::fromStdString(names)));
 }
 
 void WriteWindowSettings(const QString& folder, const WindowSizes& sizes)
@@ -148,6 +161,10 @@ void WriteWindowSettings(const QString& folder, const WindowSizes& sizes)
         const std::vector<int>& widths = sizes.columnWidths[g];
         for (std::size_t col = 0; col < widths.size(); ++col) key(WidthKey(static_cast<int>(col)), widths[col]);
         if (sizes.idColumnsFrozen[g]) key(kFrozenKey, *sizes.idColumnsFrozen[g] ? 1 : 0);
+    }
+    if (!sizes.skillNamesFile.isEmpty()) {
+        text += std::string("[") + kNamesSection + "]\n";
+        text += std::string(kNamesFileKey) + '=' + sizes.skillNamesFile.toUtf8().toPercentEncoding("/\\:._-~").toStdString() + '\n';
     }
 
     // Written beside and then moved over the old file (a link is followed to its file; a pipe,

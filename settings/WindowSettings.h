@@ -25,6 +25,9 @@ struct WindowSizes {
     // Whether each grid's id columns stay in view while the others scroll sideways; unset when
     // the file does not say (the grid keeps its table kind's default, TableKind::idColumnsFrozen).
     std::array<std::optional<bool>, tables::kTableKindCount> idColumnsFrozen;
+    // The SkillName file whose names the other pages show beside their ids when the SkillName
+    // page holds none; empty when the user named none.
+    QString skillNamesFile;
 };
 
 // Reads Options.ini in folder (ending in a separator) into sizes. A window value the file does

@@ -25,12 +25,14 @@ struct TableKind {
     const char* fileName;        // the usual file name: the page's caption and dialogs' title
     bool idleAfterSave;          // the window shows "Idle." between writing the plain file and encoding it
     bool idColumnsFrozen;        // its page keeps the id columns in view while the others scroll, until the user says otherwise
+    bool namesSkills;            // its rows are the skills' names, which the pages of the others show beside their ids
+    bool showsSkillNames;        // its page shows each row's skill name beside its id
 };
 
 inline constexpr TableKind kTableKinds[] = {
-    {"name", "SkillName", "SkillName-e.dat", true, false},
-    {"grp", "SkillGrp", "SkillGrp.dat", true, true},
-    {"sound", "SkillSoundGrp", "SkillSoundGrp.dat", false, true},
+    {"name", "SkillName", "SkillName-e.dat", true, false, true, false},
+    {"grp", "SkillGrp", "SkillGrp.dat", true, true, false, true},
+    {"sound", "SkillSoundGrp", "SkillSoundGrp.dat", false, true, false, true},
 };
 // The table class of each kind, in the order of kTableKinds.
 using TableTypes = std::tuple<TSkillName_e, TSkillGrp, TSkillSoundGrp>;

@@ -2,6 +2,7 @@
 // closes.
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
+#include "WindowSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -344,4 +345,34 @@ TEST(Settings, OnlyAPlainFileIsReadOrReplaced)
             EXPECT_TRUE(lines.contains(QStringLiteral("width1=77")));
         }
     }
+}
+
+// The SkillName file of the names shown beside ids comes back after a restart whatever its path
+// holds; a file that names none leaves it unset.
+TEST(Settings, TheSkillNamesFileComesBackAsItWasWhateverItsPath)
+{
+    const QString paths[] = {
+        QStringLiteral("/srv/client/system/SkillName-e.dat"),
+        QStringLiteral("/srv/клиент/스킬/SkillName-e.dat"),
+        QStringLiteral("/srv/a b/100% = done;[x]/SkillName-e.dat "),  // blanks, an end blank, % = ; [ ]
+        QStringLiteral("C:\\Client\\System\\SkillName-e.dat"),
+        QStringLiteral("/srv/line\nbreak/SkillName-e.dat"),
+    };
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        testfiles::TempDir dir;
+        WindowSizes written;
+        written.skillNamesFile = path;
+        WriteWindowSettings(DirOf(dir) + QLatin1Char('/'), written);
+        WindowSizes read;
+        ReadWindowSettings(DirOf(dir) + QLatin1Char('/'), read);
+        EXPECT_EQ(read.skillNamesFile, path);
+        EXPECT_EQ(SettingsLines(dir).filter(QStringLiteral("file=")).size(), 1) << "one line, whatever the path";
+    }
+    testfiles::TempDir none;
+    WriteWindowSettings(DirOf(none) + QLatin1Char('/'), WindowSizes());
+    EXPECT_TRUE(SettingsLines(none).filter(QStringLiteral("SkillNames")).isEmpty());
+    WindowSizes read;
+    ReadWindowSettings(DirOf(none) + QLatin1Char('/'), read);
+    EXPECT_TRUE(read.skillNamesFile.isEmpty());
 }

@@ -1,6 +1,7 @@
 #include "CellToolTips.h"
 
 #include <QHelpEvent>
+#include <QStringList>
 #include <QStyle>
 #include <QTableView>
 #include <QToolTip>
@@ -28,12 +29,19 @@ bool CellToolTips::eventFilter(QObject* watched, QEvent* event)
     const auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = view_.indexAt(help->pos());
     const QString text = index.isValid() ? index.data(Qt::DisplayRole).toString() : QString();
-    if (text.isEmpty() || !TooNarrow(view_, index, text)) {
+    // A tooltip of the model's own (a skill name's description) shows under the cell's text
+    // when that does not fit.
+    const QString own = index.isValid() ? index.data(Qt::ToolTipRole).toString() : QString();
+    QStringList paragraphs;
+    if (!text.isEmpty() && TooNarrow(view_, index, text)) paragraphs << text;
+    if (!own.isEmpty()) paragraphs += own.split(QLatin1Char('\n'));
+    if (paragraphs.isEmpty()) {
         QToolTip::hideText();
         return true;
     }
     // As rich text, so a long text wraps instead of making a tooltip wider than the screen.
-    QToolTip::showText(help->globalPos(), QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p>"),
-                       view_.viewport(), view_.visualRect(index));
+    QString html;
+    for (const QString& p : paragraphs) html += QStringLiteral("<p>") + p.toHtmlEscaped() + QStringLiteral("</p>");
+    QToolTip::showText(help->globalPos(), html, view_.viewport(), view_.visualRect(index));
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A cell too narrow for its text shows the whole text as its tooltip, as spreadsheets do; a cell
-// that shows all of its text has none.
+// that shows all of its text has none, unless the model gives it one (a skill name's
+// description), which then shows under the text.
 #include <QObject>
 
 class QTableView;

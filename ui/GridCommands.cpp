@@ -34,12 +34,15 @@ constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
 CommandKey Ctrl(Qt::Key key) { return {key, kCtrl}; }
 CommandKey Plain(Qt::Key key) { return {key, Qt::NoModifier, true}; }
 
+// The pages a command is on.
+enum CommandPages { kEveryPage, kNamePage, kPagesShowingNames };
+
 struct GridCommand {
     const char* menuText;
     QString (*menuTextOf)(const GridCommandTarget&);  // when set, the entry's text of the moment
     CommandKey keys[2];  // the first is the one the menu shows and presses; a second may be unset; a
                          // command with no key is the menu's only, run by its entry
-    bool namesOnly;                          // only on the skill name page
+    CommandPages pages;
     bool separatorBefore;                    // a new group in the menu
     bool (*enabled)(const GridCommandTarget&);
     void (*run)(const GridCommandTarget&);
@@ -58,58 +61,66 @@ void FindName(const GridCommandTarget& t, GridSearch::Direction direction, bool 
 // F1 asks for the id, and F2 (from the top), F3 (down from the current row) and F4 (up from
 // the end) for the name, only when none is remembered.
 const GridCommand kGridCommands[] = {
-    {"Undo", [](const GridCommandTarget& t) { return t.grid.Model().UndoText(); }, {Ctrl(Qt::Key_Z)}, false, false,
+    {"Undo", [](const GridCommandTarget& t) { return t.grid.Model().UndoText(); }, {Ctrl(Qt::Key_Z)}, kEveryPage, false,
      [](const GridCommandTarget& t) { return t.grid.Model().CanUndo(); },
      [](const GridCommandTarget& t) { t.grid.Undo(); }},
     {"Redo", [](const GridCommandTarget& t) { return t.grid.Model().RedoText(); },
-     {Ctrl(Qt::Key_Y), {Qt::Key_Z, kCtrl | Qt::ShiftModifier}}, false, false,
+     {Ctrl(Qt::Key_Y), {Qt::Key_Z, kCtrl | Qt::ShiftModifier}}, kEveryPage, false,
      [](const GridCommandTarget& t) { return t.grid.Model().CanRedo(); },
      [](const GridCommandTarget& t) { t.grid.Redo(); }},
-    {"Copy cells", nullptr, {Ctrl(Qt::Key_C)}, false, true, HasRows, [](const GridCommandTarget& t) { t.rows.CopyCells(); }},
-    {"Paste cells", nullptr, {Ctrl(Qt::Key_V)}, false, false,
+    {"Copy cells", nullptr, {Ctrl(Qt::Key_C)}, kEveryPage, true, HasRows, [](const GridCommandTarget& t) { t.rows.CopyCells(); }},
+    {"Paste cells", nullptr, {Ctrl(Qt::Key_V)}, kEveryPage, false,
      [](const GridCommandTarget& t) { return HasRows(t) && !QGuiApplication::clipboard()->text().isEmpty(); },
      [](const GridCommandTarget& t) {
          const QString status = t.rows.PasteCells();
          if (!status.isEmpty()) t.setStatus(status);
      }},
-    {"Copy selected rows", nullptr, {Ctrl(Qt::Key_S)}, false, false, HasSelectedRows,
+    {"Copy selected rows", nullptr, {Ctrl(Qt::Key_S)}, kEveryPage, false, HasSelectedRows,
      [](const GridCommandTarget& t) { t.rows.Copy(); }},
-    {"Paste copied rows", nullptr, {Ctrl(Qt::Key_D)}, false, false,
+    {"Paste copied rows", nullptr, {Ctrl(Qt::Key_D)}, kEveryPage, false,
      [](const GridCommandTarget& t) { return !t.rows.Buffer().isEmpty(); },
      [](const GridCommandTarget& t) { t.rows.Paste(); }},
-    {"Delete selected rows...", nullptr, {Ctrl(Qt::Key_Q)}, false, false, HasSelectedRows,
+    {"Delete selected rows...", nullptr, {Ctrl(Qt::Key_Q)}, kEveryPage, false, HasSelectedRows,
      [](const GridCommandTarget& t) { t.rows.DeleteSelected(); }},
-    {"Add rows...", nullptr, {Ctrl(Qt::Key_N)}, false, false, Always, [](const GridCommandTarget& t) { t.rows.Append(); }},
-    {"Filter rows by the current column...", nullptr, {{Qt::Key_L, kCtrl | Qt::ShiftModifier}}, false, true, Always,
+    {"Add rows...", nullptr, {Ctrl(Qt::Key_N)}, kEveryPage, false, Always, [](const GridCommandTarget& t) { t.rows.Append(); }},
+    {"Filter rows by the current column...", nullptr, {{Qt::Key_L, kCtrl | Qt::ShiftModifier}}, kEveryPage, true, Always,
      [](const GridCommandTarget& t) {
          const QString status = t.search.Filter(t.grid);
          if (!status.isEmpty()) t.setStatus(status);
      }},
-    {"Find id...", nullptr, {Ctrl(Qt::Key_G)}, false, true, Always,
+    {"Find id...", nullptr, {Ctrl(Qt::Key_G)}, kEveryPage, true, Always,
      [](const GridCommandTarget& t) { t.search.FindId(t.grid, true); }},
-    {"Find id from the start", nullptr, {Plain(Qt::Key_F1)}, false, false, Always,
+    {"Find id from the start", nullptr, {Plain(Qt::Key_F1)}, kEveryPage, false, Always,
      [](const GridCommandTarget& t) { t.search.FindId(t.grid, false); }},
-    {"Find name...", nullptr, {Ctrl(Qt::Key_F)}, true, false, Always,
+    {"Find name...", nullptr, {Ctrl(Qt::Key_F)}, kNamePage, false, Always,
      [](const GridCommandTarget& t) { FindName(t, GridSearch::Direction::FromStart, true); }},
-    {"Find name from the start", nullptr, {Plain(Qt::Key_F2)}, true, false, Always,
+    {"Find name from the start", nullptr, {Plain(Qt::Key_F2)}, kNamePage, false, Always,
      [](const GridCommandTarget& t) { FindName(t, GridSearch::Direction::FromStart, false); }},
-    {"Find name from the current row", nullptr, {Plain(Qt::Key_F3)}, true, false, Always,
+    {"Find name from the current row", nullptr, {Plain(Qt::Key_F3)}, kNamePage, false, Always,
      [](const GridCommandTarget& t) { FindName(t, GridSearch::Direction::FromCurrent, false); }},
-    {"Find name from the end", nullptr, {Plain(Qt::Key_F4)}, true, false, Always,
+    {"Find name from the end", nullptr, {Plain(Qt::Key_F4)}, kNamePage, false, Always,
      [](const GridCommandTarget& t) { FindName(t, GridSearch::Direction::FromEnd, false); }},
-    {"Find and replace...", nullptr, {Ctrl(Qt::Key_H)}, false, true, Always,
+    {"Find and replace...", nullptr, {Ctrl(Qt::Key_H)}, kEveryPage, true, Always,
      [](const GridCommandTarget& t) { t.replace.Run(t.grid, t.setStatus); }},
-    {"Same skill on the next page", nullptr, {Ctrl(Qt::Key_J)}, false, false, HasRows,
+    {"Same skill on the next page", nullptr, {Ctrl(Qt::Key_J)}, kEveryPage, false, HasRows,
      [](const GridCommandTarget& t) { t.goToSameSkill(); }},
     {"Freeze id columns",
      [](const GridCommandTarget& t) {
          return t.grid.FrozenColumns() ? QStringLiteral("Unfreeze id columns") : QStringLiteral("Freeze id columns");
      },
-     {}, false, true, Always,
+     {}, kEveryPage, true, Always,
      [](const GridCommandTarget& t) { t.grid.SetFrozenColumns(t.grid.FrozenColumns() ? 0 : tables::kIdColumns); }},
 };
 
-bool Applies(const GridCommand& command, const GridCommandTarget& target) { return !command.namesOnly || target.hasNames; }
+bool Applies(const GridCommand& command, const GridCommandTarget& target)
+{
+    switch (command.pages) {
+    case kEveryPage: break;
+    case kNamePage: return target.hasNames;
+    case kPagesShowingNames: return target.showsSkillNames;
+    }
+    return true;
+}
 
 // Presses and releases a key on the grid, as the keyboard would.
 void PressKey(TStringGrid& grid, const CommandKey& key)

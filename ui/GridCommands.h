@@ -22,10 +22,13 @@ struct GridCommandTarget {
     RowCommands& rows;
     GridSearch& search;
     FindReplace& replace;
-    bool hasNames;  // the skill name page: its name searches apply
+    bool hasNames;         // the skill name page: its name searches apply
+    bool showsSkillNames;  // a page that shows skill names beside its ids
     std::function<void(const QString&)> setStatus;
     // Goes to the current row's skill (its id and level) on the next page that has it.
     std::function<void()> goToSameSkill;
+    // Asks for a SkillName file whose names the pages show beside their ids, and reads it.
+    std::function<void()> loadSkillNames;
 };
 
 // Runs the command of a key pressed on the grid (only Shift, Ctrl and Alt count as modifiers);

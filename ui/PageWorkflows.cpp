@@ -10,6 +10,7 @@
 #include "LocalPath.h"
 #include "MappedFile.h"
 #include "WindowJournals.h"
+#include "WindowSkillNames.h"
 
 #include <QFileInfo>
 #include <QPushButton>
@@ -135,6 +136,25 @@ bool TMainForm::RunCodec(const QStringList& arguments, const QString& output, co
     return r.Ok() && !closing_;
 }
 
+std::optional<document::TableDocument::LoadedTable> TMainForm::DecodeTable(const document::TableDocument& doc,
+                                                                            const QString& source,
+                                                                            files::TemporaryFile& temporary,
+                                                                            const QString& readingText)
+{
+    const QString decoded = codec::FromLocalPath(temporary.Path());
+    if (!RunCodec(codec::DecodeArguments(source, decoded), decoded, source)) return std::nullopt;
+    SetStatus(readingText);
+    try {
+        return doc.ReadPlainFile(temporary.Path(), &Gauge());
+    } catch (const std::runtime_error& e) {
+        // The decoded file is gone when the error box shows: the user's file is named instead.
+        const std::string message = e.what();
+        const std::string named = Replaced(message, temporary.Path(), codec::LocalPath(source));
+        if (named == message) throw;
+        throw std::runtime_error(named);
+    }
+}
+
 void TMainForm::LoadPage(TablePage& page, const QString& file)
 {
     if (codec::Running()) return;  // one codec run at a time (OpenFiles keeps files for later)
@@ -157,22 +177,12 @@ void TMainForm::LoadPage(TablePage& page, const QString& file)
         // goes, and nothing else is removed.
         files::TemporaryFile temporary(codec::LocalPath(codec::TemporaryFileName(source, QStringLiteral(".tmp"))));
         temporary.Close();
-        const QString decoded = codec::FromLocalPath(temporary.Path());
-        if (!RunCodec(codec::DecodeArguments(source, decoded), decoded, source)) return;
-        SetStatus(page.ReadingText());
+        document::TableDocument& doc = page.Document();
         // The whole table is read before the grid is touched: a damaged file leaves the grid
         // as it was.
-        document::TableDocument& doc = page.Document();
-        document::TableDocument::LoadedTable table;
-        try {
-            table = doc.ReadPlainFile(temporary.Path(), &Gauge());
-        } catch (const std::runtime_error& e) {
-            // The decoded file is gone when the error box shows: the user's file is named instead.
-            const std::string message = e.what();
-            const std::string named = Replaced(message, temporary.Path(), codec::LocalPath(source));
-            if (named == message) throw;
-            throw std::runtime_error(named);
-        }
+        std::optional<document::TableDocument::LoadedTable> read = DecodeTable(doc, source, temporary, page.ReadingText());
+        if (!read) return;
+        document::TableDocument::LoadedTable table = std::move(*read);
         const std::int32_t count = table.Count();
         Gauge().SetMaxValue(std::max(count - 1, 0));
         SetStatus(QStringLiteral("Importing data into the grid."));
@@ -332,4 +342,45 @@ void TMainForm::OfferRecovery()
             files.encoded = files.last = codec::FromLocalPath(r.sourceFile);
         }
     });
+}
+
+// ---- Skill names from a file --------------------------------------------------------------
+
+void TMainForm::LoadSkillNamesFile(const QString& file)
+{
+    if (codec::Running()) return;  // one codec run at a time
+    TablePage* names = nullptr;
+    for (const auto& page : pages_)
+        if (page->Document().Kind().namesSkills) names = page.get();
+    if (!names) return;
+    const Workflow workflow(*this, *names);  // files opened meanwhile wait until the names are read
+    Guard([&] {
+        PageFiles& files = files_[static_cast<std::size_t>(PageIndex(*names))];
+        QString chosen = !file.isEmpty() ? file : !skillNames_->File().isEmpty() ? skillNames_->File() : files.last;
+        if (file.isEmpty() && !dialogs_->OpenFile(this, names->DialogTitle, chosen)) return;
+        if (!MayUseFileOfOtherTable(*names, chosen, false)) return;
+        // The names are read into a document of their own, as the page would read them; the
+        // page's rows, history and journal are not touched.
+        std::unique_ptr<document::TableDocument> doc = document::MakeTableDocument(static_cast<std::size_t>(PageIndex(*names)));
+        files::TemporaryFile temporary(codec::LocalPath(codec::TemporaryFileName(chosen, QStringLiteral(".tmp"))));
+        temporary.Close();  // empty, for the tool to write; it goes whatever ends the read
+        std::optional<document::TableDocument::LoadedTable> read = DecodeTable(*doc, chosen, temporary, names->ReadingText());
+        Gauge().SetProgress(0);
+        if (!read) return;
+        const std::int32_t count = read->Count();
+        doc->PutLoaded(std::move(*read));
+        skillNames_->SetFileNames(std::move(doc), chosen);
+        SetStatus(QStringLiteral("Skill names from %1: %2 rows.").arg(QFileInfo(chosen).fileName()).arg(count));
+    });
+}
+
+void TMainForm::LoadRememberedSkillNames()
+{
+    const QString file = skillNames_->File();
+    if (file.isEmpty()) return;
+    if (!QFileInfo(file).isFile()) {
+        SetStatus(QStringLiteral("The skill names file %1 is not there: no names are shown beside the ids.").arg(file));
+        return;
+    }
+    LoadSkillNamesFile(file);
 }

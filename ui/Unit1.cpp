@@ -12,6 +12,7 @@
 #include "TableKinds.h"
 #include "WindowPlace.h"
 #include "WindowJournals.h"
+#include "WindowSkillNames.h"
 #include "RecoveryFolder.h"
 #include "ViewCommands.h"
 
@@ -95,6 +96,15 @@ TMainForm::TMainForm(const MainFormOptions& options)
     for (const auto& page : pages_) pages.push_back(page.get());
     journals_ = std::make_unique<WindowJournals>(journal::RecoveryFolder(), pages,
                                                  [this](const QString& text) { SetStatus(text); }, nullptr);
+    // The pages of the other tables show the skill names of the SkillName page (or file).
+    std::vector<TablePage*> showingNames;
+    TablePage* namesPage = nullptr;
+    for (TablePage* page : pages) {
+        if (page->Document().Kind().namesSkills) namesPage = page;
+        if (page->Document().Kind().showsSkillNames) showingNames.push_back(page);
+    }
+    if (!namesPage) throw std::logic_error("No table kind holds the skills' names.");
+    skillNames_ = std::make_unique<WindowSkillNames>(*namesPage, std::move(showingNames), nullptr);
     const QString point = QLocale::system().decimalPoint();
     if (point.size() == 1 && point.at(0).unicode() < 0x80) SetDecimalSeparator(point.at(0).toLatin1());
     FormCreate();
@@ -211,6 +221,7 @@ WindowSizes TMainForm::Sizes() const
         for (int col = 0; col < grid.ColCount(); ++col) sizes.columnWidths[g].push_back(grid.ColWidth(col));
         sizes.idColumnsFrozen[g] = grid.FrozenColumns() > 0;
     }
+    sizes.skillNamesFile = skillNames_->File();
     return sizes;
 }
 
@@ -226,6 +237,7 @@ void TMainForm::ApplySizes(const WindowSizes& sizes)
         const bool frozen = sizes.idColumnsFrozen[g].value_or(tables::kTableKinds[g].idColumnsFrozen);
         grid.SetFrozenColumns(frozen ? tables::kIdColumns : 0);
     }
+    skillNames_->SetFile(sizes.skillNamesFile);  // read at start (LoadRememberedSkillNames)
 }
 
 int TMainForm::PageOfFileName(const QString& path)
@@ -394,8 +406,16 @@ RowCommands& TMainForm::Rows(const TStringGrid& grid)
 
 GridCommandTarget TMainForm::CommandTarget(TStringGrid& grid)
 {
-    return {grid, Rows(grid), Search(), FindAndReplace(), &grid == StringGrid1,
-            [this](const QString& text) { SetStatus(text); }, [this, &grid] { GoToSameSkill(grid); }};
+    const tables::TableKind& kind = pages_[static_cast<std::size_t>(GridIndex(&grid))]->Document().Kind();
+    return {grid,
+            Rows(grid),
+            Search(),
+            FindAndReplace(),
+            kind.namesSkills,
+            kind.showsSkillNames,
+            [this](const QString& text) { SetStatus(text); },
+            [this, &grid] { GoToSameSkill(grid); },
+            [this] { LoadSkillNamesFile(); }};
 }
 
 void TMainForm::GoToSameSkill(TStringGrid& from)

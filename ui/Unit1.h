@@ -20,6 +20,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct GridCommandTarget;
 class QMenu;
@@ -27,6 +28,10 @@ class QPushButton;
 class QTabWidget;
 class THelpForm;
 class WindowJournals;
+class WindowSkillNames;
+namespace files {
+class TemporaryFile;
+}
 struct WindowSizes;
 
 struct MainFormOptions {
@@ -122,6 +127,14 @@ public:
     // Offers the unsaved changes editors that ended without closing left in their journals
     // (WindowJournals::OfferRecovery); a recovered page saves to the file its rows came from.
     void OfferRecovery();
+    // Asks for a SkillName file (the one given, or the one the open dialog asks for), decodes and
+    // reads it: the pages of the other tables show its names beside their ids while the
+    // SkillName page holds no rows. The file is remembered in the settings.
+    void LoadSkillNamesFile(const QString& file = QString());
+    // Reads the SkillName file the settings remember, if any (at start).
+    void LoadRememberedSkillNames();
+    // The skill names the other pages show beside their ids.
+    const WindowSkillNames& SkillNames() const { return *skillNames_; }
     // The page of the table a file's name shows, or -1.
     static int PageOfFileName(const QString& path);
 
@@ -147,6 +160,13 @@ private:
     // The window's geometry and every grid's column widths, as the settings file keeps them.
     WindowSizes Sizes() const;
     void ApplySizes(const WindowSizes& sizes);
+    // Decodes source with the codec tool into temporary (made empty, beside it) and reads the
+    // table as doc reads a plain file, readingText in the status bar; none when the tool failed
+    // (its error box said why). An error of the table names source, not the decoded file.
+    std::optional<document::TableDocument::LoadedTable> DecodeTable(const document::TableDocument& doc,
+                                                                   const QString& source,
+                                                                   files::TemporaryFile& temporary,
+                                                                   const QString& readingText);
     // Loads a file into the page: the one given, or the one the open dialog asks for.
     void LoadPage(TablePage& page, const QString& file = QString());
     // Save: asks for the target (the page's last file offered first) and saves to it; true when
@@ -205,6 +225,7 @@ private:
     std::unique_ptr<FindReplace> findReplace_;
     // Each page's unsaved changes, written down as they are made (see WindowJournals).
     std::unique_ptr<WindowJournals> journals_;
+    std::unique_ptr<WindowSkillNames> skillNames_;
     bool rowSelecting_ = false;
     bool closing_ = false;
     std::array<PageFiles, tables::kTableKindCount> files_;
