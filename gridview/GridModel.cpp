@@ -5,6 +5,8 @@
 #include "ErrorGuard.h"
 #include "GridRules.h"
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <QTimer>
 
 #include <algorithm>
@@ -90,6 +92,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     if (lookup_ && index.column() == ColCount()) {
         if (role == Qt::DisplayRole) return lookup_->Text(Shown(), index.row() + FixedRows());
         if (role == Qt::ToolTipRole) return lookup_->ToolTip(Shown(), index.row() + FixedRows());
+        // Drawn as a placeholder's text is: readable, and not a cell of the rows.
+        if (role == Qt::ForegroundRole) return QGuiApplication::palette().brush(QPalette::Active, QPalette::PlaceholderText);
         return {};
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
