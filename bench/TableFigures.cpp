@@ -8,6 +8,7 @@
 #include "CellMatchers.h"
 #include "GridSearch.h"
 #include "ViewCommands.h"
+#include "WindowSkillNames.h"
 #include "AppendOnlyFile.h"
 #include "ChangeTracker.h"
 #include "JournalFile.h"
@@ -175,6 +176,7 @@ public:
     void JournalCommandFigures();
     void RecoveryFigures();
     void ScrollFigure();
+    void NamesFigures();
     void ViewFigures();
     void Print() const;
 
@@ -209,6 +211,8 @@ private:
 TableBench::TableBench(const Kind& kind, int rows, int runs) : kind_(kind), runs_(runs), files_(kind, rows)
 {
     single_["file_mb"] = static_cast<double>(QFileInfo(files_.plain).size()) / (1024.0 * 1024.0);
+    // The table's own page is shown: a grid on a page not shown paints nothing.
+    form_.PageControl1->setCurrentWidget(form_.Page(kind_.page).Sheet);
     form_.show();
     QCoreApplication::processEvents();
 }
@@ -617,6 +621,39 @@ void TableBench::ScrollFigure()
         });
 }
 
+// The skill names beside the ids, from a SkillName page holding a name for the id and level of
+// every row (as many names as rows, the most a page has to look up): a load with the names
+// shown, a scroll's repaint with them, the first repaint after a name was edited (the names'
+// index made again), and the index's bytes per name.
+void TableBench::NamesFigures()
+{
+    if (!tables::kTableKinds[static_cast<std::size_t>(kind_.page)].showsSkillNames) return;
+    Reload();
+    TStringGrid* names = nullptr;
+    for (std::size_t i = 0; i < tables::kTableKindCount; ++i)
+        if (tables::kTableKinds[i].namesSkills) names = form_.Page(static_cast<int>(i)).Grid;
+    const gridstore::RowStore& rows = grid_.Model().Store();
+    std::vector<std::string> packed{PackedRow::Pack(form_.Page(0).Header())};
+    for (int r = rows.FixedRows(); r < rows.RowCount(); ++r)
+        packed.push_back(PackedRow::Pack({rows.Cell(0, r), rows.Cell(1, r), "Skill " + rows.Cell(0, r), "What it does.", "", ""}));
+    names->SetContent(std::move(packed), 1);
+    const auto repaint = [&] {
+        grid_.scrollTo(grid_.model()->index(grid_.model()->rowCount() / 2, 0), QAbstractItemView::PositionAtCenter);
+        grid_.viewport()->repaint();
+    };
+    repaint();  // the names' index is made at the first lookup
+    r_["load_names"] = Measure(runs_, nullptr, [&] { load_->click(); });
+    r_["scroll_repaint_names"] = Measure(runs_, [&] { Reload(); }, repaint);
+    int edits = 0;
+    r_["repaint_after_name_edit"] = Measure(
+        runs_, [&] { names->SetCells(2, 1, "Renamed " + std::to_string(++edits)); }, [&] { grid_.viewport()->repaint(); });
+    const document::SkillNames* index = form_.SkillNames().Names();
+    single_["names_index_b_per_name"] =
+        index && index->Count() > 0 ? static_cast<double>(index->Bytes()) / static_cast<double>(index->Count()) : 0;
+    names->SetContent({PackedRow::Pack(form_.Page(0).Header())}, 1);
+    Reload();
+}
+
 // A view of the whole table in an order of its own: Ctrl+Shift+L on a text column (a text most
 // rows hold) and on the id column (a number range), clearing it, a click on the id column's
 // header and on a text column's (a sort), the order's bytes per row, and Ctrl+Q of 1,000 rows of
@@ -687,6 +724,7 @@ int PrintTableFigures(const Kind& kind, int rows, int runs)
     bench.JournalCommandFigures();
     bench.RecoveryFigures();
     bench.ScrollFigure();
+    bench.NamesFigures();
     bench.ViewFigures();
     bench.Print();
     return 0;

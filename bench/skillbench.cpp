@@ -202,6 +202,25 @@ void PrintViewFigures(const std::vector<Result>& results)
     std::printf("\n");
 }
 
+// The skill names beside the ids (the tables whose pages show them): a load and a scroll's
+// repaint without and with the names, the first repaint after a name was edited, and the index's
+// bytes per name.
+void PrintNamesFigures(const std::vector<Result>& results)
+{
+    const char* const columns[] = {"load", "load_names", "scroll_repaint", "scroll_repaint_names", "repaint_after_name_edit"};
+    std::printf("| rows | table |");
+    for (const char* c : columns) std::printf(" %s ms |", c);
+    std::printf(" names index B/name |\n|---|---|---|---|---|---|---|---|\n");
+    for (const Result& r : results) {
+        auto f = r.f;
+        if (f.count("load_names") == 0) continue;
+        std::printf("| %d | %s |", r.rows, r.kind->file);
+        for (const char* c : columns) std::printf(" %.1f ±%.1f |", f[c], f[std::string(c) + "_spread"]);
+        std::printf(" %.1f |\n", f["names_index_b_per_name"]);
+    }
+    std::printf("\n");
+}
+
 // The command-line tool, each table and size (the children are done: nothing else runs).
 void MeasureAndPrintToolFigures(const std::vector<Result>& results, int runs)
 {
@@ -281,6 +300,7 @@ int main(int argc, char** argv)
     bench::PrintReplaceFigures(*results);
     bench::PrintJournalFigures(*results);
     bench::PrintViewFigures(*results);
+    bench::PrintNamesFigures(*results);
     bench::MeasureAndPrintToolFigures(*results, request->runs);
     bench::PrintGrowth(*results, request->sizes);
     bench::PrintFigureLines(*results);
