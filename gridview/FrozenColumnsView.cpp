@@ -11,8 +11,7 @@
 
 FrozenColumnsView::FrozenColumnsView(TStringGrid& grid) : QTableView(&grid), grid_(grid)
 {
-    setModel(grid.model());
-    setSelectionModel(grid.selectionModel());
+    // The grid's model and selection are taken only while the view is shown (see Attach).
     setFocusPolicy(Qt::NoFocus);  // the keys stay the grid's, with its commands and its editor
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(grid.selectionMode());
@@ -71,11 +70,28 @@ int FrozenColumnsView::FrozenWidth() const
     return width;
 }
 
+void FrozenColumnsView::Attach(bool on)
+{
+    if (on == attached_) return;
+    setModel(on ? grid_.model() : nullptr);  // makes a selection model of its own over it
+    if (on) setSelectionModel(grid_.selectionModel());
+    // The selection models the view made for itself go; the grid's stays the grid's.
+    for (QItemSelectionModel* made : findChildren<QItemSelectionModel*>(Qt::FindDirectChildrenOnly))
+        if (made != selectionModel()) delete made;
+    attached_ = on;
+}
+
 void FrozenColumnsView::ShowFrozenColumnsOnly()
 {
     // While columns are inserted or removed this view's header is told after the grid: asked
     // anything before, it would count the new column twice. This runs again once it was told.
     if (columnsChanging_) return;
+    if (attached_) MirrorColumns();
+    Follow();
+}
+
+void FrozenColumnsView::MirrorColumns()
+{
     const QHeaderView* shown = grid_.horizontalHeader();
     QHeaderView* own = horizontalHeader();
     // The frozen columns in the order the grid shows them (a lookup column moved among them).
@@ -88,15 +104,20 @@ void FrozenColumnsView::ShowFrozenColumnsOnly()
         setColumnHidden(c, !frozen);
         if (frozen) setColumnWidth(c, grid_.columnWidth(c));
     }
-    Follow();
 }
 
 void FrozenColumnsView::Follow()
 {
+    if (columnsChanging_) return;  // followed once the columns are in place
     const bool scrolled = grid_.horizontalScrollBar()->value() > 0;
     if (count_ == 0 || !scrolled || !grid_.model()->columnCount()) {
         hide();
+        Attach(false);
         return;
+    }
+    if (!attached_) {
+        Attach(true);
+        MirrorColumns();
     }
     setSelectionBehavior(grid_.selectionBehavior());
     const bool header = grid_.horizontalHeader()->isVisible();

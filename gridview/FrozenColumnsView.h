@@ -4,6 +4,9 @@
 // lies over the grid's left edge, only while the grid is scrolled sideways: at the left edge the
 // grid's own columns are where the frozen ones would be, so nothing lies over them.
 //
+// The view is over the grid's model only while it is shown: hidden, it keeps nothing per row and
+// is told of no change.
+//
 // The frozen view only shows and points: it never has the keyboard focus and never opens an
 // editor. A click in it makes the grid's cell current and gives the grid the focus; a
 // double-click, like any key that edits, opens the grid's own editor, the grid first scrolled
@@ -38,9 +41,16 @@ protected:
                                                          const QEvent* event = nullptr) const override;
 
 private:
-    // Hides every column but the frozen ones, in the grid's order and at the grid's widths.
+    // Hides every column but the frozen ones, in the grid's order and at the grid's widths, then
+    // follows the grid.
     void ShowFrozenColumnsOnly();
+    void MirrorColumns();
+    // Takes the grid's model and selection (on) or lets them go. A view over a model keeps a
+    // header section for every row and is told of every change of rows: only a shown view
+    // needs that, so the view holds the model only while it is shown.
+    void Attach(bool on);
     TStringGrid& grid_;
     int count_ = 0;
     bool columnsChanging_ = false;  // the model is inserting or removing columns
+    bool attached_ = false;         // the view is over the grid's model
 };

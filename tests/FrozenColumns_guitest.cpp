@@ -75,6 +75,35 @@ TEST(FrozenColumns, LieOverTheGridOnlyWhileItIsScrolledSideways)
     EXPECT_FALSE(t.frozen->isVisible());
 }
 
+// Hidden, the frozen view holds none of the grid's rows (a view over a model keeps a header
+// section for every row and is told of every change); shown, it is over the grid's own model and
+// selection. Going back and forth leaves nothing behind.
+TEST(FrozenColumns, HoldTheGridsRowsOnlyWhileShown)
+{
+    FrozenGrid t;
+    EXPECT_EQ(t.frozen->model(), nullptr);
+    EXPECT_EQ(t.frozen->verticalHeader()->count(), 0);
+    const auto selectionModels = [&] {
+        return t.frozen->findChildren<QItemSelectionModel*>(Qt::FindDirectChildrenOnly).size();
+    };
+    for (int i = 0; i < 3; ++i) {
+        t.grid.horizontalScrollBar()->setValue(t.grid.horizontalScrollBar()->maximum());
+        ASSERT_TRUE(t.frozen->isVisible());
+        EXPECT_EQ(t.frozen->model(), t.grid.model());
+        EXPECT_EQ(t.frozen->selectionModel(), t.grid.selectionModel());
+        EXPECT_TRUE(t.frozen->isColumnHidden(2));
+        EXPECT_FALSE(t.frozen->isColumnHidden(1));
+        t.grid.horizontalScrollBar()->setValue(0);
+        EXPECT_FALSE(t.frozen->isVisible());
+        EXPECT_EQ(t.frozen->model(), nullptr);
+        EXPECT_EQ(t.frozen->verticalHeader()->count(), 0);
+        EXPECT_LE(selectionModels(), 1) << "the one over no model, none more each time";
+    }
+    // The grid's selection is still the grid's own and works.
+    t.grid.SetCurrentCell(3, 5);
+    EXPECT_EQ(t.grid.Selection().Left, 3);
+}
+
 // Moving left cell by cell from the last column never leaves the current cell under the frozen
 // columns; moving to a frozen column scrolls up and down only.
 TEST(FrozenColumns, TheCellMovedToComesOutFromUnderThem)

@@ -261,6 +261,8 @@ TEST_F(RecoveryTest, AFreshPagesChangesAreRecoveredToo)
     EXPECT_TRUE(next.dialogs.log.value(0).startsWith(QStringLiteral("recover:Recover unsaved changes to SkillGrp.dat (6 changes")))
         << next.dialogs.log.value(0).toStdString();
     EXPECT_EQ(State(*next.form->StringGrid2), before);
+    // The recovered page is the one shown.
+    EXPECT_EQ(next.form->PageControl1->currentWidget(), next.form->TabSheet2);
 }
 
 TEST_F(RecoveryTest, TheCurrentCellComesBackWhereTheLastCommandLeftIt)

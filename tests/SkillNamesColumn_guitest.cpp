@@ -137,13 +137,14 @@ TEST(SkillNamesColumn, StaysInViewWithTheFrozenIds)
     auto* frozen = sound.findChild<FrozenColumnsView*>();
     ASSERT_NE(frozen, nullptr);
     EXPECT_EQ(frozen->Count(), 3) << "the id, the level and the name";
+    sound.horizontalScrollBar()->setValue(sound.horizontalScrollBar()->maximum());
+    ASSERT_TRUE(frozen->isVisible());
     const int lookup = sound.Model().LookupColumnIndex();
     EXPECT_EQ(frozen->horizontalHeader()->visualIndex(lookup), 2);
     EXPECT_FALSE(frozen->isColumnHidden(lookup));
     EXPECT_TRUE(frozen->isColumnHidden(2));
     EXPECT_EQ(frozen->FrozenWidth(), sound.columnWidth(0) + sound.columnWidth(1) + sound.columnWidth(lookup));
     // Scrolled to a column far right, the cell comes out from under the three frozen ones.
-    sound.horizontalScrollBar()->setValue(sound.horizontalScrollBar()->maximum());
     sound.SetCurrentCell(3, 1);
     EXPECT_GE(sound.columnViewportPosition(3), frozen->FrozenWidth());
     // Unfrozen, the name scrolls with the rest.

@@ -336,11 +336,17 @@ void TMainForm::OfferRecovery()
 {
     // A failure (out of memory) is shown in the error box; the editor starts all the same.
     Guard([&] {
-        for (const WindowJournals::Recovered& r : journals_->OfferRecovery(*dialogs_, this)) {
+        const std::vector<WindowJournals::Recovered> recovered = journals_->OfferRecovery(*dialogs_, this);
+        for (const WindowJournals::Recovered& r : recovered) {
             if (r.sourceFile.empty()) continue;  // a new table: Save asks where
             PageFiles& files = files_[static_cast<std::size_t>(PageIndex(*r.page))];
             files.encoded = files.last = codec::FromLocalPath(r.sourceFile);
         }
+        if (recovered.empty()) return;
+        // The first page recovered is shown, its keys working at once, and the title names its file.
+        PageControl1->setCurrentWidget(recovered.front().page->Sheet);
+        recovered.front().page->Grid->setFocus(Qt::OtherFocusReason);
+        ShowModifiedMarks();
     });
 }
 
