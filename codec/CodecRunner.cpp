@@ -3,6 +3,7 @@
 #include "AllocationShield.h"
 #include "StopSignals.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -75,6 +76,7 @@ namespace {
 
 QPointer<QProcess> running;
 bool aborted = false;
+StartedHook startedHook = nullptr;
 
 // How much of the tool's error output is kept for the details: its last 64 KB. A tool that
 // writes without end cannot fill the editor's memory.
@@ -152,6 +154,11 @@ namespace {
 // How long a tool asked to end may take before it is killed.
 constexpr int kEndingTime = 3000;
 
+// How often a tool being let end (LetToolEnd) is looked at for a stop signal meanwhile, and how
+// long it is let run at most: a tool that hangs is ended rather than holding the window.
+constexpr int kStopLookTime = 100;
+constexpr int kLetEndTime = 30000;
+
 // Ends a run still going, asking first, then killing it; waits until it has ended.
 void EndProcess(QProcess& process)
 {
@@ -162,7 +169,43 @@ void EndProcess(QProcess& process)
         process.waitForFinished(-1);
     }
 }
+
+// Owns the end of a started run whatever leaves ExecAndWait early (memory running out as the
+// run is set up or waited for): the tool is let run to its own end before the QProcess goes.
+// Ended by a signal midway, a tool leaves its temporary file beside its output, where the
+// caller's clean-up (a staging folder, a temporary file) does not reach it; ended by itself,
+// its output is one file the caller removes. A stop signal meanwhile ends it as a stopped run,
+// and so does a tool still running after kLetEndTime.
+class LetToolEnd {
+public:
+    explicit LetToolEnd(QProcess& process) noexcept : process_(process) {}
+    ~LetToolEnd()
+    {
+        running = nullptr;
+        try {
+            // The slots write into the run's report, which is no longer read.
+            QObject::disconnect(&process_, nullptr, nullptr, nullptr);
+            const QDeadlineTimer deadline(kLetEndTime);
+            while (process_.state() != QProcess::NotRunning) {
+                if (StopSignal() || deadline.hasExpired()) {
+                    EndProcess(process_);
+                    break;
+                }
+                process_.waitForFinished(kStopLookTime);
+            }
+        } catch (...) {
+            // Not even the wait could be made: the QProcess destructor kills the tool.
+        }
+    }
+    LetToolEnd(const LetToolEnd&) = delete;
+    LetToolEnd& operator=(const LetToolEnd&) = delete;
+
+private:
+    QProcess& process_;
+};
 }  // namespace
+
+void SetStartedHook(StartedHook hook) noexcept { startedHook = hook; }
 
 void StopRunning()
 {
@@ -272,7 +315,9 @@ bool StartProcess(QProcess& process, const Launch& launch, ErrorOutput& errorOut
     });
     aborted = false;
     process.start();
-    return process.waitForStarted(-1);
+    const bool started = process.waitForStarted(-1);
+    if (startedHook && started) startedHook();
+    return started;
 }
 
 // The result of a run that has been waited for: stopped, crashed, or ended with an exit code.
@@ -315,10 +360,13 @@ ExecResult ExecAndWait(const QString& program, const QStringList& arguments, con
     QProcess process;
     ErrorOutput errorOutput;
     QEventLoop loop;
+    // RAII, not a catch: every way out before the tool has ended waits for its own end.
+    const LetToolEnd letToolEnd(process);
     const bool started = StartProcess(process, launch, errorOutput, loop);
     if (shield->Spent()) {
-        // Memory ran out on the way: a tool that started anyway is ended before it is reported.
-        EndProcess(process);
+        // Memory ran out on the way: a tool that started anyway is let end (letToolEnd) before
+        // the failure is reported, with the new handler there was.
+        shield.reset();
         throw std::bad_alloc();
     }
     shield.reset();

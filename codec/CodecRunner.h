@@ -77,4 +77,10 @@ void AbortRunning();
 // is noted no run starts: ExecAndWait returns Aborted at once.
 void StopRunning();
 
+// A seam for tests: while set, called once a run's tool has started, still inside the start's
+// guard of allocations (AllocationShield) and before the run is waited for, so that a test can
+// make memory run out, or the run fail, while the tool is at work.
+using StartedHook = void (*)();
+void SetStartedHook(StartedHook hook) noexcept;
+
 }  // namespace codec

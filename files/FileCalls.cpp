@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <system_error>
 
 #ifdef _WIN32
 #include <direct.h>
@@ -15,6 +16,8 @@
 #endif
 #include <windows.h>
 #else
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,6 +106,24 @@ int MakeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0700); }
 int RemoveFolder(const std::string& path) noexcept { return ::rmdir(path.c_str()); }
 int RemoveFile(const std::string& path) noexcept { return ::unlink(path.c_str()); }
 int MoveOver(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()); }
+namespace {
+// The files in a folder, then the folder, with the system's calls only; 0, or -1 when anything
+// is left (a subfolder, or no memory for the folder's listing).
+int RemoveFilesAndFolder(const std::string& path) noexcept
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (DIR* dir = ::fdopendir(fd)) {
+        while (const dirent* entry = ::readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                (void)::unlinkat(fd, entry->d_name, 0);
+        ::closedir(dir);
+    } else {
+        ::close(fd);
+    }
+    return ::rmdir(path.c_str());
+}
+}  // namespace
 void SyncFolder(const std::string& folder) noexcept
 {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -111,6 +132,20 @@ void SyncFolder(const std::string& folder) noexcept
     ::close(fd);
 }
 #endif
+
+int RemoveFolderWithFiles(const std::string& path) noexcept
+{
+#ifndef _WIN32
+    if (RemoveFilesAndFolder(path) == 0) return 0;
+#endif
+    try {
+        std::error_code ec;
+        fs::remove_all(PathOf(path), ec);
+        return ec ? -1 : 0;
+    } catch (...) {
+        return -1;
+    }
+}
 
 namespace {
 // Writes every byte, at the end or (at >= 0) from that offset; the errno of the failure, or 0.

@@ -19,6 +19,10 @@ int MakeFolder(const std::string& path);
 // removal that failed (-1).
 int RemoveFolder(const std::string& path) noexcept;
 int RemoveFile(const std::string& path) noexcept;
+// Removes a folder of the program's own and the files in it (a PrivateFolder); 0, or -1. On
+// POSIX systems with the system's calls first, which allocate nothing through operator new (the
+// clean-up of a failed allocation removes one), then as std::filesystem removes a tree.
+int RemoveFolderWithFiles(const std::string& path) noexcept;
 // Moves a file over an existing one in one step; 0, or -1 with errno set.
 int MoveOver(const std::string& from, const std::string& to);
 #ifndef _WIN32

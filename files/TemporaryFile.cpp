@@ -112,12 +112,9 @@ PrivateFolder::~PrivateFolder() { Remove(); }
 void PrivateFolder::Remove() noexcept
 {
     if (path_.empty()) return;
-    // No one else can make anything in it: all it holds is the program's own.
-    try {
-        std::error_code ec;
-        fs::remove_all(PathOf(path_), ec);
-    } catch (...) {
-    }
+    // No one else can make anything in it: all it holds is the program's own. Removed without
+    // operator new first: a removal that needs memory is skipped when memory ran out.
+    (void)RemoveFolderWithFiles(path_);
     path_.clear();
 }
 

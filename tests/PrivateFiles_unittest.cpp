@@ -1,7 +1,7 @@
 // The files the program makes for itself while it works (the new version of a file, a staging
 // folder, a temporary file) as another local user would see them: none is ever readable by
 // anyone but the owner while it exists, and none is left behind when an allocation fails at any
-// point of making one.
+// point of making one, or of removing it.
 #include "FileReplacement.h"
 #include "FolderSnapshot.h"
 #include "TestFiles.h"
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,6 +92,34 @@ private:
     mode_t old_;
 };
 
+// Makes the system's temporary folder (TMPDIR) the folder given for the scope, and back.
+class TemporaryFolderIn {
+public:
+    explicit TemporaryFolderIn(const std::string& folder) : had_(std::getenv("TMPDIR") != nullptr)
+    {
+        if (had_) old_ = std::getenv("TMPDIR");
+        ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TemporaryFolderIn()
+    {
+        if (had_) ::setenv("TMPDIR", old_.c_str(), 1);
+        else ::unsetenv("TMPDIR");
+    }
+
+private:
+    bool had_;
+    std::string old_;
+};
+
+// Writes a file of a few bytes with the system's calls.
+void PutFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0) << path;
+    EXPECT_EQ(::write(fd, kNew.data(), kNew.size()), static_cast<ssize_t>(kNew.size()));
+    ::close(fd);
+}
+
 struct Work {
     const char* name;
     // Makes what is in the folder before.
@@ -125,6 +154,14 @@ const std::vector<Work>& Works()
          [](const TempDir& d) {
              files::TemporaryFile t(d.File("t.ses"));
              t.Write(kNew.data(), kNew.size());
+         },
+         1, [](Snapshot&) {}},
+        {"a private folder, removed with the files in it", [](const TempDir&) {},
+         [](const TempDir& d) {
+             const TemporaryFolderIn temporaryFolder(d.Path());
+             const files::PrivateFolder folder("t-");
+             PutFile(folder.Path() + "/t.tmp");
+             PutFile(folder.Path() + "/.hidden");
          },
          1, [](Snapshot&) {}},
     };

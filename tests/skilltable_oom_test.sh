@@ -3,7 +3,8 @@
 # first, the second, and so on (every one of the first few hundred, then a spread over the rest).
 # Each run either does its work exactly as without the failure, or ends with exit 1 and
 # "skilltable: Not enough memory." and leaves the folder as it was: no output, no temporary file.
-# Never another status, never a death by a signal.
+# Either way the system's temporary folder (TMPDIR, the run's own) is left empty: `check`
+# decodes into a folder of its own there. Never another status, never a death by a signal.
 #   tests/skilltable_oom_test.sh <bin-dir> [every-first-N] [spread-count]
 source "$(dirname "$0")/script_setup.sh"
 everyFirst=${2:-300}
@@ -44,10 +45,12 @@ run() {
     fi
     local failed=0 done=0 status problem
     for n in "${chosen[@]}"; do
-        rm -rf run && cp -a input run
-        (cd run && SKILLTABLE_FAIL_ALLOCATION=$n "$tool" "$@" >../out.txt 2>../err.txt)
+        rm -rf run tmp && cp -a input run && mkdir tmp
+        (cd run && TMPDIR=$work/tmp SKILLTABLE_FAIL_ALLOCATION=$n "$tool" "$@" >../out.txt 2>../err.txt)
         status=$?
         mv out.txt err.txt run/ 2>/dev/null
+        [ -z "$(ls -A tmp)" ] ||
+            fail "$name with allocation $n failing (exit $status) left in the temporary folder: $(ls -A tmp | tr '\n' ' ')"
         case $status in
         0)
             done=$((done + 1))
