@@ -245,6 +245,12 @@ TEST_F(SkillNamesFile, NamesReadFromAFileAreShownRememberedAndGiveWayToThePage)
     h.LoadSkillNameDatButton->click();
     EXPECT_EQ(h.SkillNames().ShownSource(), WindowSkillNames::Source::Page);
     EXPECT_EQ(NamesShown(*h.StringGrid2), QStringList{QStringLiteral("From page I")});
+    // Named again while the page holds rows, the file is read and the page's names stay.
+    again.w.dialogs.files.push_back(Q(File("SkillName-e.dat")));
+    h.LoadSkillNamesFile();
+    EXPECT_EQ(h.StatusText(), QStringLiteral("Skill names from SkillName-e.dat: 2 rows. The SkillName page's own are "
+                                             "shown while it holds rows."));
+    EXPECT_EQ(NamesShown(*h.StringGrid2), QStringList{QStringLiteral("From page I")});
     Fill(*h.StringGrid1, {kNames[0]}, 1);
     EXPECT_EQ(NamesShown(*h.StringGrid2), QStringList{QStringLiteral("From file I")});
 }

@@ -376,7 +376,10 @@ void TMainForm::LoadSkillNamesFile(const QString& file)
         const std::int32_t count = read->Count();
         doc->PutLoaded(std::move(*read));
         skillNames_->SetFileNames(std::move(doc), chosen);
-        SetStatus(QStringLiteral("Skill names from %1: %2 rows.").arg(QFileInfo(chosen).fileName()).arg(count));
+        QString status = QStringLiteral("Skill names from %1: %2 rows.").arg(QFileInfo(chosen).fileName()).arg(count);
+        if (skillNames_->ShownSource() == WindowSkillNames::Source::Page)
+            status += QStringLiteral(" The SkillName page's own are shown while it holds rows.");
+        SetStatus(status);
     });
 }
 
