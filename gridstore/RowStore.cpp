@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <stdexcept>
 
 #ifdef _WIN32
@@ -14,6 +15,10 @@
 namespace gridstore {
 
 namespace {
+
+// The highest record number a step keeps as a number (HeldRecords); a step over any later one
+// keeps handles.
+constexpr std::uint64_t kMaxHeldRecord = std::numeric_limits<std::uint32_t>::max();
 
 // A quarter of the machine's physical memory (1 GB when the system does not say).
 std::size_t DefaultHistoryBudget()
@@ -52,11 +57,11 @@ std::string RowStore::Cell(int col, int row) const
     return source_->CellText(r.Record(), col);
 }
 
-std::string RowStore::PackedRowAt(int row) const
+std::string RowStore::PackedRowAt(int row) const { return PackedRowOf(rows_[static_cast<std::size_t>(row)]); }
+
+std::string RowStore::PackedRecord(std::uint64_t record) const
 {
-    const RowHandle& r = rows_[static_cast<std::size_t>(row)];
-    if (const std::string* text = TextOf(r)) return *text;
-    source_->RowTexts(r.Record(), scratch_);
+    source_->RowTexts(record, scratch_);
     return PackedRow::Pack(scratch_);
 }
 
@@ -170,18 +175,51 @@ void RowStore::Restore(Rows rows, SharedTexts sharedTexts, int fixedRows, bool m
     if (modified) savedStep_ = ~std::uint64_t(0);
 }
 
-void RowStore::Reserve(const RowRangeList& ranges)
+void RowStore::Reserve(const RowRangeList& ranges, SwapForm form)
 {
-    if (ranges.KeepCounts()) return;  // swapped in place
+    // Rows swapped in place need no room in the grid; a step that takes records needs room for
+    // whichever form of its rows the swap takes out.
+    if (form == SwapForm::TakeRecords) spareRecords_.reserve(ranges.Removed());
+    if (form == SwapForm::PutRecordsBack) spare_.reserve(ranges.Removed());
+    if (ranges.KeepCounts()) return;
     const std::size_t removed = ranges.Removed();
     const std::size_t needed = rows_.size() - removed + ranges.Inserted();
     if (needed > rows_.capacity()) rows_.reserve(std::max(needed, rows_.capacity() + rows_.capacity() / 2));
     spare_.reserve(removed);
 }
 
-void RowStore::Swap(RowRangeList& ranges, HeldRows& rows) noexcept
+void RowStore::Swap(RowRangeList& ranges, HeldRows& rows, HeldRecords& records, SwapForm form) noexcept
 {
     const std::size_t n = ranges.Count();
+    // A step that takes records keeps its counts: each row is replaced in place, the row taken
+    // out going to (or coming back from) its record number. Room for the rows taken out was
+    // reserved; the form emptied goes back.
+    if (form == SwapForm::TakeRecords) {
+        auto next = rows.begin();
+        for (std::size_t i = 0; i < n; ++i)
+            for (int row = ranges[i].first, end = row + ranges[i].removed; row < end; ++row) {
+                RowHandle& at = rows_[static_cast<std::size_t>(row)];
+                spareRecords_.push_back(static_cast<std::uint32_t>(at.Record()));
+                at = std::move(*next++);
+            }
+        records.swap(spareRecords_);
+        HeldRecords().swap(spareRecords_);
+        HeldRows().swap(rows);
+        return;
+    }
+    if (form == SwapForm::PutRecordsBack) {
+        auto next = records.begin();
+        for (std::size_t i = 0; i < n; ++i)
+            for (int row = ranges[i].first, end = row + ranges[i].removed; row < end; ++row) {
+                RowHandle& at = rows_[static_cast<std::size_t>(row)];
+                spare_.push_back(std::move(at));
+                at = RowHandle::Loaded(*next++);
+            }
+        rows.swap(spare_);
+        HeldRows().swap(spare_);
+        HeldRecords().swap(records);
+        return;
+    }
     if (ranges.KeepCounts()) {
         // Each range swapped in place: no row moves, and each held row keeps its place.
         auto held = rows.begin();
@@ -260,7 +298,7 @@ void RowStore::Prepare(Change& c, int fixedRows)
 {
     const int after = RowCount() - static_cast<int>(c.ranges_.Removed()) + static_cast<int>(c.ranges_.Inserted());
     c.shape_ = Span(c.ranges_, fixedRows_, std::clamp(fixedRows, 0, after));
-    Reserve(c.ranges_);
+    Reserve(c.ranges_, c.takesRecords_ ? SwapForm::TakeRecords : SwapForm::Handles);
     ReserveStep();
 }
 
@@ -321,6 +359,17 @@ RowStore::Change RowStore::MakeRangesChange(const std::vector<RowRange>& ranges,
     c.ranges_.Reserve(count, keepCounts);
     forEachKept([&](const RowRange& r) { c.ranges_.Append(r); });
 
+    // A change of rows in place over loaded records only (its ranges as kept: ranges that meet may
+    // make one in place of rows removed and rows inserted) keeps them as their numbers in its step.
+    c.takesRecords_ = keepCounts && !packedRows.empty();
+    for (std::size_t i = 0; i < c.ranges_.Count() && c.takesRecords_; ++i) {
+        const RowRange r = c.ranges_[i];
+        for (int row = r.first; row < r.first + r.removed && c.takesRecords_; ++row) {
+            const RowHandle& old = rows_[static_cast<std::size_t>(row)];
+            c.takesRecords_ = old.IsLoaded() && old.Record() <= kMaxHeldRecord;
+        }
+    }
+
     c.rows_.reserve(packedRows.size());
     auto text = packedRows.begin();
     for (const RowRange& r : ranges) {
@@ -355,6 +404,7 @@ void RowStore::Commit(Change change, const GridPlace& before, const char* name) 
     for (std::size_t i = done_; i < steps_.size(); ++i) historyBytes_ -= steps_[i].bytes;
     steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(done_), steps_.end());
     Step s{nextStep_++, std::move(change.ranges_), std::move(change.rows_), change.shape_.fixedAfter, before, before};
+    s.takesRecords = change.takesRecords_;
     s.name = name;
     s.ownName = std::move(change.name_);  // moved, never copied: nothing is allocated
     Toggle(s);
@@ -365,7 +415,8 @@ void RowStore::Commit(Change change, const GridPlace& before, const char* name) 
 
 std::size_t RowStore::StepBytes(const Step& s) noexcept
 {
-    std::size_t bytes = s.ranges.Bytes() + s.held.capacity() * sizeof(RowHandle);
+    std::size_t bytes = s.ranges.Bytes() + s.held.capacity() * sizeof(RowHandle) +
+                        s.records.capacity() * sizeof(std::uint32_t);
     for (const RowHandle& r : s.held)
         if (r.IsOwn()) bytes += sizeof(std::string) + r.OwnText().capacity() + 1;
     return bytes;
@@ -388,7 +439,7 @@ void RowStore::KeepWithinLimits() noexcept
 
 void RowStore::Toggle(Step& s) noexcept
 {
-    Swap(s.ranges, s.held);
+    Swap(s.ranges, s.held, s.records, FormOf(s));
     std::swap(fixedRows_, s.otherFixed);
     historyBytes_ -= s.bytes;
     s.bytes = StepBytes(s);
@@ -398,7 +449,7 @@ void RowStore::Toggle(Step& s) noexcept
 RowChange RowStore::PrepareUndo()
 {
     const Step& s = steps_[done_ - 1];
-    Reserve(s.ranges);
+    Reserve(s.ranges, FormOf(s));
     return Span(s.ranges, fixedRows_, s.otherFixed);
 }
 
@@ -412,7 +463,7 @@ GridPlace RowStore::UndoPrepared() noexcept
 RowChange RowStore::PrepareRedo()
 {
     const Step& s = steps_[done_];
-    Reserve(s.ranges);
+    Reserve(s.ranges, FormOf(s));
     return Span(s.ranges, fixedRows_, s.otherFixed);
 }
 

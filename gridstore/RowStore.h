@@ -15,7 +15,9 @@
 // Every committed change is a step of the store's history, which undoes and redoes steps in the
 // same two steps; a change of many ranges is one step. A step keeps the handles of the rows it
 // replaced (16 bytes a row, the texts they own included), never copies of their cells, and its
-// ranges packed in one block (RowRangeList). A load (Replace) starts a new history.
+// ranges packed in one block (RowRangeList). Rows replaced in place that were all loaded records
+// (an edit or a Replace All over a table as loaded) are kept as their record numbers instead, 4
+// bytes a row. A load (Replace) starts a new history.
 #include "PackedRow.h"
 #include "RecordSource.h"
 #include "RowHandle.h"
@@ -61,6 +63,9 @@ public:
     // The rows a change brings and a step keeps: exactly as many handles as rows, not rounded up
     // to huge pages.
     using HeldRows = std::vector<RowHandle, tables::CheckedAllocator<RowHandle>>;
+    // The rows a step took out of the grid when they were all loaded records replaced in place:
+    // their record numbers, 4 bytes a row instead of a handle's 16.
+    using HeldRecords = std::vector<std::uint32_t, tables::CheckedAllocator<std::uint32_t>>;
 
     // A change made and ready to be committed: the new rows, and the room the store needs to
     // put them in place and keep the rows they replace. Commit it before any other change.
@@ -79,6 +84,7 @@ public:
         std::string name_;
         RowRangeList ranges_;
         HeldRows rows_;  // the new rows of every range, range after range
+        bool takesRecords_ = false;  // the rows it replaces are loaded records, kept as their numbers
     };
 
     // One empty row, not fixed.
@@ -193,13 +199,18 @@ private:
         HeldRows held;   // the rows this step put out of the grid (or, once undone, the rows it put in)
         int otherFixed;  // the fixed rows of the other side of the step
         GridPlace before, after;
-        std::size_t bytes = 0;  // what held and ranges take (StepBytes)
+        // A step whose rows taken out were loaded records replaced in place keeps them as their
+        // numbers while it is done (held is then empty), and their handles come back on undo.
+        bool takesRecords = false;
+        HeldRecords records{};
+        std::size_t bytes = 0;  // what held, records and ranges take (StepBytes)
         const char* name = nullptr;
         std::string ownName{};  // a name made with the change (Change::SetName), else empty
         const char* Name() const { return ownName.empty() ? name : ownName.c_str(); }
     };
 
-    // The memory a step takes: its ranges, its rows' handles and the texts they own.
+    // The memory a step takes: its ranges, its rows' handles and the texts they own, or their
+    // record numbers.
     static std::size_t StepBytes(const Step& s) noexcept;
     // Drops the oldest steps done while the history is beyond its budget or its step limit,
     // keeping the last one.
@@ -207,16 +218,29 @@ private:
 
     // The packed texts of a row that has them, its own or shared; null for a loaded record.
     const std::string* TextOf(const RowHandle& r) const;
+    // How a swap moves the rows between the grid and a step: handles both ways, or (a step that
+    // takes records) the loaded rows taken out as their numbers, or those numbers put back as
+    // loaded rows.
+    enum class SwapForm { Handles, TakeRecords, PutRecordsBack };
+    static SwapForm FormOf(const Step& s) noexcept
+    {
+        if (!s.takesRecords) return SwapForm::Handles;
+        return s.records.empty() ? SwapForm::TakeRecords : SwapForm::PutRecordsBack;
+    }
     // Takes the memory a swap of the ranges' rows needs: the handles' room and the room for the
-    // rows taken out.
-    void Reserve(const RowRangeList& ranges);
+    // rows taken out (their handles, or their record numbers).
+    void Reserve(const RowRangeList& ranges, SwapForm form);
     // Takes the room for one more step of the history (Commit adds it without allocating).
     void ReserveStep();
     // Finishes a change whose ranges and new rows are made: its shape, and the room Commit needs.
     void Prepare(Change& c, int fixedRows);
     // Replaces each range's removed rows with its inserted rows, taken from rows in order (room
     // reserved); leaves the rows taken out in rows and the ranges inverted (the change back).
-    void Swap(RowRangeList& ranges, HeldRows& rows) noexcept;
+    // TakeRecords leaves the rows taken out as their numbers in records instead (rows emptied);
+    // PutRecordsBack puts records' rows in (records emptied).
+    void Swap(RowRangeList& ranges, HeldRows& rows, HeldRecords& records, SwapForm form) noexcept;
+    // The packed texts of a loaded record.
+    std::string PackedRecord(std::uint64_t record) const;
     // The shape of ranges (numbered as the rows are now) as a view tells it.
     static RowChange Span(const RowRangeList& ranges, int fixedBefore, int fixedAfter);
     void Toggle(Step& s) noexcept;
@@ -237,16 +261,40 @@ private:
     std::size_t historyBytes_ = 0;
     std::uint64_t dropped_ = 0;
     HeldRows spare_;  // room for the rows a swap takes out, reserved beforehand
+    HeldRecords spareRecords_;  // the same for a step that takes records
     mutable std::vector<std::string> scratch_;
 
 public:
     // ---- The last step done, read once its commit, undo or redo is over (a journal of the
     // changes writes it down from here). ranges: numbered as the rows are now, each range's
     // `removed` rows the step's rows now in the grid and its `inserted` the rows it put out of
-    // the grid, which `held` keeps range after range; otherFixed: the fixed rows before the step.
+    // the grid, which `taken` reads range after range; otherFixed: the fixed rows before the step.
+    class TakenRows {
+    public:
+        // The loaded record taken row i came from (its own number when it is one), or none.
+        std::optional<std::uint64_t> Origin(std::size_t i) const
+        {
+            return records_ ? std::optional<std::uint64_t>((*records_)[i]) : (*handles_)[i].Origin();
+        }
+        // Its cells packed.
+        std::string PackedRow(std::size_t i) const
+        {
+            return records_ ? store_->PackedRecord((*records_)[i]) : store_->PackedRowOf((*handles_)[i]);
+        }
+
+    private:
+        friend class RowStore;
+        TakenRows(const RowStore* store, const Step& s)
+            : store_(store), handles_(&s.held), records_(s.takesRecords ? &s.records : nullptr)
+        {
+        }
+        const RowStore* store_;
+        const HeldRows* handles_;
+        const HeldRecords* records_;  // null when the step keeps handles
+    };
     struct DoneStep {
         const RowRangeList* ranges;
-        const HeldRows* held;
+        TakenRows taken;
         int otherFixed;
         GridPlace before, after;
     };
@@ -255,15 +303,14 @@ public:
     {
         if (!done_) return std::nullopt;
         const Step& s = steps_[done_ - 1];
-        return DoneStep{&s.ranges, &s.held, s.otherFixed, s.before, s.after};
+        return DoneStep{&s.ranges, TakenRows(this, s), s.otherFixed, s.before, s.after};
     }
     const RowHandle& HandleAt(int row) const { return rows_[static_cast<std::size_t>(row)]; }
     // The packed texts of a handle of this store's, in the grid or held by a step.
     std::string PackedRowOf(const RowHandle& r) const
     {
         if (const std::string* text = TextOf(r)) return *text;
-        source_->RowTexts(r.Record(), scratch_);
-        return PackedRow::Pack(scratch_);
+        return PackedRecord(r.Record());
     }
 };
 

@@ -21,7 +21,7 @@ namespace {
 
 // The new rows of one range replaced in place, as the cells that differ from the rows they
 // replace, or whole rows when that is shorter.
-RangeRows InPlaceRows(const RowStore& store, RowRange range, const RowStore::HeldRows& held, std::size_t heldAt,
+RangeRows InPlaceRows(const RowStore& store, RowRange range, const RowStore::TakenRows& taken, std::size_t heldAt,
                       int now)
 {
     RangeRows r;
@@ -30,7 +30,7 @@ RangeRows InPlaceRows(const RowStore& store, RowRange range, const RowStore::Hel
     std::size_t cellBytes = 0, rowBytes = 0;
     std::vector<std::string_view> oldViews, newViews;
     for (int k = 0; k < range.inserted; ++k) {
-        const std::string oldRow = store.PackedRowOf(held[heldAt + static_cast<std::size_t>(k)]);
+        const std::string oldRow = taken.PackedRow(heldAt + static_cast<std::size_t>(k));
         std::string newRow = store.PackedRowOf(store.HandleAt(now + k));
         gridstore::PackedRow::Views(oldRow, store.ColCount(), oldViews);
         gridstore::PackedRow::Views(newRow, store.ColCount(), newViews);
@@ -56,10 +56,10 @@ RangeRows InPlaceRows(const RowStore& store, RowRange range, const RowStore::Hel
 // Whether each new row of an in-place range came from the row it replaces (a replay in place
 // gives it that row's origin), or none of them from any row (a replay as rows removed and rows
 // inserted gives none).
-bool KeepsOrigins(const RowStore& store, RowRange range, const RowStore::HeldRows& held, std::size_t heldAt, int now)
+bool KeepsOrigins(const RowStore& store, RowRange range, const RowStore::TakenRows& taken, std::size_t heldAt, int now)
 {
     for (int k = 0; k < range.inserted; ++k)
-        if (store.HandleAt(now + k).Origin() != held[heldAt + static_cast<std::size_t>(k)].Origin()) return false;
+        if (store.HandleAt(now + k).Origin() != taken.Origin(heldAt + static_cast<std::size_t>(k))) return false;
     return true;
 }
 
@@ -104,9 +104,9 @@ ChangeRecord ChangeTracker::LastChange(const RowStore& store)
         const RowRange made{now.first - shift, now.inserted, now.removed};
         shift += now.removed - now.inserted;
         const bool inPlace = made.removed == made.inserted &&
-                             KeepsOrigins(store, made, *step.held, heldAt, now.first);
+                             KeepsOrigins(store, made, step.taken, heldAt, now.first);
         if (inPlace) {
-            c.ranges.push_back(InPlaceRows(store, made, *step.held, heldAt, now.first));
+            c.ranges.push_back(InPlaceRows(store, made, step.taken, heldAt, now.first));
         } else {
             RangeRows r;
             r.range = made;

@@ -222,6 +222,58 @@ TEST(ReplaceRule, ReplacedLoadedRowsKeepTheirRecordAndOthersStayLoaded)
     EXPECT_EQ(origin, 2u) << "its unchanged cells keep their loaded bytes";
 }
 
+// A Replace All over a column of loaded rows costs the history at most 16 bytes a changed row
+// (the new texts are the grid's): its step keeps the rows it took out as their record numbers.
+// Undone, the rows are the loaded records again; redone, the replaced rows with their records;
+// and a redo after an undo costs what the replace did.
+TEST(ReplaceRule, AReplaceAllOverLoadedRowsCostsAtMost16BytesAChangedRow)
+{
+    const struct {
+        const char* name;
+        const char* find;
+        bool wholeCell;
+        int least;  // the fewest cells the case changes
+    } cases[] = {
+        {"rows apart and in runs (r7, r17, r70 .. r79)", "7", false, 5000},
+        {"one row", "r1234", true, 1},
+        {"every row", "r", false, 20000},
+    };
+    constexpr int kRecords = 20000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RowStore s(3);
+        storefixture::LoadNumbered(s, kRecords);  // record n shows "r<n>" in every cell
+        const std::vector<std::string> loadedRows = storefixture::Rows(s);
+        const std::vector<long> loaded = storefixture::LoadedRows(s);
+        gridstore::ReplacePlan plan =
+            gridstore::MakeReplaceAll(s, {1, 0, 1, kRecords}, PlainCellMatch(c.find, "#", c.wholeCell), kKeepsAll);
+        ASSERT_TRUE(plan.change);
+        ASSERT_GE(plan.cells, c.least);
+        s.Commit(std::move(*plan.change), {});
+        const std::size_t bytes = s.HistoryBytes();
+        EXPECT_LE(bytes, 16u * static_cast<std::size_t>(plan.cells));
+        const std::vector<std::string> replacedRows = storefixture::Rows(s);
+        const std::vector<long> replacedLoaded = storefixture::LoadedRows(s);
+        for (int round = 0; round < 2; ++round) {
+            s.PrepareUndo();
+            s.UndoPrepared();
+            EXPECT_EQ(storefixture::Rows(s), loadedRows);
+            EXPECT_EQ(storefixture::LoadedRows(s), loaded) << "every row is its loaded record again";
+            s.PrepareRedo();
+            s.RedoPrepared();
+            EXPECT_EQ(storefixture::Rows(s), replacedRows);
+            EXPECT_EQ(storefixture::LoadedRows(s), replacedLoaded);
+            EXPECT_EQ(s.HistoryBytes(), bytes);
+        }
+        for (int row = 1; row <= kRecords; ++row) {
+            std::uint64_t record = 0;
+            if (replacedLoaded[static_cast<std::size_t>(row)] >= 0) continue;
+            ASSERT_TRUE(s.RowOrigin(row, record)) << "row " << row;
+            EXPECT_EQ(record, static_cast<std::uint64_t>(row - 1)) << "row " << row;
+        }
+    }
+}
+
 TEST(ReplaceRule, ReplaceCellChangesOneCellOrNamesItsRefusal)
 {
     RowStore s = StoreOf({{"id", "name"}, {"1", "fire"}, {"2", "fire"}}, 1);
@@ -310,6 +362,43 @@ TEST(ReplaceRule, ASavedReplaceWritesTheNewTextsAndKeepsEveryOtherByte)
     files::TemporaryFile out(dir.File("out.ses"));
     table->WriteTo(out, nullptr);
     EXPECT_EQ(testfiles::ReadAll(out.Path()), NameFile({"Flame Ball", "Ice Ball", "Flame Wall", "Wind"}));
+}
+
+// The rows a Replace All took out come back on undo as the loaded records they were, and a redo
+// puts the replaced rows back with their records: each saves as it did before (the descriptions
+// here are 16-bit texts, which a conversion would write as 8-bit ones).
+TEST(ReplaceRule, AReplaceUndoneSavesAsLoadedAndRedoneSavesAsReplaced)
+{
+    testfiles::TempDir dir;
+    const std::vector<std::string> names = {"Fire Ball", "Ice Ball", "Fire Wall", "Wind"};
+    const std::vector<std::string> replaced = {"Flame Ball", "Ice Ball", "Flame Wall", "Wind"};
+    testfiles::WriteAll(dir.File("in.tmp"), NameFile(names));
+    const auto doc = document::MakeTableDocument(0);
+    doc->PutLoaded(doc->ReadPlainFile(dir.File("in.tmp"), nullptr));
+    gridstore::ReplacePlan plan =
+        gridstore::MakeReplaceAll(doc->Rows(), {2, 0, 2, 4}, PlainCellMatch("Fire", "Flame", false), kKeepsAll);
+    ASSERT_TRUE(plan.change);
+    doc->Rows().Commit(std::move(*plan.change), {});
+    const auto saved = [&](const char* name) {
+        files::TemporaryFile out(dir.File(name));
+        doc->FormatPlainTable()->WriteTo(out, nullptr);
+        return testfiles::ReadAll(out.Path());
+    };
+    const struct {
+        bool undo;
+        const std::vector<std::string>& expected;
+    } steps[] = {{true, names}, {false, replaced}, {true, names}, {false, replaced}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.undo ? "undone" : "redone");
+        if (step.undo) {
+            doc->Rows().PrepareUndo();
+            doc->Rows().UndoPrepared();
+        } else {
+            doc->Rows().PrepareRedo();
+            doc->Rows().RedoPrepared();
+        }
+        EXPECT_EQ(saved("out.ses"), NameFile(step.expected));
+    }
 }
 
 }  // namespace

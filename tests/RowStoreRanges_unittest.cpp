@@ -252,6 +252,63 @@ TEST(RowStoreRanges, AReplaceOverScatteredRowsCostsItsHandlesAndTexts)
     EXPECT_GT(s.HistoryBytes(), kRows * (sizeof(gridstore::RowHandle) + text));
 }
 
+// A step of rows replaced in place over loaded records keeps them as their record numbers (4
+// bytes a row, with its ranges); a step over a row that is not a loaded record (edited before,
+// or a row removed and one inserted that meet, over an edited row) keeps the rows' handles
+// (16 bytes a row, with the texts they own). Either is undone and redone exactly, rows, records
+// and origins, and costs the same each time it is done.
+TEST(RowStoreRanges, RowsReplacedInPlaceOverLoadedRecordsAreKeptAsTheirNumbers)
+{
+    constexpr int kRows = 1000;
+    const auto every = [](int from, int step, int removed, int inserted) {
+        std::vector<RowRange> ranges;
+        for (int r = from; r + removed <= kRows; r += step) ranges.push_back({r, removed, inserted});
+        return ranges;
+    };
+    const struct {
+        const char* name;
+        std::vector<int> editedBefore;
+        std::vector<RowRange> ranges;
+        std::size_t leastPerRow, mostPerRow;  // history bytes a changed row costs
+    } cases[] = {
+        {"rows apart, all loaded", {}, every(1, 2, 1, 1), 4, 4 + 8},
+        {"runs of rows, all loaded", {}, every(1, 10, 5, 5), 4, 4 + 2},
+        {"rows apart, one edited before", {7}, every(1, 2, 1, 1), 16, 16 + 8 + 64},
+        {"a removal and an insertion that meet over an edited row", {3}, {{3, 1, 0}, {4, 0, 1}}, 16, 16 + 12 + 64},
+        {"the same over a loaded row", {}, {{3, 1, 0}, {4, 0, 1}}, 4, 4 + 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RowStore s(2);
+        LoadNumbered(s, kRows);
+        for (const int row : c.editedBefore) s.Commit(s.MakeCellChange(1, row, "edited"), {});
+        const Grid before = Observed(s);
+        const std::size_t bytesBefore = s.HistoryBytes();
+        std::vector<std::string> packed, texts;
+        for (const RowRange& r : c.ranges)
+            for (int k = 0; k < r.inserted; ++k) {
+                const std::string n = std::to_string(texts.size());
+                packed.push_back(PackedRow::Pack({"x" + n, "y" + n}));
+                texts.push_back("x" + n + "|y" + n);
+            }
+        const Grid after = Applied(before, c.ranges, texts);
+        s.Commit(s.MakeRangesChange(c.ranges, std::move(packed), 1), {});
+        ASSERT_EQ(Observed(s), after);
+        const std::size_t bytes = s.HistoryBytes() - bytesBefore;
+        EXPECT_GE(bytes, c.leastPerRow * texts.size());
+        EXPECT_LE(bytes, c.mostPerRow * texts.size());
+        for (int round = 0; round < 2; ++round) {
+            s.PrepareUndo();
+            s.UndoPrepared();
+            ASSERT_EQ(Observed(s), before);
+            s.PrepareRedo();
+            s.RedoPrepared();
+            ASSERT_EQ(Observed(s), after);
+            EXPECT_EQ(s.HistoryBytes() - bytesBefore, bytes);
+        }
+    }
+}
+
 // The history keeps at most its step limit (0: none), dropping the oldest steps done as the budget
 // does; undo then goes back to the content after the last dropped step, which stays modified.
 TEST(RowStoreHistory, KeepsWithinItsStepLimit)
