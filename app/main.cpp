@@ -29,6 +29,9 @@ int main(int argc, char** argv)
         mainForm.OpenFiles(commandLine.files);
         // A signal noted during a load of the command line's files came before the message loop.
         status = codec::StopSignal() ? 1 : app.exec();
+        // Unsaved changes stay in their journals for the next start; the journals of pages with
+        // none go now rather than at that start.
+        if (codec::StopSignal()) mainForm.EndWithoutClosing();
     }
     if (const int signal = codec::StopSignal()) codec::EndBySignal(signal);
     return status;

@@ -244,6 +244,30 @@ TEST_F(RecoveryTest, CleanEndsLeaveNoJournal)
     EXPECT_EQ(Kept(), QStringList{});
 }
 
+// Ended by a stop signal, the editor leaves the journals of pages with unsaved changes for the
+// next start and removes those of pages with none, with the plain files they kept.
+TEST_F(RecoveryTest, AnEndWithoutClosingKeepsOnlyTheJournalsOfUnsavedChanges)
+{
+    LoadAndChange(w);
+    Choose(File("SkillName-e.dat"));
+    f.SaveSkillNameDatButton->click();
+    ASSERT_FALSE(f.StringGrid1->Model().Modified());
+    TStringGrid& grp = *f.StringGrid2;
+    grp.Model().AppendRows(1, PackedRow::Filled(grp.ColCount(), "5"));
+    EXPECT_EQ(Kept(), (QStringList{QStringLiteral(".journal"), QStringLiteral(".journal"), QStringLiteral(".plain")}));
+
+    f.EndWithoutClosing();
+    EXPECT_EQ(Kept(), QStringList{QStringLiteral(".journal")});
+    EndWriters();
+    Windows next{Q(testfiles::BuiltProgram(""))};
+    next.dialogs.recoveries = {Dialogs::RecoverAnswer::Recover};
+    next.form->OfferRecovery();
+    ASSERT_EQ(next.dialogs.log.size(), 1) << next.dialogs.log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(next.dialogs.log.value(0).startsWith(QStringLiteral("recover:Recover unsaved changes to SkillGrp.dat")))
+        << next.dialogs.log.value(0).toStdString();
+    EXPECT_EQ(next.form->StringGrid2->RowCount(), 2);
+}
+
 TEST_F(RecoveryTest, AFreshPagesChangesAreRecoveredToo)
 {
     std::vector<std::string> before;

@@ -206,6 +206,8 @@ void TMainForm::FormCreate()
     ProgressGauge->raise();
 }
 
+void TMainForm::EndWithoutClosing() { journals_->EndUnmodified(); }
+
 void TMainForm::FormClose()
 {
     journals_->EndAll();  // a clean end: the changes were saved or discarded

@@ -135,6 +135,9 @@ public:
     void LoadRememberedSkillNames();
     // The skill names the other pages show beside their ids.
     const WindowSkillNames& SkillNames() const { return *skillNames_; }
+    // The editor ends without closing (a stop signal): the journals of the pages with nothing
+    // unsaved go, the others stay for a recovery at the next start.
+    void EndWithoutClosing();
     // The page of the table a file's name shows, or -1.
     static int PageOfFileName(const QString& path);
 

@@ -90,6 +90,14 @@ void WindowJournals::EndAll() noexcept
     for (const auto& p : pages_) p->journal.End();
 }
 
+void WindowJournals::EndUnmodified() noexcept
+{
+    // A journal of a page as loaded or saved holds nothing to recover, and its kept plain file
+    // is as large as the decoded table.
+    for (const auto& p : pages_)
+        if (!p->page.Grid->Model().Modified()) p->journal.End();
+}
+
 bool WindowJournals::MaySaveOver(const TablePage& page, const std::string& target, Dialogs& dialogs, QWidget* parent)
 {
     const PageJournal* p = Find(page);

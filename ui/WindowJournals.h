@@ -35,6 +35,9 @@ public:
     void Loaded(const TablePage& page, const std::string& plainFile, const std::string& sourceFile) noexcept;
     // The window closes cleanly: every journal and what it kept go.
     void EndAll() noexcept;
+    // The editor ends without closing (a stop signal): the journals of pages with nothing
+    // unsaved, and what they kept, go; those of pages with unsaved changes stay for a recovery.
+    void EndUnmodified() noexcept;
 
     // Before a load of sourceFile: when another running editor has unsaved changes to it in its
     // journal, says so and asks whether to load it all the same.
