@@ -69,7 +69,8 @@ bool QtDialogs::AskFilter(QWidget* parent, const QString& column, QString& text)
     dialog.setWindowTitle(QStringLiteral("Filter"));
     dialog.setLabelText(QStringLiteral("Show the rows whose %1 holds this text (case not significant; in double "
                                        "quotes as it is),\nor, in a number column, lies in a range: >= 1000, <= 5, "
-                                       "> 3, < 3, = 7, 1..200.\nEmpty shows every row.")
+                                       "> 3, < 3, = 7, 1..200,\nor matches a regular expression between slashes: "
+                                       "/^Power .* II$/.\nEmpty shows every row.")
                             .arg(column));
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextValue(text);

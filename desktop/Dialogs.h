@@ -18,7 +18,7 @@ public:
     // One-line prompt, at most 255 characters, the initial text selected.
     virtual bool InputQuery(QWidget* parent, const QString& caption, const QString& label, QString& value) = 0;
     // The filter of a grid's column: a prompt "Filter" naming the column and the forms a filter
-    // takes, offering text (the column's filter, or empty) and receiving the answer; an empty
+    // takes (a text, a number range, a regular expression between slashes), offering text (the column's filter, or empty) and receiving the answer; an empty
     // answer clears the filter. False for Cancel.
     virtual bool AskFilter(QWidget* parent, const QString& column, QString& text) = 0;
     // Confirmation box "Confirm" with Yes (default) and No (cancel); true for Yes.

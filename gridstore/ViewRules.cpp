@@ -1,5 +1,7 @@
 #include "ViewRules.h"
 
+#include "ReplaceRule.h"
+
 #include "CellText.h"
 
 #include <algorithm>
@@ -122,8 +124,24 @@ RowFilter RowFilter::Parse(std::string_view typed, const ColumnReading& reading)
     return f;
 }
 
+std::optional<std::string> RowFilter::SearchForm(std::string_view typed)
+{
+    const std::string_view text = Trimmed(typed);
+    if (text.size() < 2 || text.front() != '/' || text.back() != '/') return std::nullopt;
+    return std::string(text.substr(1, text.size() - 2));
+}
+
+RowFilter RowFilter::Matching(std::string_view typed, std::shared_ptr<const CellMatch> match)
+{
+    RowFilter f;
+    f.typed_ = std::string(Trimmed(typed));
+    f.match_ = std::move(match);
+    return f;
+}
+
 bool RowFilter::Matches(std::string_view cell) const
 {
+    if (match_) return match_->Matches(cell);
     if (range_) {
         const std::optional<double> n = CellNumber(cell, reading_);
         if (!n) return false;

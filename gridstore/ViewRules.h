@@ -12,6 +12,8 @@
 
 namespace gridstore {
 
+class CellMatch;  // ReplaceRule.h
+
 // Folds a text (UTF-8) into out, so that texts that differ only in case fold alike.
 using TextFold = std::function<void(std::string_view text, std::string& out)>;
 // A to Z folded to a to z, every other byte as it is; the window folds every script.
@@ -34,12 +36,20 @@ std::optional<double> CellNumber(std::string_view cell, const ColumnReading& rea
 // - a text: the cells that hold it, without regard to case ("fire" finds "Fire Ball"); in double
 //   quotes it is taken as it is ("\">= 5\"" finds the text >= 5);
 // - in a number column, a number range: ">= 1000", "<= 5", "> 3", "< 3", "= 7", "1..200" (both
-//   ends included); a cell that is no number is not in any range.
+//   ends included); a cell that is no number is not in any range;
+// - between slashes, a search: "/^Power .* II$/", the cells a match the window makes finds (a
+//   regular expression; see SearchForm and Matching).
 class RowFilter {
 public:
     // Throws std::invalid_argument with the message the user reads for a range that is not one
     // (a bound that is no number, an empty range, a range on a text column) and for an empty text.
+    // A search between slashes is the window's to make (SearchForm, Matching), not Parse's.
     static RowFilter Parse(std::string_view typed, const ColumnReading& reading);
+    // What lies between the slashes of a search ("/fire|ice/": "fire|ice"), or none when typed
+    // (without the blanks around it) is not one.
+    static std::optional<std::string> SearchForm(std::string_view typed);
+    // The cells match finds, shown as typed.
+    static RowFilter Matching(std::string_view typed, std::shared_ptr<const CellMatch> match);
     bool Matches(std::string_view cell) const;
     // What the user typed, without the blanks around it.
     const std::string& Typed() const { return typed_; }
@@ -54,6 +64,7 @@ private:
     double low_ = 0, high_ = 0;
     bool lowIncluded_ = true, highIncluded_ = true;
     mutable std::string scratch_;
+    std::shared_ptr<const CellMatch> match_;  // a search's, else null
 };
 
 // What a view shows: its sort (a column, ascending or descending) and its filter (a column and

@@ -552,3 +552,57 @@ TEST(ViewOrder, CtrlShiftLFiltersTheCurrentColumnShowsItAndRefusesAFilterThatIsN
     EXPECT_EQ(g.RowCount(), 4);
     EXPECT_EQ(form.f.StatusText(), QStringLiteral("Filter cleared: every row shown."));
 }
+
+// A search between slashes: the cells a regular expression matches, without regard to case in
+// any script; an expression that is none, or that cannot be run on a cell, is refused with the
+// view as it was.
+TEST(ViewOrder, CtrlShiftLWithASearchBetweenSlashesShowsTheCellsItMatches)
+{
+    Form form;
+    TStringGrid& g = *form.f.StringGrid1;
+    Fill(g,
+         {{"id", "level", "name"},
+          {"1", "1", "Power Strike"},
+          {"2", "2", "Power Strike II"},
+          {"3", "2", "Удар II"},
+          {"4", "1", std::string(40, 'a') + "!"}},
+         1);
+    const auto filter = [&](const char* typed) {
+        g.SetCurrentCell(2, 1);
+        form.d.filters = {QString::fromUtf8(typed)};
+        QTest::keyClick(&g, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    };
+    const auto ids = [&] {
+        std::string shown;
+        for (int r = 1; r < g.RowCount(); ++r) shown += g.Cells(0, r);
+        return shown;
+    };
+    filter(" /ii$/ ");
+    EXPECT_EQ(ids(), "23");
+    EXPECT_EQ(g.Model().headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("name [/ii$/]"));
+    EXPECT_EQ(form.f.StatusText(), QStringLiteral("Filter on name: /ii$/. 2 of 4 rows shown."));
+    filter("/^удар/");
+    EXPECT_EQ(ids(), "3");
+
+    const struct {
+        const char* typed;
+        const char* says;
+    } refused[] = {
+        {"/(/", "No filter was set on column name. The regular expression is not valid"},
+        {"//", "No filter was set on column name. Type an expression between the slashes."},
+        // Backtracks without end on row 4.
+        {"/(a+)+$/", "No filter was set on column name. The regular expression takes too many steps"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.typed);
+        form.d.errors.clear();
+        filter(c.typed);
+        ASSERT_EQ(form.d.errors.size(), 1);
+        EXPECT_TRUE(form.d.errors[0].contains(QString::fromUtf8(c.says))) << form.d.errors[0].toStdString();
+        EXPECT_EQ(ids(), "3") << "the view as it was";
+    }
+    // One slash is a text like any other.
+    Fill(g, {{"id", "level", "name"}, {"1", "1", "a/b"}, {"2", "1", "ab"}}, 1);
+    filter("/");
+    EXPECT_EQ(ids(), "1");
+}

@@ -235,3 +235,15 @@ TEST(ViewOrderFollows, ChangesOfTheRowsMoveTheOrderAsASpreadsheetUserExpects)
         }
     }
 }
+
+TEST(ViewFilter, ASearchIsWhatLiesBetweenSlashes)
+{
+    const struct {
+        const char* typed;
+        std::optional<std::string> search;
+    } cases[] = {
+        {"/fire|ice/", "fire|ice"}, {"  /^a$/ ", "^a$"}, {"//", ""},           {"/", std::nullopt},
+        {"/a", std::nullopt},       {"a/", std::nullopt}, {"\"/a/\"", std::nullopt}, {"a/b/", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(gridstore::RowFilter::SearchForm(c.typed), c.search) << c.typed;
+}

@@ -1,5 +1,6 @@
 #include "ViewCommands.h"
 
+#include "CellMatchers.h"
 #include "Dialogs.h"
 #include "ErrorGuard.h"
 #include "TStringGrid.h"
@@ -101,8 +102,25 @@ QString FilterColumn(Dialogs& dialogs, QWidget* dialogParent, TStringGrid& grid)
     }
     std::shared_ptr<const gridstore::RowFilter> filter;
     try {
-        filter = std::make_shared<const gridstore::RowFilter>(
-            gridstore::RowFilter::Parse(text.toUtf8().toStdString(), ColumnReadingOf(grid, col)));
+        const std::string typed = text.toUtf8().toStdString();
+        if (const std::optional<std::string> search = gridstore::RowFilter::SearchForm(typed)) {
+            // A search between slashes: a regular expression, without regard to case, as Find
+            // and Replace reads one.
+            FindReplaceQuery query;
+            query.findWhat = QString::fromUtf8(search->data(), static_cast<qsizetype>(search->size()));
+            query.regularExpression = true;
+            if (query.findWhat.isEmpty()) throw std::invalid_argument("Type an expression between the slashes.");
+            filter = std::make_shared<const gridstore::RowFilter>(
+                gridstore::RowFilter::Matching(typed, std::shared_ptr<const gridstore::CellMatch>(MakeCellMatch(query))));
+        } else {
+            filter = std::make_shared<const gridstore::RowFilter>(
+                gridstore::RowFilter::Parse(typed, ColumnReadingOf(grid, col)));
+        }
+    } catch (const QueryError& e) {
+        throw std::runtime_error(QStringLiteral("No filter was set on column %1. %2")
+                                     .arg(column, QString::fromUtf8(e.what()))
+                                     .toUtf8()
+                                     .toStdString());
     } catch (const std::invalid_argument& e) {
         throw std::runtime_error(QStringLiteral("No filter was set on column %1. %2")
                                      .arg(column, QString::fromUtf8(e.what()))
@@ -111,7 +129,15 @@ QString FilterColumn(Dialogs& dialogs, QWidget* dialogParent, TStringGrid& grid)
     }
     rule.filterCol = col;
     rule.filter = std::move(filter);
-    ShowRule(grid, std::move(rule));
+    try {
+        ShowRule(grid, std::move(rule));
+    } catch (const QueryError& e) {
+        // A search that cannot be run on a cell (too many steps): the view stays as it was.
+        throw std::runtime_error(QStringLiteral("No filter was set on column %1. %2")
+                                     .arg(column, QString::fromUtf8(e.what()))
+                                     .toUtf8()
+                                     .toStdString());
+    }
     return QStringLiteral("Filter on %1: %2. %3").arg(column, QString::fromUtf8(grid.Model().Rule().filter->Typed()), ShownText(grid));
 }
 
