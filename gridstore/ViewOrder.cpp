@@ -56,7 +56,7 @@ void SortByTexts(const RowStore& store, const ViewRule& rule, ViewOrder::Rows& r
     std::vector<std::string> folded(rows.size());
     std::string cell;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        cell = store.Cell(rule.sortCol, rows[i]);
+        cell = rule.sortText ? rule.sortText(rows[i]) : store.Cell(rule.sortCol, rows[i]);
         rule.sortReading.fold(cell, folded[i]);
     }
     std::vector<std::int32_t> at(rows.size());
@@ -95,7 +95,7 @@ std::optional<ViewOrder> MakeViewOrder(const RowStore& store, const ViewRule& ru
         for (int r = fixed; r < store.RowCount(); ++r) rows.push_back(r);
     }
     if (rule.Sorted()) {
-        if (rule.sortReading.kind == ColumnKind::Text)
+        if (rule.sortReading.kind == ColumnKind::Text || rule.sortText)
             SortByTexts(store, rule, rows);
         else
             SortByNumbers(store, rule, rows);

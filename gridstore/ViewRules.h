@@ -73,6 +73,9 @@ struct ViewRule {
     int sortCol = -1;
     bool descending = false;
     ColumnReading sortReading;
+    // For a sort by a column beside the store's (a lookup column, sortCol past the store's): the
+    // text it shows for a store row, sorted as a text column is.
+    std::function<std::string(int storeRow)> sortText;
     int filterCol = -1;
     std::shared_ptr<const RowFilter> filter;
 

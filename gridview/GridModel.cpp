@@ -71,6 +71,12 @@ void GridModel::SetLookupColumn(std::shared_ptr<const LookupColumn> column)
         lookup_ = std::move(column);
         endInsertColumns();
     } else if (lookup_ && !column) {
+        if (rule_.sortCol == at) {
+            gridstore::ViewRule unsorted = rule_;
+            unsorted.sortCol = -1;
+            unsorted.sortText = nullptr;
+            SetViewRule(std::move(unsorted));
+        }
         beginRemoveColumns(QModelIndex(), at, at);
         lookup_.reset();
         endRemoveColumns();

@@ -88,9 +88,11 @@ public:
     GridPlace ViewPlace(const GridPlace& storePlace) const;
     // ---- The lookup column (see LookupColumn): shown while set, after the store's columns (model
     // column ColCount()). Setting one where there was none inserts the column, clearing it removes
-    // it; the view is told.
+    // it (and a sort by it: the view shows the file's order again, or its filter); the view is
+    // told.
     void SetLookupColumn(std::shared_ptr<const LookupColumn> column);
     const LookupColumn* Lookup() const { return lookup_.get(); }
+    const std::shared_ptr<const LookupColumn>& SharedLookup() const { return lookup_; }
     // The model column of the lookup column, or -1 when none is shown.
     int LookupColumnIndex() const { return lookup_ ? ColCount() : -1; }
     // What the lookup column looks its texts up in changed: the view shows them again.

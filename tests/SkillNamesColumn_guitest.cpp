@@ -125,6 +125,40 @@ TEST(SkillNamesColumn, IsNoneOfTheRowsCellsForKeysSelectionsAndCopies)
     EXPECT_FALSE(grp.Model().Modified());
 }
 
+// A click on the names' header sorts the view by the names, as by a text column; the names gone,
+// the sort by them goes too.
+TEST(SkillNamesColumn, AClickOnItsHeaderSortsByTheNames)
+{
+    Form form;
+    TMainForm& f = form.f;
+    TStringGrid& grp = *f.StringGrid2;
+    Fill(*f.StringGrid1, kNames, 1);
+    Fill(grp, kGrpRows, 1);
+    f.PageControl1->setCurrentWidget(f.TabSheet2);
+    const int lookup = grp.Model().LookupColumnIndex();
+    const auto ids = [&] {
+        std::string shown;
+        for (int r = 1; r < grp.RowCount(); ++r) shown += grp.Cells(0, r) + grp.Cells(1, r) + " ";
+        return shown;
+    };
+    emit grp.horizontalHeader()->sectionClicked(lookup);
+    // No name first (in file order), then the names without regard to case, equal ones in file order.
+    EXPECT_EQ(ids(), "91 x1 32 31 51 ");
+    EXPECT_EQ(f.StatusText(), QStringLiteral("Sorted by (skill name), ascending."));
+    EXPECT_EQ(grp.horizontalHeader()->sortIndicatorSection(), lookup);
+    emit grp.horizontalHeader()->sectionClicked(lookup);
+    EXPECT_EQ(ids(), "51 32 31 91 x1 ");
+    emit grp.horizontalHeader()->sectionClicked(lookup);
+    EXPECT_EQ(ids(), "32 91 31 51 x1 ");
+    EXPECT_EQ(f.StatusText(), QStringLiteral("Shown in the file's order."));
+
+    emit grp.horizontalHeader()->sectionClicked(lookup);
+    ASSERT_TRUE(grp.Model().Rule().Sorted());
+    Fill(*f.StringGrid1, {kNames[0]}, 1);
+    EXPECT_FALSE(grp.Model().Rule().Sorted());
+    EXPECT_EQ(ids(), "32 91 31 51 x1 ");
+}
+
 TEST(SkillNamesColumn, StaysInViewWithTheFrozenIds)
 {
     Form form;

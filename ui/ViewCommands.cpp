@@ -27,6 +27,7 @@ void FoldCase(std::string_view text, std::string& out)
 
 QString ColumnName(const TStringGrid& grid, int col)
 {
+    if (col == grid.Model().LookupColumnIndex()) return grid.Model().Lookup()->Header();
     return grid.FixedRows() > 0 ? QString::fromUtf8(grid.Model().Store().Cell(col, 0)) : QString::number(col + 1);
 }
 
@@ -67,7 +68,8 @@ gridstore::ColumnReading ColumnReadingOf(const TStringGrid& grid, int col)
 
 QString SortByColumn(TStringGrid& grid, int col)
 {
-    if (grid.FixedRows() == 0 || col < 0 || col >= grid.ColCount()) return QString();
+    const bool lookup = col >= 0 && col == grid.Model().LookupColumnIndex();
+    if (grid.FixedRows() == 0 || col < 0 || (col >= grid.ColCount() && !lookup)) return QString();
     gridstore::ViewRule rule = grid.Model().Rule();
     if (rule.sortCol != col) {
         rule.sortCol = col;
@@ -78,7 +80,19 @@ QString SortByColumn(TStringGrid& grid, int col)
         rule.sortCol = -1;
         rule.descending = false;
     }
-    rule.sortReading = ColumnReadingOf(grid, col);
+    rule.sortText = nullptr;
+    if (lookup) {
+        // The lookup column's texts, as it shows them for each store row (a view without an
+        // order numbers its grid rows as the store does).
+        rule.sortReading = gridstore::ColumnReading();
+        rule.sortReading.fold = ColumnReadingOf(grid, 0).fold;
+        if (rule.Sorted())
+            rule.sortText = [column = grid.Model().SharedLookup(), &store = grid.Model().Store()](int storeRow) {
+                return column->Text(gridstore::GridRows(store), storeRow).toUtf8().toStdString();
+            };
+    } else {
+        rule.sortReading = ColumnReadingOf(grid, col);
+    }
     ShowRule(grid, std::move(rule));
     if (!grid.Model().Rule().Sorted()) return QStringLiteral("Shown in the file's order.");
     return QStringLiteral("Sorted by %1, %2.")
