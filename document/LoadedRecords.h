@@ -52,6 +52,19 @@ public:
         for (const auto& f : Info::Fields()) cells.push_back(FieldText(s, f, sep_));
     }
 
+    // Each field's text packed as it is made, with no string of its own per field.
+    std::string PackedRecord(std::uint64_t record) const override
+    {
+        tables::TMemoryStream s = At(record);
+        std::string row, cell;
+        for (const auto& f : Info::Fields()) {
+            cell.clear();
+            celltext::AppendFieldText(s, f, sep_, cell);
+            celltext::PackedRow::Append(row, cell.data(), cell.size());
+        }
+        return row;
+    }
+
     // The id search runs over every row: the first column is compared as a number, from a
     // copy of each record's first field kept beside the bytes (four bytes a row, read in row
     // order instead of one scattered read per record). A text that is not the shortest decimal

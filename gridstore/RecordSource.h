@@ -4,6 +4,7 @@
 // million rows thus holds about the file's own size, and a load costs little more than reading
 // the file.
 #include "FieldText.h"
+#include "PackedRow.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,14 @@ public:
     virtual std::string CellText(std::uint64_t record, int col) const = 0;
     // The texts of every column of that record, in column order.
     virtual void RowTexts(std::uint64_t record, std::vector<std::string>& cells) const = 0;
+    // Those texts packed into one row (celltext::PackedRow), as a copy, a paste or a replace
+    // over the row makes it.
+    virtual std::string PackedRecord(std::uint64_t record) const
+    {
+        std::vector<std::string> cells;
+        RowTexts(record, cells);
+        return celltext::PackedRow::Pack(cells);
+    }
     // The index in records[0..count) of the first record whose column col shows exactly text,
     // or count when none does. The search hands over a run of rows at once so that a source can
     // compare the run in one pass over what it keeps, without making a text per cell.

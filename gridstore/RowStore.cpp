@@ -59,11 +59,7 @@ std::string RowStore::Cell(int col, int row) const
 
 std::string RowStore::PackedRowAt(int row) const { return PackedRowOf(rows_[static_cast<std::size_t>(row)]); }
 
-std::string RowStore::PackedRecord(std::uint64_t record) const
-{
-    source_->RowTexts(record, scratch_);
-    return PackedRow::Pack(scratch_);
-}
+std::string RowStore::PackedRecord(std::uint64_t record) const { return source_->PackedRecord(record); }
 
 void RowStore::RowCellViews(int row, std::vector<std::string_view>& views) const
 {

@@ -202,10 +202,13 @@ void CheckAgainstTheTextPipeline(unsigned seed, char sep)
     const auto doc = Loaded<Table>(dir.File("in.tmp"), sep, &gauge);
     gridstore::RowStore& grid = doc->Rows();
     ASSERT_EQ(grid.RowCount(), 61);
-    for (int r = 1; r <= 60; ++r)
+    for (int r = 1; r <= 60; ++r) {
         for (int c = 0; c < cols; ++c)
             ASSERT_EQ(grid.Cell(c, r), expectedCells[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c)])
                 << "row " << r << " column " << c;
+        // A loaded row packed whole (as a copy or a replace makes it) holds the same texts.
+        ASSERT_EQ(grid.PackedRowAt(r), PackedRow::Pack(expectedCells[static_cast<std::size_t>(r - 1)])) << "row " << r;
+    }
 
     // Some rows edited (made texts), the others as loaded: every seventh row has one cell set to
     // the text it shows (a row of its own texts, every cell unchanged), every fourteenth also
