@@ -108,7 +108,19 @@ void PageJournal::Start(const JournalHeader& header)
     char name[64];
     std::snprintf(name, sizeof name, "%llu-%016llx.journal", static_cast<unsigned long long>(header.writerPid),
                   static_cast<unsigned long long>(header.id));
-    writer_ = std::make_unique<JournalWriter>(InFolder(folder_, name), header);
+    const std::string path = InFolder(folder_, name);
+    // Made whole beside its place, its header synced, then moved there in one step, as a journal
+    // started afresh is: no journal is ever seen with part of its header (an editor stopped
+    // before the move leaves a .compacting file, which the next start removes).
+    const std::string starting = path + ".compacting";
+    try {
+        auto writer = std::make_unique<JournalWriter>(starting, header);
+        writer->MoveOver(path);
+        writer_ = std::move(writer);
+    } catch (...) {
+        RemoveQuietly(starting);
+        throw;
+    }
 }
 
 void PageJournal::Loaded(const std::string& plainFile, const std::string& sourceFile)

@@ -310,6 +310,43 @@ TEST_F(PageJournalTest, AKillWhileAJournalStartsAfreshLeavesTheOldOrTheNewWhole)
     }
 }
 
+namespace {
+
+// What the creation seam saw: each time a file was made in the journals' folder, every journal
+// there was one a recovery can read (an editor killed at that moment leaves what was there).
+std::string watchedFolder;
+std::vector<std::string> journalsSeenUnreadable;
+
+void CheckJournalsReadable(const std::string&)
+{
+    for (const journal::FoundJournal& f : journal::FindJournals(watchedFolder))
+        if (!f.contents) journalsSeenUnreadable.push_back(f.path);
+}
+
+}  // namespace
+
+// A journal is made whole beside its place and moved there: a kill at any moment of a load's
+// start of the journal, or of its start afresh, leaves no journal a recovery cannot read.
+TEST_F(PageJournalTest, NoJournalIsEverSeenWithPartOfItsHeader)
+{
+    watchedFolder = folder;
+    journalsSeenUnreadable.clear();
+    files::SetCreationHook(&CheckJournalsReadable);
+    {
+        const auto doc = document::MakeTableDocument(1);
+        journal::PageJournal journal(folder, *doc);
+        Load(*doc, journal);
+        Edit(*doc, journal);
+        doc->Rows().MarkSaved(doc->Rows().LastStep());
+        journal.CatchUp();
+        journal.SourceSaved(dir.File("SkillGrp.dat"));
+        CheckJournalsReadable(folder);
+        EXPECT_EQ(Kinds(folder), (std::vector<std::string>{".journal", ".plain"}));
+    }
+    files::SetCreationHook(nullptr);
+    EXPECT_EQ(journalsSeenUnreadable, std::vector<std::string>{});
+}
+
 TEST_F(PageJournalTest, ASourceChangedSinceIsStillRecoveredAndSaysSo)
 {
     const auto doc = document::MakeTableDocument(1);
