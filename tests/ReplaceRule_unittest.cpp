@@ -345,19 +345,26 @@ testfiles::Bytes NameFile(const std::vector<std::string>& names)
     return b;
 }
 
-TEST(ReplaceRule, ASavedReplaceWritesTheNewTextsAndKeepsEveryOtherByte)
+// A SkillName page loaded from a file of these names, with "Fire" replaced by "Flame" in the
+// name column by one Replace All.
+std::unique_ptr<document::TableDocument> NamesWithFireReplaced(const testfiles::TempDir& dir,
+                                                               const std::vector<std::string>& names)
 {
-    testfiles::TempDir dir;
-    const std::vector<std::string> names = {"Fire Ball", "Ice Ball", "Fire Wall", "Wind"};
     testfiles::WriteAll(dir.File("in.tmp"), NameFile(names));
-    const auto doc = document::MakeTableDocument(0);
+    auto doc = document::MakeTableDocument(0);
     doc->PutLoaded(doc->ReadPlainFile(dir.File("in.tmp"), nullptr));
     gridstore::ReplacePlan plan =
         gridstore::MakeReplaceAll(doc->Rows(), {2, 0, 2, 4}, PlainCellMatch("Fire", "Flame", false), kKeepsAll);
-    ASSERT_TRUE(plan.change);
+    EXPECT_TRUE(plan.change);
     EXPECT_EQ(plan.cells, 2);
-    doc->Rows().Commit(std::move(*plan.change), {});
+    if (plan.change) doc->Rows().Commit(std::move(*plan.change), {});
+    return doc;
+}
 
+TEST(ReplaceRule, ASavedReplaceWritesTheNewTextsAndKeepsEveryOtherByte)
+{
+    testfiles::TempDir dir;
+    const auto doc = NamesWithFireReplaced(dir, {"Fire Ball", "Ice Ball", "Fire Wall", "Wind"});
     const auto table = doc->FormatPlainTable();
     files::TemporaryFile out(dir.File("out.ses"));
     table->WriteTo(out, nullptr);
@@ -372,13 +379,7 @@ TEST(ReplaceRule, AReplaceUndoneSavesAsLoadedAndRedoneSavesAsReplaced)
     testfiles::TempDir dir;
     const std::vector<std::string> names = {"Fire Ball", "Ice Ball", "Fire Wall", "Wind"};
     const std::vector<std::string> replaced = {"Flame Ball", "Ice Ball", "Flame Wall", "Wind"};
-    testfiles::WriteAll(dir.File("in.tmp"), NameFile(names));
-    const auto doc = document::MakeTableDocument(0);
-    doc->PutLoaded(doc->ReadPlainFile(dir.File("in.tmp"), nullptr));
-    gridstore::ReplacePlan plan =
-        gridstore::MakeReplaceAll(doc->Rows(), {2, 0, 2, 4}, PlainCellMatch("Fire", "Flame", false), kKeepsAll);
-    ASSERT_TRUE(plan.change);
-    doc->Rows().Commit(std::move(*plan.change), {});
+    const auto doc = NamesWithFireReplaced(dir, names);
     const auto saved = [&](const char* name) {
         files::TemporaryFile out(dir.File(name));
         doc->FormatPlainTable()->WriteTo(out, nullptr);
