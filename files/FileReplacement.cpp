@@ -200,7 +200,9 @@ void FileReplacement::Discard() noexcept
     if (fd_ >= 0) CloseFile(fd_);
     fd_ = -1;
     if (!committed_ && !newPath_.empty() && IsPlainFile(newPath_)) RemoveFile(newPath_);
-    if (!folder_.empty()) RemoveFolder(folder_);
+    // The staging folder is the program's own: whatever the other program left in it (a
+    // temporary file of a tool stopped midway) goes with it.
+    if (!folder_.empty()) RemoveFolderWithFiles(folder_);
     folder_.clear();
 }
 

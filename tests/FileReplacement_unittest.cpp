@@ -164,11 +164,15 @@ TEST(FileReplacement, AFileInAReadOnlyFolderIsLeftAsItWas)
 }
 
 // Another program writes the new version (the codec tool); one that writes nothing leaves the
-// old file, and the staging folder goes either way.
+// old file, and the staging folder goes either way, with any file of its own the program left
+// there (a tool stopped midway leaves its temporary file).
 TEST(FileReplacement, AStagingFolderForAnotherProgram)
 {
-    for (const bool written : {true, false}) {
-        SCOPED_TRACE(written);
+    const struct {
+        bool written, leftover;
+    } cases[] = {{true, false}, {false, false}, {true, true}, {false, true}};
+    for (const auto& [written, leftover] : cases) {
+        SCOPED_TRACE(testing::Message() << "written " << written << " leftover " << leftover);
         TempDir dir;
         Put(dir.File("t.dat"), kOld, 0600);
         Snapshot expected = Take(dir.Path());
@@ -177,6 +181,7 @@ TEST(FileReplacement, AStagingFolderForAnotherProgram)
             EXPECT_EQ(fs::path(r.NewPath()).filename(), "t.dat");
             EXPECT_FALSE(testfiles::Exists(r.NewPath()));
             EXPECT_FALSE(r.Written());
+            if (leftover) testfiles::WriteAll((fs::path(r.NewPath()).parent_path() / ".l2encdec-Ab12Cd").string(), kNew);
             if (written) {
                 testfiles::WriteAll(r.NewPath(), kNew);
                 ::chmod(r.NewPath().c_str(), 0644);
