@@ -65,9 +65,10 @@ int SkillNames::RowOf(SkillKey skill) const
     return at->row;
 }
 
-std::optional<std::string> SkillNames::Text(SkillKey skill, int col) const
+std::optional<std::string> SkillNames::Text(SkillKey skill, int col) const { return RowText(RowOf(skill), col); }
+
+std::optional<std::string> SkillNames::RowText(int row, int col) const
 {
-    const int row = RowOf(skill);
     // A row past the end would be one of rows the index was not made for: nothing is shown.
     if (row < 0 || row >= rows_.RowCount() || col < 0 || col >= rows_.ColCount()) return std::nullopt;
     return rows_.Cell(col, row);
@@ -75,9 +76,10 @@ std::optional<std::string> SkillNames::Text(SkillKey skill, int col) const
 
 std::string SkillNames::Description(SkillKey skill) const
 {
+    const int row = RowOf(skill);
     std::string text;
     for (const int col : {descriptionCol_, addCol1_, addCol2_}) {
-        const std::optional<std::string> part = Text(skill, col);
+        const std::optional<std::string> part = RowText(row, col);
         if (!part || part->empty()) continue;
         if (!text.empty()) text += '\n';
         text += *part;

@@ -48,6 +48,8 @@ private:
     // The store row of the skill, or -1.
     int RowOf(SkillKey skill) const;
     std::optional<std::string> Text(SkillKey skill, int col) const;
+    // The text of column col of store row `row` (-1: none).
+    std::optional<std::string> RowText(int row, int col) const;
 
     const gridstore::RowStore& rows_;
     std::vector<Key> keys_;  // by id, then level, then row

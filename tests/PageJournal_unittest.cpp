@@ -73,6 +73,15 @@ protected:
         journal.CatchUp();
     }
 
+    // A load and its edits, then the rows marked as saved, written down.
+    void LoadEditAndMarkSaved(document::TableDocument& doc, journal::PageJournal& journal)
+    {
+        Load(doc, journal);
+        Edit(doc, journal);
+        doc.Rows().MarkSaved(doc.Rows().LastStep());
+        journal.CatchUp();
+    }
+
     testfiles::TempDir dir;
     const std::string folder = dir.File("recovery");
 };
@@ -127,10 +136,7 @@ TEST_F(PageJournalTest, ASavedPageHasNothingUnsaved)
 {
     const auto doc = document::MakeTableDocument(1);
     journal::PageJournal journal(folder, *doc);
-    Load(*doc, journal);
-    Edit(*doc, journal);
-    doc->Rows().MarkSaved(doc->Rows().LastStep());
-    journal.CatchUp();
+    LoadEditAndMarkSaved(*doc, journal);
     const std::vector<journal::FoundJournal> found = journal::FindJournals(folder);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_FALSE(found[0].Unsaved());
@@ -259,10 +265,7 @@ TEST_F(PageJournalTest, AKillWhileAJournalStartsAfreshLeavesTheOldOrTheNewWhole)
     std::string path, before, after;
     {
         journal::PageJournal journal(folder, *doc);
-        Load(*doc, journal);
-        Edit(*doc, journal);
-        doc->Rows().MarkSaved(doc->Rows().LastStep());
-        journal.CatchUp();
+        LoadEditAndMarkSaved(*doc, journal);
         path = journal.Path();
         const testfiles::Bytes old = testfiles::ReadAll(path);
         before.assign(old.begin(), old.end());
@@ -335,10 +338,7 @@ TEST_F(PageJournalTest, NoJournalIsEverSeenWithPartOfItsHeader)
     {
         const auto doc = document::MakeTableDocument(1);
         journal::PageJournal journal(folder, *doc);
-        Load(*doc, journal);
-        Edit(*doc, journal);
-        doc->Rows().MarkSaved(doc->Rows().LastStep());
-        journal.CatchUp();
+        LoadEditAndMarkSaved(*doc, journal);
         journal.SourceSaved(dir.File("SkillGrp.dat"));
         CheckJournalsReadable(folder);
         EXPECT_EQ(Kinds(folder), (std::vector<std::string>{".journal", ".plain"}));

@@ -355,10 +355,7 @@ void TMainForm::OfferRecovery()
 void TMainForm::LoadSkillNamesFile(const QString& file)
 {
     if (codec::Running()) return;  // one codec run at a time
-    TablePage* names = nullptr;
-    for (const auto& page : pages_)
-        if (page->Document().Kind().namesSkills) names = page.get();
-    if (!names) return;
+    TablePage* const names = &skillNames_->NamesPage();
     const Workflow workflow(*this, *names);  // files opened meanwhile wait until the names are read
     Guard([&] {
         PageFiles& files = files_[static_cast<std::size_t>(PageIndex(*names))];

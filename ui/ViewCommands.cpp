@@ -46,6 +46,13 @@ void ShowRule(TStringGrid& grid, gridstore::ViewRule rule)
     });
 }
 
+// Why a filter typed for column was not set: the column named, then the reason.
+std::runtime_error NoFilterSet(const QString& column, const std::exception& why)
+{
+    return std::runtime_error(
+        QStringLiteral("No filter was set on column %1. %2").arg(column, QString::fromUtf8(why.what())).toUtf8().toStdString());
+}
+
 QString ShownText(const TStringGrid& grid)
 {
     return QStringLiteral("%1 of %2 rows shown.")
@@ -131,15 +138,9 @@ QString FilterColumn(Dialogs& dialogs, QWidget* dialogParent, TStringGrid& grid)
                 gridstore::RowFilter::Parse(typed, ColumnReadingOf(grid, col)));
         }
     } catch (const QueryError& e) {
-        throw std::runtime_error(QStringLiteral("No filter was set on column %1. %2")
-                                     .arg(column, QString::fromUtf8(e.what()))
-                                     .toUtf8()
-                                     .toStdString());
+        throw NoFilterSet(column, e);
     } catch (const std::invalid_argument& e) {
-        throw std::runtime_error(QStringLiteral("No filter was set on column %1. %2")
-                                     .arg(column, QString::fromUtf8(e.what()))
-                                     .toUtf8()
-                                     .toStdString());
+        throw NoFilterSet(column, e);
     }
     rule.filterCol = col;
     rule.filter = std::move(filter);
@@ -147,10 +148,7 @@ QString FilterColumn(Dialogs& dialogs, QWidget* dialogParent, TStringGrid& grid)
         ShowRule(grid, std::move(rule));
     } catch (const QueryError& e) {
         // A search that cannot be run on a cell (too many steps): the view stays as it was.
-        throw std::runtime_error(QStringLiteral("No filter was set on column %1. %2")
-                                     .arg(column, QString::fromUtf8(e.what()))
-                                     .toUtf8()
-                                     .toStdString());
+        throw NoFilterSet(column, e);
     }
     return QStringLiteral("Filter on %1: %2. %3").arg(column, QString::fromUtf8(grid.Model().Rule().filter->Typed()), ShownText(grid));
 }

@@ -30,7 +30,6 @@ public:
         const std::optional<document::SkillKey> skill = SkillOf(rows, row);
         if (!names || !skill) return QString();
         const std::string description = names->Description(*skill);
-        if (description.empty()) return QString();
         return QString::fromUtf8(description.data(), static_cast<qsizetype>(description.size()));
     }
 

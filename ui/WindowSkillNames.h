@@ -35,6 +35,8 @@ public:
     // The names shown now, made from the rows they come from when those changed since; null
     // when there are none (and when memory ran out making them: nothing is shown).
     const document::SkillNames* Names() const noexcept;
+    // The SkillName page.
+    TablePage& NamesPage() const { return namesPage_; }
     // Where the names shown come from: the SkillName page, the file, or nothing.
     enum class Source { None, Page, File };
     Source ShownSource() const;
