@@ -34,9 +34,15 @@ FrozenColumnsView::FrozenColumnsView(TStringGrid& grid) : QTableView(&grid), gri
     // A faint line where the frozen columns end, as spreadsheets draw it.
     setStyleSheet(QStringLiteral("QTableView { border-right: 1px solid palette(mid); }"));
 
-    // Both views scroll up and down together.
-    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, grid.verticalScrollBar(), &QAbstractSlider::setValue);
-    connect(grid.verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
+    // Both views scroll up and down together while this one is over the grid's rows. Only then:
+    // a view letting its model go (now, and in the layout it does later) sets its own scroll bar
+    // back to the top, which the grid must not follow. The grid's range comes with its value, so
+    // that a value beyond a range not yet laid out here is never cut back and handed back.
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this](int value) {
+        if (attached_) grid_.verticalScrollBar()->setValue(value);
+    });
+    connect(grid.verticalScrollBar(), &QAbstractSlider::valueChanged, this, &FrozenColumnsView::FollowRows);
+    connect(grid.verticalScrollBar(), &QAbstractSlider::rangeChanged, this, &FrozenColumnsView::FollowRows);
     connect(grid.horizontalScrollBar(), &QAbstractSlider::valueChanged, this, &FrozenColumnsView::Follow);
     connect(grid.horizontalHeader(), &QHeaderView::sectionResized, this, [this] { ShowFrozenColumnsOnly(); });
     // A click on a frozen column's header is one on the grid's (a sort), and the frozen header
@@ -73,12 +79,24 @@ int FrozenColumnsView::FrozenWidth() const
 void FrozenColumnsView::Attach(bool on)
 {
     if (on == attached_) return;
+    // Not over the grid's rows while the model changes: the scroll bar this view resets then is
+    // its own alone.
+    attached_ = false;
     setModel(on ? grid_.model() : nullptr);  // makes a selection model of its own over it
     if (on) setSelectionModel(grid_.selectionModel());
     // The selection models the view made for itself go; the grid's stays the grid's.
     for (QItemSelectionModel* made : findChildren<QItemSelectionModel*>(Qt::FindDirectChildrenOnly))
         if (made != selectionModel()) delete made;
     attached_ = on;
+    FollowRows();
+}
+
+void FrozenColumnsView::FollowRows()
+{
+    if (!attached_) return;
+    const QScrollBar* theirs = grid_.verticalScrollBar();
+    verticalScrollBar()->setRange(theirs->minimum(), theirs->maximum());
+    verticalScrollBar()->setValue(theirs->value());
 }
 
 void FrozenColumnsView::ShowFrozenColumnsOnly()
@@ -130,8 +148,7 @@ void FrozenColumnsView::Follow()
     const int left = grid_.frameWidth() + (grid_.verticalHeader()->isVisible() ? grid_.verticalHeader()->width() : 0);
     const int width = std::min(FrozenWidth() + 1, grid_.viewport()->width());
     setGeometry(left, grid_.frameWidth(), width, grid_.viewport()->height() + headerHeight);
-    verticalScrollBar()->setRange(grid_.verticalScrollBar()->minimum(), grid_.verticalScrollBar()->maximum());
-    verticalScrollBar()->setValue(grid_.verticalScrollBar()->value());
+    FollowRows();
     show();
     raise();
 }

@@ -5,7 +5,8 @@
 // grid's own columns are where the frozen ones would be, so nothing lies over them.
 //
 // The view is over the grid's model only while it is shown: hidden, it keeps nothing per row and
-// is told of no change.
+// is told of no change, and its scrolling up and down is not the grid's (letting the model go
+// puts its scroll bar back at the top, the grid staying where it was).
 //
 // The frozen view only shows and points: it never has the keyboard focus and never opens an
 // editor. A click in it makes the grid's cell current and gives the grid the focus; a
@@ -49,6 +50,8 @@ private:
     // header section for every row and is told of every change of rows: only a shown view
     // needs that, so the view holds the model only while it is shown.
     void Attach(bool on);
+    // Scrolls this view up and down to where the grid is, over its range; while attached only.
+    void FollowRows();
     TStringGrid& grid_;
     int count_ = 0;
     bool columnsChanging_ = false;  // the model is inserting or removing columns

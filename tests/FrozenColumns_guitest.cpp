@@ -217,3 +217,138 @@ TEST(FrozenColumns, TheMenuSwitchesThemOnAndOff)
     EXPECT_EQ(entry(*form.f.StringGrid1), QStringLiteral("Freeze id columns"));
     EXPECT_EQ(form.f.StringGrid1->FrozenColumns(), 2);
 }
+
+namespace {
+
+// The SkillGrp page of the real window, shown, with a header and 1,000 numbered rows.
+struct FrozenPage {
+    Form form;
+    TStringGrid& grid = *form.f.StringGrid2;
+    FrozenColumnsView* frozen = grid.findChild<FrozenColumnsView*>();
+
+    FrozenPage()
+    {
+        Rows rows = {{"skill_id", "skill_level"}};
+        for (int r = 1; r <= 1000; ++r) rows.push_back({std::to_string(r), "1", std::to_string(r % 7)});
+        Fill(grid, rows, 1);
+        form.f.resize(900, 600);
+        form.f.show();
+        form.f.PageControl1->setCurrentIndex(1);
+        QApplication::setActiveWindow(&form.f);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form.f));
+        grid.setFocus();
+    }
+    int Sideways() const { return grid.horizontalScrollBar()->value(); }
+    // The grid row shown first, under the header.
+    int FirstShownRow() const { return grid.rowAt(0) + grid.FixedRows(); }
+    QPoint FrozenCell(int col, int row) const
+    {
+        return frozen->visualRect(grid.Model().index(row - grid.FixedRows(), col)).center();
+    }
+};
+
+// How the grid comes back to its left edge, and the cell then current.
+struct BackToTheLeftEdge {
+    const char* route;
+    void (*back)(FrozenPage&);
+};
+
+void WheelLeft(FrozenPage& t)
+{
+    const QPointF at = t.grid.viewport()->rect().center();
+    for (int i = 0; i < 1000 && t.Sideways() > 0; ++i) {
+        QWheelEvent wheel(at, t.grid.viewport()->mapToGlobal(at), QPoint(), QPoint(120, 0), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(t.grid.viewport(), &wheel);
+    }
+}
+
+void KeyLeft(FrozenPage& t)
+{
+    for (int i = 0; i < 1000 && t.Sideways() > 0; ++i) QTest::keyClick(&t.grid, Qt::Key_Left);
+}
+
+// A frozen cell made current with a click in the frozen view, then typed into.
+void TypeIntoFrozenCell(FrozenPage& t)
+{
+    QTest::mouseClick(t.frozen->viewport(), Qt::LeftButton, {}, t.FrozenCell(0, t.FirstShownRow() + 3));
+    QTest::keyClick(&t.grid, Qt::Key_7);
+}
+
+void DoubleClickFrozenCell(FrozenPage& t)
+{
+    QTest::mouseDClick(t.frozen->viewport(), Qt::LeftButton, {}, t.FrozenCell(0, t.FirstShownRow() + 3));
+}
+
+}  // namespace
+
+// Scrolled down a few hundred rows and sideways to the end, the grid comes back to its left edge
+// by each route a user takes, and the rows shown and the current cell stay where they were; an
+// editor opened on a frozen cell opens where the user sees it.
+TEST(FrozenColumns, TheViewKeepsItsPlaceBackAtTheLeftEdge)
+{
+    const BackToTheLeftEdge routes[] = {
+        {"the scroll bar", [](FrozenPage& t) { t.grid.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum); }},
+        {"a wheel", WheelLeft},
+        {"a key", KeyLeft},
+        {"typing into a frozen cell", TypeIntoFrozenCell},
+        {"a double-click on a frozen cell", DoubleClickFrozenCell},
+    };
+    for (const BackToTheLeftEdge& route : routes) {
+        SCOPED_TRACE(route.route);
+        FrozenPage t;
+        ASSERT_NE(t.frozen, nullptr);
+        ASSERT_EQ(t.grid.FrozenColumns(), 2);
+        t.grid.verticalScrollBar()->setValue(300);
+        const int first = t.FirstShownRow();
+        ASSERT_GT(first, 250);
+        t.grid.SetCurrentCell(t.grid.ColCount() - 1, first + 5);
+        t.grid.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+        QCoreApplication::processEvents();
+        ASSERT_GT(t.Sideways(), 0);
+        ASSERT_TRUE(t.frozen->isVisible());
+        ASSERT_EQ(t.FirstShownRow(), first);
+
+        route.back(t);
+        QCoreApplication::processEvents();
+        const int row = t.grid.Row();
+        const int col = t.grid.Col();
+        EXPECT_EQ(t.Sideways(), 0);
+        EXPECT_FALSE(t.frozen->isVisible());
+        EXPECT_EQ(t.FirstShownRow(), first);
+        EXPECT_GE(row, first);
+        EXPECT_LE(row, first + 5);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(t.FirstShownRow(), first) << "nothing queued moves it later";
+        EXPECT_EQ(t.grid.Row(), row);
+        EXPECT_EQ(t.grid.Col(), col);
+        if (QWidget* editor = t.grid.indexWidget(t.grid.currentIndex())) {
+            EXPECT_EQ(t.grid.Col(), 0);
+            EXPECT_TRUE(t.grid.viewport()->rect().contains(editor->geometry().center())) << "the editor in view";
+            QTest::keyClick(editor, Qt::Key_Escape);
+        } else {
+            EXPECT_TRUE(route.back != TypeIntoFrozenCell && route.back != DoubleClickFrozenCell) << "no editor opened";
+            EXPECT_EQ(row, first + 5) << "the current row";
+            if (route.back != KeyLeft) {
+                EXPECT_EQ(col, t.grid.ColCount() - 1) << "the current column";
+            }
+        }
+    }
+}
+
+// The wheel turned over the frozen columns scrolls the grid up and down with them.
+TEST(FrozenColumns, AWheelOverThemScrollsTheGrid)
+{
+    FrozenPage t;
+    t.grid.verticalScrollBar()->setValue(300);
+    t.grid.SetCurrentCell(t.grid.ColCount() - 1, t.FirstShownRow());
+    ASSERT_TRUE(t.frozen->isVisible());
+    const int first = t.FirstShownRow();
+    const QPointF at = t.frozen->viewport()->rect().center();
+    QWheelEvent wheel(at, t.frozen->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(t.frozen->viewport(), &wheel);
+    QCoreApplication::processEvents();
+    EXPECT_GT(t.FirstShownRow(), first);
+    EXPECT_EQ(t.frozen->verticalScrollBar()->value(), t.grid.verticalScrollBar()->value());
+}
