@@ -53,21 +53,32 @@ bool ProcessRunning(const ProcessIdentity& p)
 
 namespace {
 
-// When the process started, in clock ticks since boot: field 22 of /proc/<pid>/stat (Linux);
-// 0 when there is no such file.
-std::uint64_t StartOf(std::uint64_t pid)
+// What /proc/<pid>/stat (Linux) tells of a process: its state (field 3: 'R', 'S', ..., 'Z' for a
+// process that ended and is not yet reaped) and when it started (field 22, clock ticks since
+// boot). read is false when there is no such file.
+struct ProcStat {
+    bool read = false;
+    char state = 0;
+    std::uint64_t start = 0;
+};
+
+ProcStat StatOf(std::uint64_t pid)
 {
+    ProcStat st;
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
-    if (!std::getline(stat, line)) return 0;
+    if (!std::getline(stat, line)) return st;
     // The command name (field 2) is in parentheses and may hold blanks: count after its end.
     const std::size_t end = line.rfind(')');
-    if (end == std::string::npos) return 0;
+    if (end == std::string::npos) return st;
+    st.read = true;
     std::istringstream fields(line.substr(end + 1));
     std::string field;
-    for (int n = 3; n <= 22 && fields >> field; ++n)
-        if (n == 22) return std::strtoull(field.c_str(), nullptr, 10);
-    return 0;
+    for (int n = 3; n <= 22 && fields >> field; ++n) {
+        if (n == 3) st.state = field.empty() ? 0 : field[0];
+        if (n == 22) st.start = std::strtoull(field.c_str(), nullptr, 10);
+    }
+    return st;
 }
 
 }  // namespace
@@ -75,16 +86,19 @@ std::uint64_t StartOf(std::uint64_t pid)
 ProcessIdentity ThisProcess()
 {
     const auto pid = static_cast<std::uint64_t>(::getpid());
-    return {pid, StartOf(pid)};
+    return {pid, StatOf(pid).start};
 }
 
 bool ProcessRunning(const ProcessIdentity& p)
 {
     if (p.pid == 0 || p.pid > static_cast<std::uint64_t>(INT32_MAX)) return false;
     if (::kill(static_cast<pid_t>(p.pid), 0) != 0 && errno != EPERM) return false;
+    const ProcStat st = StatOf(p.pid);
+    // A process that ended but is not yet reaped (a zombie, or one being reaped) still answers
+    // kill: it writes nothing any more.
+    if (st.read && (st.state == 'Z' || st.state == 'X' || st.state == 'x')) return false;
     if (p.start == 0) return true;
-    const std::uint64_t start = StartOf(p.pid);
-    return start == 0 || start == p.start;
+    return st.start == 0 || st.start == p.start;
 }
 
 #endif
