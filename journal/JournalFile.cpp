@@ -30,12 +30,16 @@ JournalContents ReadJournal(std::string_view bytes)
             try {
                 std::uint64_t sequence = 0;
                 Record r = DecodeRecord(f.body, sequence);
-                if (sequence == expected) {
+                // A snapshot starts a journal: one after other records was not written by this
+                // editor, and what follows it is no history of the records before.
+                const bool snapshotAfterRecords = r.kind == Record::Kind::Snapshot && expected != 1;
+                if (sequence == expected && !snapshotAfterRecords) {
                     c.records.push_back(std::move(r));
                     at = f.next;
                     continue;
                 }
-                fault = "out of its place (record " + std::to_string(sequence) + ")";
+                fault = snapshotAfterRecords ? std::string("a snapshot out of its place")
+                                             : "out of its place (record " + std::to_string(sequence) + ")";
             } catch (const std::runtime_error& e) {
                 fault = e.what();
             }

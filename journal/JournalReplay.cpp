@@ -1,5 +1,8 @@
 #include "JournalReplay.h"
 
+#include "CellText.h"
+#include "TextCoding.h"
+
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -8,6 +11,7 @@
 #include <new>
 #include <set>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace journal {
@@ -26,46 +30,114 @@ const char* StepName(const std::string& name)
 
 namespace {
 
-// A packed row read from a journal holds at most the table's cells, each within the row.
+// What a record may hold is what the window itself could have written: a journal that holds
+// anything else was damaged or made by hand, and its replay stops there.
+[[noreturn]] void Refuse(const std::string& why) { throw std::invalid_argument(why); }
+
+// A text a cell can keep: UTF-8 of characters a cell editor takes (no control character, no
+// half of a character), as the cell editor says it.
+void CheckText(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && text[i] >= ' ' && text[i] <= '~') ++i;
+    if (i == text.size()) return;
+    std::size_t units = 0;
+    if (!tables::TryUtf16Length(text, units)) Refuse("A cell text that is not UTF-8");
+    std::u16string wide;
+    wide.reserve(units);
+    tables::ForEachUtf16Piece(text, [&](const std::uint8_t* p, std::size_t n) {
+        for (std::size_t k = 0; k + 1 < n; k += 2) wide.push_back(static_cast<char16_t>(p[k] | (p[k + 1] << 8)));
+    });
+    const std::string refused = celltext::RefusedCharacterMessage(wide);
+    if (!refused.empty()) Refuse("A cell text no cell can keep (" + refused + ")");
+}
+
+// A packed row read from a journal holds exactly the table's cells, each within the row and a
+// text a cell can keep.
 void CheckRow(const std::string& row, int cols)
 {
     std::size_t pos = 0;
-    for (int c = 0; c < cols && pos < row.size(); ++c) {
+    int cells = 0;
+    for (; pos < row.size(); ++cells) {
         std::uint64_t len = 0;
         for (int shift = 0;; shift += 7) {
-            if (pos >= row.size() || shift > 56) throw std::invalid_argument("A row that does not read");
+            if (pos >= row.size() || shift > 56) Refuse("A row that does not read");
             const auto b = static_cast<unsigned char>(row[pos++]);
             len |= std::uint64_t(b & 0x7F) << shift;
             if (!(b & 0x80)) break;
         }
-        if (len > row.size() - pos) throw std::invalid_argument("A row that does not read");
+        if (len > row.size() - pos) Refuse("A row that does not read");
+        if (cells < cols) CheckText(std::string_view(row).substr(pos, static_cast<std::size_t>(len)));
         pos += static_cast<std::size_t>(len);
     }
-    if (pos != row.size()) throw std::invalid_argument("A row of another table");
+    if (cells != cols) Refuse("A row of " + std::to_string(cells) + " cells in a table of " + std::to_string(cols));
+}
+
+// Where the user was: a cell of the grid, or none (-1).
+void CheckPlace(const gridstore::GridPlace& p)
+{
+    for (const int n : {p.col, p.row, p.left, p.top, p.right, p.bottom})
+        if (n < -1) Refuse("A place outside the grid");
+}
+
+constexpr std::int64_t kMaxRows = std::numeric_limits<int>::max();
+
+// A change record checked against the rows before it: ranges in order and within the rows (in
+// 64 bits: no sum wraps), as many rows as the ranges say, rows of the table's cells, and the
+// header row (row 0) and the fixed rows as they are.
+void CheckChange(const RowStore& store, const ChangeRecord& c)
+{
+    if (c.name) CheckText(*c.name);
+    CheckPlace(c.before);
+    CheckPlace(c.after);
+    if (c.fixedAfter != store.FixedRows()) Refuse("A change of the fixed rows");
+    const std::int64_t rowCount = store.RowCount();
+    if (c.append) {
+        if (c.appendCount < 1 || c.appendCount > kMaxRows - rowCount) Refuse("An append of more rows than a grid holds");
+        CheckRow(c.appendText, store.ColCount());
+        return;
+    }
+    if (c.ranges.empty()) Refuse("A change of no rows");
+    std::int64_t end = 0, after = rowCount;
+    for (const RangeRows& r : c.ranges) {
+        const std::int64_t first = r.range.first, removed = r.range.removed, inserted = r.range.inserted;
+        if (first < end || removed > rowCount - first) Refuse("Rows beyond the table");
+        end = first + removed;
+        after += inserted - removed;
+        if (after > kMaxRows) Refuse("A change to more rows than a grid holds");
+        if (r.form == RangeRows::Form::Cells) {
+            if (r.cells.size() != static_cast<std::size_t>(inserted) || removed != inserted)
+                Refuse("Row ranges that do not match their rows");
+            for (std::size_t k = 0; k < r.cells.size(); ++k)
+                for (const auto& [col, text] : r.cells[k]) {
+                    if (col < 0 || col >= store.ColCount()) Refuse("A column beyond the table");
+                    CheckText(text);
+                    if (first == 0 && k == 0 && text != store.Cell(col, 0)) Refuse("A change of the header row");
+                }
+            continue;
+        }
+        if (r.rows.size() != static_cast<std::size_t>(inserted)) Refuse("Row ranges that do not match their rows");
+        for (const std::string& row : r.rows) CheckRow(row, store.ColCount());
+        // Rows put in place of the header (a sheet loaded) begin with the header as it is.
+        if (first == 0 && (removed > 0 || inserted > 0) && (inserted == 0 || r.rows[0] != store.PackedRowAt(0)))
+            Refuse("A change of the header row");
+    }
 }
 
 // The change a change record names, made on the store as it is before the change.
 RowStore::Change MakeChange(RowStore& store, const ChangeRecord& c)
 {
-    if (c.append) {
-        CheckRow(c.appendText, store.ColCount());
-        return store.MakeAppend(c.appendCount, c.appendText);
-    }
+    CheckChange(store, c);
+    if (c.append) return store.MakeAppend(c.appendCount, c.appendText);
     std::vector<gridstore::RowRange> ranges;
     std::vector<std::string> rows;
     for (const RangeRows& r : c.ranges) {
         const gridstore::RowRange range = r.range;
         switch (r.form) {
         case RangeRows::Form::Cells:
-            if (range.first + range.removed > store.RowCount()) throw std::invalid_argument("Rows beyond the table");
-            if (r.cells.size() != static_cast<std::size_t>(range.inserted))
-                throw std::invalid_argument("Row ranges that do not match their rows");
             for (int k = 0; k < range.inserted; ++k) {
                 std::string row = store.PackedRowAt(range.first + k);
-                for (const auto& [col, text] : r.cells[static_cast<std::size_t>(k)]) {
-                    if (col < 0 || col >= store.ColCount()) throw std::invalid_argument("A column beyond the table");
-                    PackedRow::SetCell(row, col, text);
-                }
+                for (const auto& [col, text] : r.cells[static_cast<std::size_t>(k)]) PackedRow::SetCell(row, col, text);
                 rows.push_back(std::move(row));
             }
             ranges.push_back(range);
@@ -82,7 +154,6 @@ RowStore::Change MakeChange(RowStore& store, const ChangeRecord& c)
             break;
         }
     }
-    for (const std::string& row : rows) CheckRow(row, store.ColCount());
     return store.MakeRangesChange(ranges, std::move(rows), c.fixedAfter);
 }
 
@@ -101,6 +172,12 @@ void PutSnapshot(RowStore& store, const Snapshot& s)
         total += run.count;
     }
     if (total == 0) throw std::invalid_argument("A snapshot of no rows");
+    // Its rows begin with the header as it is, fixed as it is.
+    const Run& head = s.runs.front();
+    if (head.kind != Run::Kind::Own || head.origin || head.text != store.PackedRowAt(0))
+        Refuse("A snapshot that changes the header row");
+    if (s.fixedRows != store.FixedRows()) Refuse("A snapshot of other fixed rows");
+    CheckPlace(s.place);
     RowStore::Rows rows;
     RowStore::SharedTexts shared;
     rows.reserve(static_cast<std::size_t>(total + total / 8));  // room to append, as a load leaves
@@ -146,7 +223,7 @@ gridstore::GridPlace Apply(const Record& r, RowStore& store, gridstore::GridPlac
         store.PrepareRedo();
         return store.RedoPrepared();
     case Record::Kind::Saved: store.MarkSaved(store.LastStep()); return place;
-    case Record::Kind::PlaceAfter: store.SetPlaceAfter(store.LastStep(), r.place); return r.place;
+    case Record::Kind::PlaceAfter: CheckPlace(r.place); store.SetPlaceAfter(store.LastStep(), r.place); return r.place;
     case Record::Kind::Snapshot: PutSnapshot(store, r.snapshot); return r.snapshot.place;
     }
     return place;

@@ -313,7 +313,9 @@ void PageJournal::Adopt(const Recovery& recovery)
         stopped_ = true;
         throw;
     }
-    RemoveQuietly(recovery.path);
+    // A journal recovered in part (its end damaged, or a record that could not be applied)
+    // stays, for the caller to set aside: what was left out is not lost.
+    if (recovery.Whole()) RemoveQuietly(recovery.path);
 }
 
 }  // namespace journal

@@ -71,6 +71,8 @@ public:
         gridstore::RowStore::Rows freshRows;                       // a fresh page's rows, made beforehand
         bool sourceChanged = false;  // the encoded file changed (or went) since the journal began
         ReplayResult replayed;       // filled by PutRecovered
+        // Whether every record was read and applied (nothing dropped, nothing stopped).
+        bool Whole() const { return contents.dropped.empty() && replayed.stopped.empty(); }
     };
     // Reads the journal and the rows it starts from. Throws JournalError (the journal cannot be
     // used) or what reading the kept plain file throws; the page is unchanged.
@@ -79,7 +81,8 @@ public:
     // throwing: a record that cannot be applied stops the replay, see ReplayResult).
     void PutRecovered(Recovery& recovery) noexcept;
     // Continues the recovered page in a journal of this process's own, holding the records
-    // replayed, and removes the old journal. Throws files::FileError: the old journal then stays.
+    // replayed, and removes the old journal when it was recovered whole (else it stays, for the
+    // caller to set aside). Throws files::FileError: the old journal then stays.
     void Adopt(const Recovery& recovery);
 
 private:

@@ -5,6 +5,7 @@
 #include "FileReplacement.h"
 #include "JournalFile.h"
 #include "JournalReplay.h"
+#include "RecoveryList.h"
 #include "RowStoreFixture.h"
 #include "TestFiles.h"
 
@@ -108,7 +109,7 @@ std::vector<Op> Session()
         {"undo", [](RowStore& s) { s.PrepareUndo(), s.UndoPrepared(); }},
         {"edit of an appended row", [](RowStore& s) { Commit(s, s.MakeCellChange(0, s.RowCount() - 1, "z"), "Cell Edit"); }},
         {"replace everything",
-         [](RowStore& s) { Commit(s, s.MakeRowsChange(0, s.RowCount(), {Row({"h1", "h2", "h3"}), Row({"1", "2", "3"})}, 1), "Load Sheet"); }},
+         [](RowStore& s) { Commit(s, s.MakeRowsChange(0, s.RowCount(), {Row({"h", "h", "h"}), Row({"1", "2", "3"})}, 1), "Load Sheet"); }},
         {"undo", [](RowStore& s) { s.PrepareUndo(), s.UndoPrepared(); }},
     };
 }
@@ -290,6 +291,7 @@ TEST(Journal, ASnapshotOutOfItsPlaceOrOfRowsNotKeptStopsTheReplay)
     for (const Case& c : cases) {
         std::vector<Record> records{snapshot};
         Record edit;
+        edit.change.fixedAfter = 1;
         edit.change.ranges.push_back({{1, 1, 1}, journal::RangeRows::Form::Cells, {}, {{{0, "x"}}}});
         records.push_back(edit);
         c.spoil(records);
@@ -297,7 +299,9 @@ TEST(Journal, ASnapshotOutOfItsPlaceOrOfRowsNotKeptStopsTheReplay)
         const journal::ReplayResult result = Replayed(replayed, records);
         EXPECT_EQ(result.applied, c.applied) << c.what;
         EXPECT_NE(result.stopped, "") << c.what;
-        if (c.applied == 0) EXPECT_EQ(storefixture::Rows(replayed), storefixture::Rows(s)) << c.what;
+        if (c.applied == 0) {
+            EXPECT_EQ(storefixture::Rows(replayed), storefixture::Rows(s)) << c.what;
+        }
     }
 }
 
@@ -394,21 +398,107 @@ TEST(Journal, RecordsOutOfTheirPlaceAreDropped)
     }
 }
 
-TEST(Journal, ARecordThatDoesNotFitTheRowsStopsTheReplay)
+// A record the window could not have written, with a valid checksum: rows beyond the table
+// (sums that would wrap in an int included), rows of other cells than the table's, texts no cell
+// can keep, a change of the header row or of the fixed rows, a place outside any grid. Written
+// after the first two records of a session, it stops the replay there, the rows as those two
+// left them, and nothing after it is applied.
+TEST(Journal, ARecordTheWindowCouldNotHaveWrittenStopsTheReplay)
+{
+    using Form = journal::RangeRows::Form;
+    const auto change = [](gridstore::RowRange range, Form form, std::vector<std::string> rows,
+                           std::vector<std::vector<std::pair<int, std::string>>> cells = {}) {
+        Record r;
+        r.change.fixedAfter = 1;
+        r.change.ranges.push_back({range, form, std::move(rows), std::move(cells)});
+        return r;
+    };
+    const auto append = [](int count, std::string text) {
+        Record r;
+        r.change.fixedAfter = 1;
+        r.change.append = true;
+        r.change.appendCount = count;
+        r.change.appendText = std::move(text);
+        return r;
+    };
+    constexpr int kMax = 2147483647;
+    struct Case {
+        const char* what;
+        Record record;
+    } cases[] = {
+        {"a cell change at row 2147483647", change({kMax, 1, 1}, Form::Cells, {}, {{{0, "x"}}})},
+        {"a cell change at row 2147483646 of 2 rows", change({kMax - 1, 2, 2}, Form::Cells, {}, {{{0, "x"}}, {{0, "y"}}})},
+        {"new rows at row 2147483647", change({kMax, 1, 1}, Form::NewRows, {Row({"a", "b", "c"})})},
+        {"rows in place beyond the table", change({50, 1, 1}, Form::Rows, {Row({"a", "b", "c"})})},
+        {"a row of two cells", change({1, 1, 1}, Form::Rows, {Row({"a", "b"})})},
+        {"a row of four cells", change({1, 1, 1}, Form::NewRows, {Row({"a", "b", "c", ""})})},
+        {"an appended row of two cells", append(2, Row({"0", "0"}))},
+        {"an append of no rows", append(0, Row({"0", "0", "0"}))},
+        {"an append past the rows a grid holds", append(kMax - 3, Row({"0", "0", "0"}))},
+        {"a cell text with a bell", change({1, 1, 1}, Form::Cells, {}, {{{0, "a\x07" "b"}}})},
+        {"a cell text with an escape", change({2, 1, 1}, Form::Rows, {Row({"\x1b[31mred", "b", "c"})})},
+        {"an appended row with a newline", append(1, Row({"0", "1\n2", "0"}))},
+        {"a cell text that is not UTF-8", change({1, 1, 1}, Form::Cells, {}, {{{1, "\xff\xfe"}}})},
+        {"a column beyond the table", change({1, 1, 1}, Form::Cells, {}, {{{3, "x"}}})},
+        {"the header renamed", change({0, 1, 1}, Form::Cells, {}, {{{1, "renamed"}}})},
+        {"the header replaced", change({0, 1, 1}, Form::Rows, {Row({"x", "y", "z"})})},
+        {"the header removed", change({0, 1, 0}, Form::Rows, {})},
+        {"rows put before the header", change({0, 0, 1}, Form::NewRows, {Row({"a", "b", "c"})})},
+        {"the fixed rows changed", [] {
+             Record r;
+             r.change.ranges.push_back({{1, 1, 1}, Form::Cells, {}, {{{0, "x"}}}});
+             return r;
+         }()},
+        {"a place outside the grid", [] {
+             Record r;
+             r.kind = Record::Kind::PlaceAfter;
+             r.place = {0, -2147483647 - 1, 0, 0, 0, 0};
+             return r;
+         }()},
+    };
+    const Written w = WriteSession();
+    for (const Case& c : cases) {
+        // Written by the journal's own writer after the first two records, with a change that
+        // fits after it.
+        std::string bytes(w.bytes, 0, w.ends[1]);
+        bytes += journal::EncodeRecord(c.record, w.header.id, 3);
+        bytes += journal::EncodeRecord(change({1, 1, 1}, Form::Cells, {}, {{{0, "after"}}}), w.header.id, 4);
+        const journal::JournalContents read = journal::ReadJournal(bytes);
+        ASSERT_EQ(read.records.size(), 4u) << c.what << ": " << read.dropped;
+        RowStore s(kCols);
+        const journal::ReplayResult result = Replayed(s, read.records);
+        EXPECT_EQ(result.applied, 2u) << c.what;
+        EXPECT_NE(result.stopped, "") << c.what;
+        EXPECT_EQ(Snapshot(s), w.snapshots[2]) << c.what << ": " << result.stopped;
+    }
+    // A sheet loaded over the rows begins with the header as it is: that is applied.
+    std::string bytes(w.bytes, 0, w.ends[1]);
+    bytes += journal::EncodeRecord(change({0, kRecords + 1, 2}, Form::NewRows, {Row({"h", "h", "h"}), Row({"1", "2", "3"})}),
+                                   w.header.id, 3);
+    RowStore s(kCols);
+    const journal::ReplayResult result = Replayed(s, journal::ReadJournal(bytes).records);
+    EXPECT_EQ(result.stopped, "");
+    EXPECT_EQ(storefixture::Rows(s), (std::vector<std::string>{"h|h|h", "1|2|3", "fixed 1"}));
+}
+
+// A snapshot of the rows is where a journal starts: one after other records is not taken (the
+// journal is read as damaged there), so the changes before it still count as unsaved.
+TEST(Journal, ASnapshotAfterOtherRecordsIsDroppedWithEverythingAfter)
 {
     const Written w = WriteSession();
-    std::vector<Record> records = journal::ReadJournal(w.bytes).records;
-    // The first two records, then a change of rows the table does not have.
-    records.resize(2);
-    Record beyond;
-    beyond.change.ranges.push_back({{50, 1, 1}, journal::RangeRows::Form::Rows, {Row({"a", "b", "c"})}, {}});
-    records.push_back(beyond);
-    records.push_back(beyond);
     RowStore s(kCols);
-    const journal::ReplayResult result = Replayed(s, records);
-    EXPECT_EQ(result.applied, 2u);
-    EXPECT_NE(result.stopped, "");
-    EXPECT_EQ(Snapshot(s), w.snapshots[2]);
+    LoadNumbered(s, kRecords);
+    journal::ChangeTracker tracker(s);
+    Record snapshot = tracker.Snapshot(s, 0);
+    snapshot.snapshot.modified = false;  // as if it were saved
+    std::string bytes(w.bytes, 0, w.ends[1]);
+    bytes += journal::EncodeRecord(snapshot, w.header.id, 3);
+    const journal::JournalContents read = journal::ReadJournal(bytes);
+    EXPECT_EQ(read.records.size(), 2u);
+    EXPECT_NE(read.dropped.find("record 3 at byte " + std::to_string(w.ends[1]) + ": a snapshot out of its place"),
+              std::string::npos)
+        << read.dropped;
+    EXPECT_TRUE(journal::LeavesUnsavedChanges(read.records));
 }
 
 TEST(Journal, AFileWrittenReadsBackAndIsPrivate)

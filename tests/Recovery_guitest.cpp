@@ -10,6 +10,8 @@
 #include "RecoveryList.h"
 #include "SkillNameUnit.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include <filesystem>
@@ -58,6 +60,24 @@ struct StateFolder {
             const std::string rest(all.substr(journal::EncodeHeader(read.header).size()));
             const std::string again = journal::EncodeHeader(header) + rest;
             testfiles::WriteAll(e.path().string(), testfiles::Bytes(again.begin(), again.end()));
+        }
+    }
+    // Appends records to every journal, written by the journal's own writer (its id, the next
+    // sequence numbers): a journal made by hand, with valid checksums.
+    void AppendRecords(const std::vector<journal::Record>& records) const
+    {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(Recovery(), ec)) {
+            if (e.path().extension() != ".journal") continue;
+            testfiles::Bytes bytes = testfiles::ReadAll(e.path().string());
+            const journal::JournalContents read =
+                journal::ReadJournal(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+            std::uint64_t sequence = read.records.size();
+            for (const journal::Record& r : records) {
+                const std::string more = journal::EncodeRecord(r, read.header.id, ++sequence);
+                bytes.insert(bytes.end(), more.begin(), more.end());
+            }
+            testfiles::WriteAll(e.path().string(), bytes);
         }
     }
 };
@@ -365,6 +385,60 @@ TEST_F(RecoveryTest, ASaveOverAFileChangedOnDiskSinceItsLoadAsksFirst)
                                                  QStringLiteral("save:SkillName-e.dat")}));
     EXPECT_FALSE(f.isWindowModified());
     EXPECT_EQ(w.dialogs.errors, QStringList{});
+}
+
+// A journal made by hand after the changes of an editor that ended: a record no window could
+// have written (a cell change at row 2147483647, a cell text with control characters, a change
+// of the header, a snapshot after the changes). Recover does not crash and applies none of it:
+// the page holds the changes before it, the error box says what was left out and names the
+// journal, which is set aside whole (never offered again, never removed).
+TEST_F(RecoveryTest, ARecordNoWindowCouldHaveWrittenIsLeftOutAndTheJournalSetAside)
+{
+    using journal::Record;
+    const auto cellChange = [](int row, int col, std::string text) {
+        Record r;
+        r.change.fixedAfter = 1;
+        r.change.ranges.push_back({{row, 1, 1}, journal::RangeRows::Form::Cells, {}, {{{col, std::move(text)}}}});
+        return r;
+    };
+    Record snapshot;
+    snapshot.kind = Record::Kind::Snapshot;
+    snapshot.snapshot.fixedRows = 1;
+    snapshot.snapshot.runs.resize(1);
+    struct Case {
+        const char* what;
+        Record record;
+    } cases[] = {
+        {"a cell change at row 2147483647", cellChange(2147483647, 2, "x")},
+        {"a cell text with an escape and a bell", cellChange(1, 2, "\x1b]0;PWNED\x07")},
+        {"the header renamed", cellChange(0, 2, "renamed")},
+        {"a snapshot after the changes", snapshot},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> before;
+        {
+            Windows first{Q(testfiles::BuiltProgram(""))};
+            LoadAndChange(first);
+            before = State(*first.form->StringGrid1);
+        }
+        EndWriters();
+        AppendRecords({c.record, cellChange(1, 2, "after")});
+        Windows next{Q(testfiles::BuiltProgram(""))};
+        next.dialogs.recoveries = {Dialogs::RecoverAnswer::Recover};
+        next.form->OfferRecovery();
+        EXPECT_TRUE(next.dialogs.log.value(0).startsWith(QStringLiteral("recover:Recover unsaved changes to SkillName-e.dat")))
+            << next.dialogs.log.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(State(*next.form->StringGrid1), before);
+        ASSERT_EQ(next.dialogs.errors.size(), 1);
+        const QString error = next.dialogs.errors[0];
+        EXPECT_TRUE(error.contains(QStringLiteral("record 12"))) << error.toStdString();
+        const QStringList aside = QDir(Q(Recovery())).entryList({QStringLiteral("*.journal.unreadable")});
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(error.contains(Q(Recovery() + "/" + aside[0].toStdString()))) << error.toStdString();
+        next.form->EndWithoutClosing();
+        for (const QString& name : QDir(Q(Recovery())).entryList(QDir::Files)) QFile::remove(Q(Recovery()) + QStringLiteral("/") + name);
+    }
 }
 
 }  // namespace

@@ -234,6 +234,9 @@ bool WindowJournals::Recover(PageJournal& page, const std::string& journalPath, 
     } catch (const std::exception& e) {
         Failed(page, e.what());
     }
+    // What was left out stays on the disk, set aside (never offered again, never removed).
+    if (!recovery.Whole())
+        said += QStringLiteral("The journal is kept as \"%1\".").arg(QString::fromUtf8(PutAside(journalPath)));
     if (!said.isEmpty()) dialogs.ErrorBox(parent, caption, said.trimmed());
     if (recovery.sourceChanged)
         status_(QStringLiteral("%1 changed on disk since these changes were made: the page holds the recovered rows.")
