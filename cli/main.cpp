@@ -119,6 +119,15 @@ void RunCodec(const QStringList& arguments, const std::string& output, cli::Prog
     if (!r.Ok()) throw Failure{kCodecFailed, (r.message + QLatin1Char('\n') + r.details).toLocal8Bit().toStdString()};
 }
 
+// Replaces the output with the complete new version: the command's last step. A stop signal that
+// came before it stops the command with the output as it was; one that comes after it no longer
+// does: the output is replaced, and the command ends with its own status (see Run).
+void CommitOutput(files::FileReplacement& replacement)
+{
+    ThrowIfStopped();
+    Writing([&] { replacement.Commit(); });
+}
+
 // Turns the errors of reading a table or a sheet into their exit status.
 template <class Step>
 auto Reading(Step step) -> decltype(step())
@@ -165,7 +174,7 @@ void Export(const Options& o, cli::ProgressBar& progress)
         Writing([&] { replacement.Append(data, size); });
     });
     Reading([&] { return sheets::WritePlainTable<Table>(plain, writer, kDecimalSeparator, &progress); });
-    Writing([&] { replacement.Commit(); });
+    CommitOutput(replacement);
 }
 
 template <class Table>
@@ -205,7 +214,7 @@ void Import(const Options& o, cli::ProgressBar& progress)
             codec::EncodeArguments(codec::FromLocalPath(plain.Path()), codec::FromLocalPath(replacement.NewPath())),
             replacement.NewPath(), progress, "Encoding");
     }
-    Writing([&] { replacement.Commit(); });
+    CommitOutput(replacement);
 }
 
 template <class Table>
@@ -246,6 +255,7 @@ void Check(const Options& o, cli::ProgressBar& progress)
         }
     }
     progress.Clear();
+    ThrowIfStopped();
     std::printf("%s: %lld records\n", file.c_str(), static_cast<long long>(count));
 }
 
@@ -348,8 +358,10 @@ int Run(const std::vector<std::string>& args)
         if (o.files.size() > 1 && o.command != "check-sheet") RefuseOutput(o, kind);
         const int status = tables::WithTableType(
             kind, [&](auto table) { return RunCommand<typename decltype(table)::type>(o, progress); });
+        // A stop signal ends a command by the signal only while its work is under way: once the
+        // output is replaced (or the result printed), a script must learn that it was, so a
+        // signal that came since changes nothing of the status.
         progress.Clear();
-        if (const int signal = codec::StopSignal()) codec::EndBySignal(signal);
         return status;
     } catch (const Stopped&) {
         // What the command made is gone with the objects that owned it.

@@ -274,6 +274,21 @@ STANDIN
     done
 done
 
+# A stop signal just after the output was replaced changes nothing of the status: the command is
+# done, and a script must not take the old file for the one there.
+for args in "export SkillGrp.dat SkillGrpKept.csv" "import SkillGrp.csv SkillGrpKept.dat" \
+    "--plain import SkillGrp.csv SkillGrpKept.dat"; do
+    cp SkillGrpKept.dat kept.copy
+    out=${args##* }
+    # shellcheck disable=SC2086
+    SKILLTABLE_TERM_AFTER_MOVE=$out "$bin/skilltable_faultnew" $args >out.txt 2>err.txt
+    status=$?
+    [ "$status" -eq 0 ] || fail "SIGTERM just after $args replaced its output: exit $status, $(cat err.txt)"
+    cmp -s "$out" kept.copy && fail "SIGTERM just after $args: the output was not replaced"
+    rm -f SkillGrpKept.csv && mv kept.copy SkillGrpKept.dat
+done
+only_files plain.dat SkillGrp.dat SkillGrp.csv SkillGrp.tsv SkillGrpNumber.csv SkillGrpKept.dat out.txt err.txt
+
 # Installed (its folder not writable), the tool is looked for in the user's data folder first,
 # as the window looks for it; run as another user when the tests run as root, whom no folder
 # stops.
