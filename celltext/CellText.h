@@ -48,12 +48,22 @@ std::string FloatCellText(float value, char decimalSeparator);
 constexpr std::size_t kFloatCellTextCapacity = 32;
 std::size_t WriteFloatCellText(float value, char decimalSeparator, char* out);
 
+// The text of a float that reads back as exactly its bits: its cell text, but for the two kinds
+// of float whose cell text reads back as other bits: -0.0 is "-0.00000000" (with the separator
+// given), and a not-a-number value other than the quiet NaN "NAN" reads as is "NAN(0x" and its
+// 32 bits in eight hexadecimal digits and ")" ("NAN(0x7FA00001)", "NAN(0xFFC00000)"). What a
+// sheet writes, so that a table goes through a sheet and back bit for bit.
+std::size_t WriteFloatExactText(float value, char decimalSeparator, char* out);
+std::string FloatExactText(float value, char decimalSeparator);
+
 // The float conversion: optional blanks, optional "+" or "-", digits with at most one
 // `decimalSeparator` (at least a digit or the separator), optional exponent "E"/"e" with
 // optional sign and digits (no digits counts as 0), optional blanks. The number is rounded
 // correctly to the nearest float; one too small becomes the nearest float, possibly a zero
 // that keeps the sign ("-0" and "-1e-50" give -0.0). "INF", "+INF", "-INF" and "NAN" (exactly
-// so, blanks around allowed) give infinities and a quiet NaN. Throws ConversionError
+// so, blanks around allowed) give infinities and a quiet NaN; "NAN(0xHHHHHHHH)", eight
+// hexadecimal digits (either case) that are the bits of a not-a-number value, gives that value,
+// bit for bit (FloatExactText writes it). Throws ConversionError
 // "'<text>' is not a valid floating point value" for any other text, and
 // "Floating point overflow" for a number beyond the float range.
 float StrToFloat(std::string_view text, char decimalSeparator);

@@ -13,16 +13,26 @@
 
 namespace celltext {
 
+// How a float field becomes a text: as its cell shows it, or exactly (FloatExactText: a sheet's
+// form, which reads back as the same bits, -0.0 and not-a-number payloads included).
+enum class FloatForm { Shown, Exact };
+
 // Appends the cell text of the field at the stream's position to `out`, by the field's
-// conversion; the one way a field becomes the text its cell shows.
+// conversion; the one way a field becomes the text its cell shows (or, FloatForm::Exact, a sheet
+// writes: the same text but for a float whose cell text would read back as other bits).
 template <class Info>
-void AppendFieldText(tables::TMemoryStream& s, const tables::FieldDef<Info>& f, char sep, std::string& out)
+void AppendFieldText(tables::TMemoryStream& s, const tables::FieldDef<Info>& f, char sep, std::string& out,
+                     FloatForm floats = FloatForm::Shown)
 {
     char number[kFloatCellTextCapacity];
     tables::VisitField(
         f, tables::KindCases{
                [&](tables::Int32Kind) { out.append(number, WriteDecimalText(tables::ReadInt32(s), number)); },
-               [&](tables::Float32Kind) { out.append(number, WriteFloatCellText(tables::ReadFloat32(s), sep, number)); },
+               [&](tables::Float32Kind) {
+                   const float value = tables::ReadFloat32(s);
+                   out.append(number, floats == FloatForm::Exact ? WriteFloatExactText(value, sep, number)
+                                                                 : WriteFloatCellText(value, sep, number));
+               },
                [&](tables::WideTextKind) { tables::AppendWideText(s, out); },
                [&](tables::CompactTextKind) { tables::AppendCompactText(s, out); }});
 }

@@ -24,6 +24,9 @@ constexpr int kSignificantDigits = 10;  // at most this many significant digits 
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// "NAN(0x" and eight hexadecimal digits and ")": a not-a-number value by its bits.
+constexpr std::size_t kNanBitsLength = 15;
+
 std::uint32_t FloatBits(float value)
 {
     std::uint32_t bits;
@@ -90,6 +93,16 @@ FloatParse ParseFloat(const char* begin, const char* end, char sep, float& out)
     const std::size_t length = static_cast<std::size_t>(end - p);
     if (length == 3 && std::memcmp(p, "NAN", 3) == 0) {
         out = std::numeric_limits<float>::quiet_NaN();
+        return FloatParse::Ok;
+    }
+    // A not-a-number value by its bits, as an exact text writes one: "NAN(0x7FA00001)".
+    if (length == kNanBitsLength && std::memcmp(p, "NAN(0x", 6) == 0 && p[length - 1] == ')') {
+        std::uint32_t bits = 0;
+        const auto [last, error] = std::from_chars(p + 6, p + length - 1, bits, 16);
+        if (error != std::errc() || last != p + length - 1 || (bits & 0x7F800000u) != 0x7F800000u ||
+            (bits & 0x7FFFFFu) == 0)
+            return FloatParse::Invalid;
+        std::memcpy(&out, &bits, sizeof out);
         return FloatParse::Ok;
     }
     if ((length == 3 && std::memcmp(p, "INF", 3) == 0) ||
@@ -390,6 +403,30 @@ std::size_t WriteFloatCellText(float value, char sep, char* out)
         o = WriteUnsigned(o, static_cast<std::uint64_t>(digitCount - 1 + cut));
     }
     return static_cast<std::size_t>(o - out);
+}
+
+std::size_t WriteFloatExactText(float value, char sep, char* out)
+{
+    const std::uint32_t bits = FloatBits(value);
+    // The two kinds of float whose cell text reads back as other bits.
+    if (bits == 0x80000000u) {
+        out[0] = '-';
+        return 1 + WriteZeroText(sep, out + 1);
+    }
+    if (std::isnan(value) && bits != FloatBits(std::numeric_limits<float>::quiet_NaN())) {
+        static const char kHex[] = "0123456789ABCDEF";
+        std::memcpy(out, "NAN(0x", 6);
+        for (int k = 0; k < 8; ++k) out[6 + k] = kHex[(bits >> (28 - 4 * k)) & 0xF];
+        out[kNanBitsLength - 1] = ')';
+        return kNanBitsLength;
+    }
+    return WriteFloatCellText(value, sep, out);
+}
+
+std::string FloatExactText(float value, char decimalSeparator)
+{
+    char text[kFloatCellTextCapacity];
+    return std::string(text, WriteFloatExactText(value, decimalSeparator, text));
 }
 
 std::string FloatCellText(float value, char decimalSeparator)

@@ -97,6 +97,33 @@ public:
         }
     }
 
+    // A float field whose cell text reads back as other bits (-0.0, a not-a-number value
+    // other than the quiet one): its column, the text its cell shows and its exact text
+    // (celltext::FloatExactText), which a sheet writes.
+    struct InexactFloat {
+        int col = 0;
+        std::string shown, exact;
+    };
+    // The record's float fields whose cell text reads back as other bits, in column order.
+    void InexactFloats(std::uint64_t record, std::vector<InexactFloat>& floats) const
+    {
+        floats.clear();
+        if (!hasFloats_) return;
+        tables::TMemoryStream s = At(record);
+        int col = 0;
+        for (const auto& f : Info::Fields()) {
+            if (f.kind != tables::FieldKind::Float32) {
+                SkipField(s, f);
+            } else {
+                const float value = tables::ReadFloat32(s);
+                std::string exact = celltext::FloatExactText(value, sep_);
+                std::string shown = celltext::FloatCellText(value, sep_);
+                if (exact != shown) floats.push_back({col, std::move(shown), std::move(exact)});
+            }
+            ++col;
+        }
+    }
+
     // The bytes of records first..last (in file order) as they are in the file.
     std::pair<const std::uint8_t*, std::size_t> BytesOf(std::uint64_t first, std::uint64_t last) const
     {
@@ -121,6 +148,11 @@ private:
     tables::LargeVector<std::int32_t> firstNumbers_;
     std::uint64_t end_;
     char sep_;
+    const bool hasFloats_ = [] {
+        for (const auto& f : Info::Fields())
+            if (f.kind == tables::FieldKind::Float32) return true;
+        return false;
+    }();
 };
 
 }  // namespace document

@@ -71,9 +71,36 @@ private:
         return std::make_unique<PlainTableSave<Table>>(Rows(), std::move(records), DecimalSeparator(), failed);
     }
 
+    // The rows as a sheet shows them: their cells' texts, but a float cell still as loaded whose
+    // text would read back as other bits (-0.0, a not-a-number payload) in its exact form, so
+    // the sheet loaded back saves the same bits.
+    class SheetRows {
+    public:
+        SheetRows(const gridstore::RowStore& rows, const Records* records) : rows_(rows), records_(records) {}
+        void RowCellViews(int row, std::vector<std::string_view>& views) const
+        {
+            rows_.RowCellViews(row, views);
+            std::uint64_t record = 0;
+            if (!records_) return;
+            const bool loaded = rows_.LoadedRow(row, record);
+            if (!loaded && !rows_.RowOrigin(row, record)) return;
+            records_->InexactFloats(record, floats_);
+            for (const auto& cell : floats_) {
+                std::string_view& view = views[static_cast<std::size_t>(cell.col)];
+                if (loaded || view == cell.shown) view = cell.exact;
+            }
+        }
+
+    private:
+        const gridstore::RowStore& rows_;
+        const Records* records_;
+        mutable std::vector<typename Records::InexactFloat> floats_;
+    };
+
     void WriteSheet(sheets::SheetWriter& writer, tables::TGauge* gauge) const override
     {
-        sheets::WriteGridRows<Table>(Rows(), Rows().RowCount() - 1, writer, gauge);
+        const auto records = std::static_pointer_cast<const Records>(LoadedSource());
+        sheets::WriteGridRows<Table>(SheetRows(Rows(), records.get()), Rows().RowCount() - 1, writer, gauge);
     }
 
     std::vector<std::string> ReadSheetRows(std::string_view text, sheets::SheetForm form,

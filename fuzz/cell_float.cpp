@@ -4,8 +4,9 @@
 // - Swapping '.' and ',' in the text and the separator gives the same answer.
 // - A text of the accepted number form is compared with the C library's strtof, which rounds
 //   correctly: the same float (bit for bit, zeros keep their sign), or an overflow exactly when
-//   strtof gives an infinity. "INF", "+INF", "-INF" and "NAN" give what they name. Any other
-//   text is refused with the message that names it.
+//   strtof gives an infinity. "INF", "+INF", "-INF" and "NAN" give what they name, and
+//   "NAN(0x" eight hexadecimal digits ")" the not-a-number value of those bits. Any other text is
+//   refused with the message that names it.
 #include "FuzzCheck.h"
 
 #include "CellText.h"
@@ -26,7 +27,7 @@ enum class Outcome { Number, Invalid, Overflow };
 
 struct Answer {
     Outcome outcome;
-    std::uint32_t bits = 0;  // of the number; a NaN is kept as the quiet NaN's bits
+    std::uint32_t bits = 0;  // of the number, a NaN's included
 };
 
 bool SameAnswer(const Answer& a, const Answer& b) { return a.outcome == b.outcome && a.bits == b.bits; }
@@ -35,7 +36,7 @@ Answer Convert(const std::string& text, char sep)
 {
     try {
         const float f = StrToFloat(text, sep);
-        return {Outcome::Number, std::isnan(f) ? 0x7FC00000u : fuzzcheck::FloatBits(f)};
+        return {Outcome::Number, fuzzcheck::FloatBits(f)};
     } catch (const ConversionError& e) {
         const std::string message = e.what();
         if (message == "Floating point overflow") return {Outcome::Overflow};
@@ -57,6 +58,20 @@ Answer Expected(const std::string& text, char sep)
     if (first == std::string::npos) return {Outcome::Invalid};
     const std::string t = text.substr(first, text.find_last_not_of(' ') + 1 - first);
     if (t == "NAN") return {Outcome::Number, 0x7FC00000u};
+    if (t.size() == 15 && t.compare(0, 6, "NAN(0x") == 0 && t.back() == ')') {
+        std::uint32_t bits = 0;
+        for (std::size_t k = 6; k < 14; ++k) {
+            const char c = t[k];
+            const int digit = IsDigit(c)              ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+            if (digit < 0) return {Outcome::Invalid};
+            bits = bits << 4 | static_cast<std::uint32_t>(digit);
+        }
+        const bool nan = (bits & 0x7F800000u) == 0x7F800000u && (bits & 0x7FFFFFu) != 0;
+        return nan ? Answer{Outcome::Number, bits} : Answer{Outcome::Invalid};
+    }
     if (t == "INF" || t == "+INF") return {Outcome::Number, 0x7F800000u};
     if (t == "-INF") return {Outcome::Number, 0xFF800000u};
 

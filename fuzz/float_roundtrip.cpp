@@ -2,7 +2,9 @@
 // a float. With '.' and with ',' as the separator, StrToFloat(FloatCellText(v)) gives v back
 // bit for bit, except that -0.0 comes back as +0.0 and a NaN as a NaN. The text fits the
 // capacity WriteFloatCellText promises, differs between the two separators only in the
-// separator, and a fixed-notation text has at least 8 digits after its separator.
+// separator, and a fixed-notation text has at least 8 digits after its separator. The exact text
+// (FloatExactText, what a sheet writes) is the cell text but for -0.0 and a NaN other than the
+// quiet one, fits the same room, and reads back as v bit for bit, always.
 #include "FuzzCheck.h"
 
 #include "CellText.h"
@@ -69,5 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CheckReadsBack(value, point, '.');
     CheckReadsBack(value, comma, ',');
+
+    const std::uint32_t bits = fuzzcheck::FloatBits(value);
+    for (const char sep : {'.', ','}) {
+        const std::unique_ptr<char[]> buffer(new char[kFloatCellTextCapacity]);
+        const std::string exact(buffer.get(), WriteFloatExactText(value, sep, buffer.get()));
+        FUZZ_CHECK(exact == FloatExactText(value, sep));
+        const bool inexact = bits == 0x80000000u || (std::isnan(value) && bits != 0x7FC00000u);
+        FUZZ_CHECK(inexact ? exact != TextOf(value, sep) : exact == TextOf(value, sep));
+        FUZZ_CHECK(fuzzcheck::FloatBits(StrToFloat(exact, sep)) == bits);
+    }
     return 0;
 }

@@ -93,13 +93,16 @@ std::int32_t WritePlainTable(tables::TMemoryStream& plain, SheetWriter& writer, 
             tables::TMemoryStream records = tables::TMemoryStream::View(
                 plain.Data() + block.offset, plain.Size() - block.offset, plain.Name());
             SheetWriter rows(form, std::move(text));
-            // A number's text is digits, a sign, the separator, "E", "INF" or "NAN": it needs
-            // quotes only when the separator is the delimiter.
+            // A number's text is digits, a sign, the separator, "E", "INF" or "NAN", or a NaN's
+            // "NAN(0x7FA00001)": it needs quotes only when the separator is the delimiter.
             const bool numbersPlain = sep != rows.CellDelimiter();
             for (std::int32_t i = 0; i < block.records; ++i) {
                 for (const auto& f : InfoOf<Table>::Fields())
-                    rows.CellMadeBy([&](std::string& row) { celltext::AppendFieldText(records, f, sep, row); },
-                                    numbersPlain && !f.IsText());
+                    rows.CellMadeBy(
+                        [&](std::string& row) {
+                            celltext::AppendFieldText(records, f, sep, row, celltext::FloatForm::Exact);
+                        },
+                        numbersPlain && !f.IsText());
                 rows.EndRow();
             }
             text = rows.TakeText();

@@ -269,6 +269,21 @@ const std::vector<StrToFloatCase> kStrToFloatCases = {
     {"-INF", '.', Outcome::Value, -kInf},
     {"NAN", '.', Outcome::Value, std::numeric_limits<float>::quiet_NaN()},
     {" NAN ", ',', Outcome::Value, std::numeric_limits<float>::quiet_NaN()},
+    // A not-a-number value by its bits, as a sheet writes one whose bits "NAN" would not give.
+    {"NAN(0x7FA00001)", '.', Outcome::Value, FromBits(0x7FA00001)},
+    {" NAN(0xffc00000) ", ',', Outcome::Value, FromBits(0xFFC00000)},
+    {"NAN(0x7F800001)", '.', Outcome::Value, FromBits(0x7F800001)},
+    {"NAN(0x7FC00000)", '.', Outcome::Value, std::numeric_limits<float>::quiet_NaN()},
+    {"NAN(0x7F800000)", '.', Outcome::Invalid, 0.0f},  // an infinity's bits
+    {"NAN(0x3F800000)", '.', Outcome::Invalid, 0.0f},  // 1.0's
+    {"NAN(0x7FA0001)", '.', Outcome::Invalid, 0.0f},
+    {"NAN(0x7FA000011)", '.', Outcome::Invalid, 0.0f},
+    {"NAN(0x+7FA0001)", '.', Outcome::Invalid, 0.0f},
+    {"NAN(0x7FA0000G)", '.', Outcome::Invalid, 0.0f},
+    {"NAN(7FA00001)", '.', Outcome::Invalid, 0.0f},
+    {"NAN(0x7FA00001", '.', Outcome::Invalid, 0.0f},
+    {"nan(0x7FA00001)", '.', Outcome::Invalid, 0.0f},
+    {"-NAN(0x7FA00001)", '.', Outcome::Invalid, 0.0f},
     {"1e39", '.', Outcome::Overflow, 0.0f},
     {"3.5e38", '.', Outcome::Overflow, 0.0f},
     {"3.40282357e38", '.', Outcome::Overflow, 0.0f},  // past the midpoint above FLT_MAX
@@ -505,6 +520,35 @@ TEST(FloatRoundTripTest, EveryFiniteFloatComesBack)
     for (const float value : values) ExpectRoundTrip(value, &shortened);
     // The random patterns include many values below 0.125 that need the shortest form.
     EXPECT_GT(shortened.size(), 1000u);
+}
+
+// The exact text, what a sheet writes: the cell text, but for the floats whose cell text reads
+// back as other bits; every one reads back as its bits.
+TEST(FloatExactTextTest, ReadsBackAsTheSameBits)
+{
+    const struct {
+        std::uint32_t bits;
+        const char* text;  // with '.'; nullptr: the cell text
+    } cases[] = {
+        {0x80000000u, "-0.00000000"},     {0x7FA00001u, "NAN(0x7FA00001)"}, {0xFFC00000u, "NAN(0xFFC00000)"},
+        {0x7F800001u, "NAN(0x7F800001)"}, {0xFFFFFFFFu, "NAN(0xFFFFFFFF)"}, {0x7FFFFFFFu, "NAN(0x7FFFFFFF)"},
+        {0x7FC00000u, nullptr},           {0x00000000u, nullptr},           {0x00000001u, nullptr},
+        {0x80000001u, nullptr},           {0x3F800000u, nullptr},           {0xBF8CCCCDu, nullptr},
+        {0x7F800000u, nullptr},           {0xFF800000u, nullptr},           {0x7F7FFFFFu, nullptr},
+        {0x3A01DEC7u, nullptr},
+    };
+    for (const auto& c : cases) {
+        for (const char sep : {'.', ','}) {
+            SCOPED_TRACE(::testing::Message() << std::hex << c.bits << " sep " << sep);
+            const float value = FromBits(c.bits);
+            const std::string expected =
+                c.text ? WithSeparator(c.text, sep) : celltext::FloatCellText(value, sep);
+            EXPECT_EQ(celltext::FloatExactText(value, sep), expected);
+            char buffer[celltext::kFloatCellTextCapacity];
+            EXPECT_EQ(std::string(buffer, celltext::WriteFloatExactText(value, sep, buffer)), expected);
+            EXPECT_EQ(Bits(celltext::StrToFloat(expected, sep)), c.bits);
+        }
+    }
 }
 
 TEST(FloatRoundTripTest, NonFiniteValuesComeBack)

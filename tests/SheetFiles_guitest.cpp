@@ -4,7 +4,11 @@
 #include "GridFixture.h"
 #include "PageFixture.h"
 
+#include "SkillGrpUnit.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -130,4 +134,34 @@ TEST_F(SheetFiles, SheetsUseADotWhateverTheGridsSeparator)
     Load("dotted.csv");
     ASSERT_TRUE(w.dialogs.errors.isEmpty()) << w.dialogs.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(g.Cells(7, 1), "2,25");
+}
+
+// A float's bits go through the window's sheet save and load: -0.0 and not-a-number payloads,
+// whose cell texts would read back as other bits, included. The grid shows their cell texts
+// before; the table saved after loading the sheet back into an empty page holds the loaded bits.
+TEST_F(SheetFiles, FloatBitsComeBackThroughASheet)
+{
+    const std::uint32_t patterns[] = {0x80000000u, 0x7FA00001u, 0xFFC00000u, 0x7F800001u, 0xFFFFFFFFu,
+                                      0x7FC00000u, 0x00000000u, 0x80000001u, 0x3F8CCCCDu, 0xFF800000u};
+    tables::TSkillGrp table(static_cast<int>(std::size(patterns)));
+    for (std::size_t r = 0; r < std::size(patterns); ++r) {
+        table.Items[r].skill_id = static_cast<std::int32_t>(r);
+        std::memcpy(&table.Items[r].hit_time, &patterns[r], 4);
+    }
+    const testfiles::Bytes plain = PlainBytes(table);
+    EncodeTo(File("SkillGrp.dat"), plain);
+    f.SetDecimalSeparator(',');
+    Load("SkillGrp.dat");
+    ASSERT_TRUE(w.dialogs.errors.isEmpty()) << w.dialogs.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(g.Cells(7, 1), "0,00000000");
+    EXPECT_EQ(g.Cells(7, 2), "NAN");
+    Save("SkillGrp.csv");
+    ASSERT_TRUE(w.dialogs.errors.isEmpty()) << w.dialogs.errors.join(QLatin1Char('\n')).toStdString();
+    // Into a page that holds no loaded rows, whose bytes a save would keep.
+    Fill(g, {Content(g)[0]}, 1);
+    Load("SkillGrp.csv");
+    ASSERT_TRUE(w.dialogs.errors.isEmpty()) << w.dialogs.errors.join(QLatin1Char('\n')).toStdString();
+    Save("Back.dat");
+    ASSERT_TRUE(w.dialogs.errors.isEmpty()) << w.dialogs.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ByteDifference(DecodeFile(File("Back.dat")), plain), "");
 }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -261,6 +262,31 @@ const char* const kTexts[] = {"",
                               "\xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2 \xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1",
                               "R\xC3\xA1pido \"\xF0\x9F\x98\x80\""};
 
+float FromBits(std::uint32_t bits)
+{
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+std::uint32_t BitsOf(float f)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+// Floats whose cell text reads back as other bits, with the text a sheet writes for each; and
+// floats whose sheet text is their cell text (nullptr).
+const struct {
+    std::uint32_t bits;
+    const char* sheetText;
+} kFloatBits[] = {
+    {0x80000000u, "-0.00000000"},     {0x7FA00001u, "NAN(0x7FA00001)"}, {0xFFC00000u, "NAN(0xFFC00000)"},
+    {0x7F800001u, "NAN(0x7F800001)"}, {0xFFFFFFFFu, "NAN(0xFFFFFFFF)"}, {0x7FC00000u, nullptr},
+    {0x00000000u, nullptr},           {0x00000001u, nullptr},           {0x80000001u, nullptr},
+    {0x3F8CCCCDu, nullptr},           {0xFF800000u, nullptr},           {0x7F7FFFFFu, nullptr},
+};
+
 // Every float form the cells show: fixed with 8 decimals, rounded to 10 digits, scientific from
 // 1E10, the shortest exact digits of small values, the limits, infinities and not-a-number.
 const float kFloats[] = {0.0f,
@@ -279,7 +305,10 @@ const float kFloats[] = {0.0f,
                          16777217.0f,
                          std::numeric_limits<float>::infinity(),
                          -std::numeric_limits<float>::infinity(),
-                         std::numeric_limits<float>::quiet_NaN()};
+                         std::numeric_limits<float>::quiet_NaN(),
+                         FromBits(0x80000000u),   // -0.0
+                         FromBits(0x7FA00001u),   // a NaN with a payload
+                         FromBits(0xFFC00000u)};  // the NaN of an invalid operation
 
 const std::int32_t kInts[] = {0, 1, -1, 7, 2147483647, -2147483647 - 1, 1000000, -99740};
 
@@ -357,9 +386,14 @@ TYPED_TEST(SheetTables, ExportShowsTheGridsCellTexts)
         EXPECT_EQ(read[static_cast<std::size_t>(r)], shown);
     }
     EXPECT_EQ(read[2][0], " edited, \"text\"");
-    // The grid's decimal comma becomes the sheet's ".": the same floats as the plain export shows.
+    // The page's sheet: the grid's decimal comma becomes the sheet's ".", and a float still as
+    // loaded is written as the plain export writes it (its exact form where its cell text would
+    // read back as other bits).
+    std::string fromPage;
+    sheets::SheetWriter pageWriter(SheetForm::Csv, [&](const char* d, std::size_t n) { fromPage.append(d, n); });
+    doc->WriteSheet(pageWriter, nullptr);
     const std::string withDot = Export<TypeParam>(plain, SheetForm::Csv, '.');
-    EXPECT_EQ(ReadAllRows(withDot, SheetForm::Csv)[3], read[3]);
+    EXPECT_EQ(ReadAllRows(withDot, SheetForm::Csv)[3], ReadAllRows(fromPage, SheetForm::Csv)[3]);
 }
 
 TYPED_TEST(SheetTables, GridImportSavesAsThePlainImport)
@@ -387,6 +421,70 @@ TYPED_TEST(SheetTables, GridImportSavesAsThePlainImport)
         const testfiles::Bytes saved = testfiles::ReadAll(file.Path());
         EXPECT_EQ(std::string(saved.begin(), saved.end()), plain);
     }
+}
+
+// Every float's bits go through a sheet and back: exported from the plain file and imported
+// again, and exported from a page's loaded rows (a row as loaded, and an edited row whose float
+// cell is still as loaded) and loaded back into a page as the window's sheet load does, then
+// saved. A float whose cell text would read back as other bits is written in its exact form; the
+// grid still shows its cell text.
+TEST(SheetTables, FloatBitsComeBackFromASheet)
+{
+    using Table = tables::TSkillGrp;
+    constexpr int kHitTime = 7;  // SkillGrp's float column
+    const int n = static_cast<int>(std::size(kFloatBits));
+    Table table(n);
+    for (int r = 0; r < n; ++r) {
+        table.Items[static_cast<std::size_t>(r)].skill_id = r;
+        table.Items[static_cast<std::size_t>(r)].hit_time = FromBits(kFloatBits[r].bits);
+    }
+    const std::string plain = PlainBytes(table);
+    for (const SheetForm form : {SheetForm::Csv, SheetForm::Tsv}) {
+        const std::string sheet = Export<Table>(plain, form);
+        const auto cells = ReadAllRows(sheet, form);
+        ASSERT_EQ(cells.size(), static_cast<std::size_t>(n + 1));
+        for (int r = 0; r < n; ++r) {
+            const auto& c = kFloatBits[r];
+            SCOPED_TRACE(::testing::Message() << std::hex << c.bits);
+            const std::string shown = celltext::FloatCellText(FromBits(c.bits), '.');
+            EXPECT_EQ(cells[static_cast<std::size_t>(r + 1)][kHitTime], c.sheetText ? c.sheetText : shown);
+        }
+        for (const std::int64_t rowsPerBlock : kBlockSizes) EXPECT_EQ(Import<Table>(sheet, form, '.', rowsPerBlock), plain);
+    }
+
+    // A page: the rows loaded, row 2 edited in another cell, with "," as its separator.
+    testfiles::TempDir dir;
+    const std::string path = dir.File("table.dat");
+    testfiles::WriteAll(path, testfiles::Bytes(plain.begin(), plain.end()));
+    const auto doc = document::MakeTableDocumentOf<Table>();
+    doc->SetDecimalSeparator(',');
+    doc->PutLoaded(doc->ReadPlainFile(path, nullptr));
+    gridstore::RowStore& store = doc->Rows();
+    store.Commit(store.MakeCellChange(0, 2, "100"), {});
+    std::string fromPage;
+    sheets::SheetWriter writer(SheetForm::Csv, [&](const char* d, std::size_t size) { fromPage.append(d, size); });
+    doc->WriteSheet(writer, nullptr);
+    EXPECT_EQ(store.Cell(kHitTime, 1), "0,00000000");  // the grid shows -0.0 as it always did
+    EXPECT_EQ(store.Cell(kHitTime, 2), "NAN");
+    const auto pageCells = ReadAllRows(fromPage, SheetForm::Csv);
+    EXPECT_EQ(pageCells[1][kHitTime], "-0.00000000");
+    EXPECT_EQ(pageCells[2][kHitTime], "NAN(0x7FA00001)");
+
+    // Loaded back into a page and saved: the same bits, and the edited id.
+    const std::vector<std::string> packed = doc->ReadSheetRows(fromPage, SheetForm::Csv, nullptr);
+    std::vector<std::string> content{gridstore::PackedRow::Pack(doc->Header())};
+    content.insert(content.end(), packed.begin(), packed.end());
+    store.Replace(store.MakeContent(content), nullptr, 1);
+    table.Items[1].skill_id = 100;  // the edit
+    const std::string expected = PlainBytes(table);
+    files::TemporaryFile file(dir.File("saved.ses"));
+    doc->FormatPlainTable()->WriteTo(file, nullptr);
+    const testfiles::Bytes saved = testfiles::ReadAll(file.Path());
+    tables::TMemoryStream back(std::vector<std::uint8_t>(saved.begin(), saved.end()));
+    const Table read(back, nullptr);
+    for (int r = 0; r < n; ++r)
+        EXPECT_EQ(BitsOf(read.Items[static_cast<std::size_t>(r)].hit_time), kFloatBits[r].bits) << r;
+    EXPECT_EQ(std::string(saved.begin(), saved.end()), expected);
 }
 
 TEST(SheetImport, TakesTheFormsASpreadsheetMakesOfNumbers)

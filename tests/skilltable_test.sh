@@ -77,6 +77,18 @@ expect 0 "" -- "$tool" --plain --table=grp export out.dat again.csv
 grep -q "^7,1,0,0,0,0,0,1500.00000000,0," again.csv || fail "1500 did not come back as 1500.00000000: $(cat again.csv)"
 rm -f out.dat again.csv
 
+# A float whose cell text reads back as other bits (-0, a not-a-number payload) is exported in
+# its exact form, so a table skilltable imported survives an export and an import bit for bit.
+printf '%s\r\n%s\n%s\n' "$header" "7,1,0,0,0,0,0,-0,0,a,b,c,d,0,0,0,0,0,0" \
+    "8,1,0,0,0,0,0,NAN(0x7FA00001),0,a,b,c,d,0,0,0,0,0,0" >bits.csv
+expect 0 "" -- "$tool" --plain --table grp import bits.csv bits.dat
+expect 0 "" -- "$tool" --plain --table grp export bits.dat bitsAgain.csv
+grep -q "^7,1,0,0,0,0,0,-0.00000000,0," bitsAgain.csv || fail "-0 was exported as $(sed -n 2p bitsAgain.csv)"
+grep -q "^8,1,0,0,0,0,0,NAN(0x7FA00001),0," bitsAgain.csv || fail "a NaN was exported as $(sed -n 3p bitsAgain.csv)"
+expect 0 "" -- "$tool" --plain --table grp import bitsAgain.csv bitsAgain.dat
+cmp -s bits.dat bitsAgain.dat || fail "-0 and a NaN's payload did not survive an export and an import"
+rm -f bits.csv bits.dat bitsAgain.csv bitsAgain.dat
+
 # check-sheet lists the cells a spreadsheet changed (exit 8), and not the user's own edits; a
 # sheet compared with itself lists nothing (exit 0); a sheet of the wrong shape is exit 4.
 printf '%s\r\n1,1,0,0,0,0,0,1.5,0,=1+1,b,c,d,0,0,0,0,0,0\r\n2,1,0,0,0,0,0,1.5,0,a,b,c,d,0,0,0,0,0,0\r\n' \
