@@ -291,6 +291,10 @@ std::string EncodeHeader(const JournalHeader& h)
     out.Unsigned(h.writerPid);
     out.Unsigned(h.writerStart);
     out.Signed(h.created);
+    if (h.basePlainSize && h.basePlainHash) {
+        out.Unsigned(*h.basePlainSize);
+        out.Unsigned(*h.basePlainHash);
+    }
     return std::string(kMagic, sizeof kMagic) + Framed(std::move(out.Bytes()), 0);
 }
 
@@ -348,6 +352,12 @@ JournalHeader DecodeHeader(std::string_view body)
     h.writerPid = in.Unsigned();
     h.writerStart = in.Unsigned();
     h.created = in.Signed();
+    if (!in.AtEnd()) {
+        h.basePlainSize = in.Unsigned();
+        const std::uint64_t hash = in.Unsigned();
+        if (hash > std::numeric_limits<std::uint32_t>::max()) Damaged("a checksum out of range");
+        h.basePlainHash = static_cast<std::uint32_t>(hash);
+    }
     return h;
 }
 

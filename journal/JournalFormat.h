@@ -42,6 +42,11 @@ struct JournalHeader {
     std::uint64_t writerPid = 0;
     std::uint64_t writerStart = 0;  // when the writer process started, as the system tells it
     std::int64_t created = 0;       // seconds since 1970
+    // The kept plain file's size and CRC-32 when it was kept, checked before a recovery reads
+    // it. Written after the fields above, so an older editor reads the header as it did; none
+    // in a journal an older editor wrote (its kept file is read unchecked, as it always was).
+    std::optional<std::uint64_t> basePlainSize;
+    std::optional<std::uint32_t> basePlainHash;
 };
 
 // The new rows of one range of a change. A range whose rows replace as many rows in place is

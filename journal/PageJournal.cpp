@@ -31,16 +31,6 @@ std::uint64_t RandomId()
     return (std::uint64_t(seed()) << 32) ^ seed();
 }
 
-// A path in the folder: the folder, the system's separator, the name.
-std::string InFolder(const std::string& folder, const std::string& name)
-{
-#ifdef _WIN32
-    return folder + "\\" + name;
-#else
-    return folder + "/" + name;
-#endif
-}
-
 void RemoveQuietly(const std::string& path) noexcept
 {
     try {
@@ -150,8 +140,16 @@ void PageJournal::Loaded(const std::string& plainFile, const std::string& source
             files::CopyToPrivateFile(plainFile, kept);
         base_.basePlainFile = name;
         files::SyncExistingFile(kept);
+        // Its size and checksum, so a recovery finds it as it was kept, or says it is damaged.
+        {
+            const files::MappedFile bytes(kept);
+            base_.basePlainSize = bytes.Size();
+            base_.basePlainHash = Crc32(bytes.Data(), bytes.Size());
+        }
         JournalHeader started = header;
         started.basePlainFile = name;
+        started.basePlainSize = base_.basePlainSize;
+        started.basePlainHash = base_.basePlainHash;
         Start(started);
     } catch (...) {
         End();
@@ -234,6 +232,8 @@ void PageJournal::End() noexcept
     }
     if (!base_.basePlainFile.empty()) RemoveQuietly(InFolder(folder_, base_.basePlainFile));
     base_.basePlainFile.clear();
+    base_.basePlainSize.reset();
+    base_.basePlainHash.reset();
     // What follows is not written down: the journal would no longer start where the rows did.
     stopped_ = true;
 }
@@ -253,7 +253,15 @@ PageJournal::Recovery PageJournal::ReadRecovery(const std::string& journalPath) 
     } else {
         if (!KeptFileName(h.basePlainFile))
             throw JournalError("The journal \"" + journalPath + "\" names its table file oddly: \"" + h.basePlainFile + "\".");
-        r.base = doc_.ReadPlainFile(InFolder(folder_, h.basePlainFile), nullptr);
+        const std::string kept = InFolder(folder_, h.basePlainFile);
+        if (h.basePlainHash) {
+            const files::MappedFile bytes(kept);
+            if (bytes.Size() != h.basePlainSize || Crc32(bytes.Data(), bytes.Size()) != *h.basePlainHash)
+                throw JournalError("The table kept for the journal \"" + journalPath + "\", \"" + kept +
+                                   "\", is damaged: its checksum is not the one it was kept with. Nothing is "
+                                   "recovered from it.");
+        }
+        r.base = doc_.ReadPlainFile(kept, nullptr);
     }
     if (!h.sourcePath.empty()) {
         JournalHeader now;

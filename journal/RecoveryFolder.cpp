@@ -6,7 +6,19 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -49,17 +61,68 @@ std::string RecoveryFolder()
 #endif
 }
 
+std::vector<FolderEntry> FolderEntries(const std::string& folder)
+{
+    // Listed with the system's calls: std::filesystem::directory_iterator ends the program when
+    // an allocation fails inside it (it allocates in functions that may not throw).
+    std::vector<FolderEntry> entries;
+#ifdef _WIN32
+    WIN32_FIND_DATAW found;
+    const HANDLE find = FindFirstFileW((files::PathOf(folder) / L"*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return entries;
+    struct Closer {
+        HANDLE h;
+        ~Closer() { FindClose(h); }
+    } closer{find};
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const bool plain = !(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
+                                                        FILE_ATTRIBUTE_DEVICE));
+        entries.push_back({fs::path(name).u8string(), plain});
+    } while (FindNextFileW(find, &found));
+#else
+    DIR* const dir = ::opendir(folder.c_str());
+    if (!dir) return entries;
+    struct Closer {
+        DIR* d;
+        ~Closer() { ::closedir(d); }
+    } closer{dir};
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        bool plain = e->d_type == DT_REG;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            plain = ::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+        }
+        entries.push_back({std::string(name), plain});
+    }
+#endif
+    std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+bool EndsWith(const std::string& name, std::string_view end)
+{
+    return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string InFolder(const std::string& folder, const std::string& name)
+{
+#ifdef _WIN32
+    return folder + "\\" + name;
+#else
+    return folder + "/" + name;
+#endif
+}
+
 std::vector<std::string> JournalFiles(const std::string& folder)
 {
     std::vector<std::string> found;
-    std::error_code ec;
-    for (fs::directory_iterator it(files::PathOf(folder), ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().extension() != ".journal") continue;
+    for (const FolderEntry& e : FolderEntries(folder))
         // Only plain files: a link or a folder of that name is not a journal of ours.
-        if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
-        found.push_back(it->path().u8string());
-    }
-    std::sort(found.begin(), found.end());
+        if (e.plainFile && EndsWith(e.name, ".journal")) found.push_back(InFolder(folder, e.name));
     return found;
 }
 

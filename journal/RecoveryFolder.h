@@ -2,6 +2,7 @@
 // Where the journals of unsaved changes live: in the user's state folder, never beside the
 // user's files.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace journal {
@@ -11,8 +12,23 @@ namespace journal {
 // Empty when the environment names no such folder. The folder is not made here.
 std::string RecoveryFolder();
 
-// The journals in a folder (files named *.journal), by name; none when it does not exist.
+// The journals in a folder (plain files named *.journal, not links), by name; none when it
+// cannot be opened. Running out of memory throws std::bad_alloc, as anywhere else.
 std::vector<std::string> JournalFiles(const std::string& folder);
+
+// What a folder holds (but "." and ".."), by name: each name, and whether it is a plain file
+// (not a link, a folder or a device). None when the folder cannot be opened; throws
+// std::bad_alloc only.
+struct FolderEntry {
+    std::string name;
+    bool plainFile = false;
+};
+std::vector<FolderEntry> FolderEntries(const std::string& folder);
+
+// Whether a name ends with end (".journal").
+bool EndsWith(const std::string& name, std::string_view end);
+// A path in the folder: the folder, the system's separator, the name.
+std::string InFolder(const std::string& folder, const std::string& name);
 
 // Whether a kept file's name, as a journal's header gives it, is a bare name of the folder's:
 // letters, digits, '-', '_' and '.' only, never "..", so a header names nothing outside it.

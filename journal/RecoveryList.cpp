@@ -61,20 +61,18 @@ void RemoveOrphanedKeptFiles(const std::string& folder, const std::vector<FoundJ
             if (!f.contents) return;
             named.insert(f.contents->header.basePlainFile);
         }
-        std::error_code ec;
-        std::vector<std::filesystem::path> orphans;
-        for (std::filesystem::directory_iterator it(files::PathOf(folder), ec), end; !ec && it != end; it.increment(ec)) {
-            const std::filesystem::path& p = it->path();
-            if (p.extension() == ".unreadable") return;
-            const std::string name = p.filename().u8string();
+        std::vector<std::string> orphans;
+        for (const FolderEntry& e : FolderEntries(folder)) {
+            if (EndsWith(e.name, ".unreadable")) return;
             // A kept file no journal names, or a journal being started afresh whose writer was
             // stopped before it took the old one's place (the old one is whole).
-            const bool orphan = (p.extension() == ".plain" && !named.count(name)) || p.extension() == ".compacting";
-            if (!orphan || !it->is_regular_file(ec)) continue;
-            const std::uint64_t pid = std::strtoull(name.c_str(), nullptr, 10);
-            if (pid != 0 && !ProcessRunning({pid, 0})) orphans.push_back(p);
+            const bool orphan = (EndsWith(e.name, ".plain") && !named.count(e.name)) || EndsWith(e.name, ".compacting");
+            if (!orphan || !e.plainFile) continue;
+            const std::uint64_t pid = std::strtoull(e.name.c_str(), nullptr, 10);
+            if (pid != 0 && !ProcessRunning({pid, 0})) orphans.push_back(InFolder(folder, e.name));
         }
-        for (const std::filesystem::path& p : orphans) std::filesystem::remove(p, ec);
+        std::error_code ec;
+        for (const std::string& p : orphans) std::filesystem::remove(files::PathOf(p), ec);
     } catch (...) {
         // Out of memory: the files stay for the next start.
     }

@@ -362,6 +362,77 @@ TEST_F(PageJournalTest, ASourceChangedSinceIsStillRecoveredAndSaysSo)
     EXPECT_EQ(PageState(page->Rows()), PageState(doc->Rows()));
 }
 
+// The kept decoded table is checked before a recovery reads it: one bit flipped in it (a
+// table that still reads, with another skill id) and nothing is recovered from it, the error
+// naming the journal and the kept file; after the journal started afresh too (the check goes
+// with it). A journal an older editor wrote, without the check, still recovers.
+TEST_F(PageJournalTest, AKeptTableDamagedSinceRecoversNothing)
+{
+    for (const bool afresh : {false, true}) {
+        SCOPED_TRACE(afresh ? "started afresh" : "as loaded");
+        testfiles::TempDir here;
+        const std::string recovery = here.File("recovery");
+        WritePlainTable(dir.File("SkillGrp.tmp"), 5);
+        const auto doc = document::MakeTableDocument(1);
+        journal::PageJournal journal(recovery, *doc);
+        Load(*doc, journal);
+        Edit(*doc, journal);
+        if (afresh) {
+            journal.SetCompactAfter(1);
+            doc->Rows().Commit(doc->Rows().MakeCellChange(0, 2, "5"), {}, "Cell Edit");
+            journal.CatchUp();
+        }
+        const std::string path = journal.Path();
+        const journal::JournalContents contents = journal::ReadJournalFile(path);
+        ASSERT_TRUE(contents.header.basePlainHash.has_value());
+        const std::string kept = recovery + "/" + contents.header.basePlainFile;
+        testfiles::Bytes bytes = testfiles::ReadAll(kept);
+        bytes[4] ^= 0x02;  // the first record's skill id: 100 becomes 102
+        testfiles::WriteAll(kept, bytes);
+        const auto page = document::MakeTableDocument(1);
+        journal::PageJournal other(recovery, *page);
+        try {
+            other.ReadRecovery(path);
+            FAIL() << "recovered";
+        } catch (const journal::JournalError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(path), std::string::npos) << what;
+            EXPECT_NE(what.find(kept), std::string::npos) << what;
+            EXPECT_NE(what.find("is damaged"), std::string::npos) << what;
+        }
+        EXPECT_EQ(page->Rows().RowCount(), 1);
+    }
+}
+
+TEST_F(PageJournalTest, AJournalWithoutTheKeptTablesChecksumStillRecovers)
+{
+    const auto doc = document::MakeTableDocument(1);
+    std::string path;
+    {
+        journal::PageJournal journal(folder, *doc);
+        Load(*doc, journal);
+        Edit(*doc, journal);
+        path = journal.Path();
+    }
+    // The header as an older editor wrote it: no size and checksum of the kept table.
+    const testfiles::Bytes bytes = testfiles::ReadAll(path);
+    const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const journal::JournalContents read = journal::ReadJournal(all);
+    journal::JournalHeader old = read.header;
+    old.basePlainSize.reset();
+    old.basePlainHash.reset();
+    const std::string again =
+        journal::EncodeHeader(old) + std::string(all.substr(journal::EncodeHeader(read.header).size()));
+    testfiles::WriteAll(path, testfiles::Bytes(again.begin(), again.end()));
+    ASSERT_FALSE(journal::ReadJournalFile(path).header.basePlainHash.has_value());
+    const auto page = document::MakeTableDocument(1);
+    journal::PageJournal other(folder, *page);
+    journal::PageJournal::Recovery recovery = other.ReadRecovery(path);
+    other.PutRecovered(recovery);
+    EXPECT_EQ(recovery.replayed.stopped, "");
+    EXPECT_EQ(PageState(page->Rows()), PageState(doc->Rows()));
+}
+
 TEST_F(PageJournalTest, ALoadEndsTheJournalBefore)
 {
     const auto doc = document::MakeTableDocument(1);
