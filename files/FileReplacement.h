@@ -151,22 +151,25 @@ private:
 };
 
 // A folder of the program's own that no one else can open or take names in, made with a new
-// random name (mkdtemp, mode 0700) in the system's temporary folder, for files no one else may
-// see (the decoded copy of a table being checked). It is removed with everything in it when the
-// object goes. Throws FileError when it cannot be made.
+// random name (mkdtemp, mode 0700) in the system's temporary folder or a folder given, for files
+// no one else may see (a table decoded for a load, an export or a check). It is removed with
+// everything in it when the object goes. Throws FileError when it cannot be made.
 class PrivateFolder {
 public:
-    // prefix: how the folder's name begins ("skilltable-").
-    explicit PrivateFolder(const std::string& prefix);
+    // prefix: how the folder's name begins ("skilltable-"); parent: the folder it is made in,
+    // the system's temporary folder when empty. A parent given must be a folder of the user's
+    // own that no one else can open (on POSIX systems: not a link, owned by the user, mode 0700
+    // or narrower), else nothing is made and FileError says so.
+    explicit PrivateFolder(const std::string& prefix, const std::string& parent = {});
     ~PrivateFolder();
     PrivateFolder(const PrivateFolder&) = delete;
     PrivateFolder& operator=(const PrivateFolder&) = delete;
 
     const std::string& Path() const { return path_; }
-
-private:
+    // Removes the folder and what it holds now instead of when the object goes.
     void Remove() noexcept;
 
+private:
     std::string path_;
 };
 

@@ -10,6 +10,8 @@
 #include <random>
 #else
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -73,12 +75,22 @@ bool TemporaryFile::HoldsData() const
     return !ec && size > 0;
 }
 
-PrivateFolder::PrivateFolder(const std::string& prefix)
+PrivateFolder::PrivateFolder(const std::string& prefix, const std::string& parent)
 {
     std::error_code ec;
-    const fs::path system = fs::temp_directory_path(ec);
+    const fs::path in = parent.empty() ? fs::temp_directory_path(ec) : PathOf(parent);
     if (ec) ThrowCreateError(prefix, ec.value());
-    const std::string base = StringOf(system / PathOf(prefix));
+    const std::string base = StringOf(in / PathOf(prefix));
+#ifndef _WIN32
+    // Another user who could take names in the parent could move the folder away and put
+    // something else at its name while a file is written into it.
+    if (!parent.empty()) {
+        struct stat st {};
+        if (::lstat(parent.c_str(), &st) != 0) ThrowCreateError(parent, errno);
+        if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+            throw FileError(CreateErrorText(parent, "It is not a folder of the user's own that only the user can open"));
+    }
+#endif
     try {
         // The name is recorded before the folder is made (see FileReplacement's constructor).
 #ifdef _WIN32

@@ -5,6 +5,7 @@
 // (the user's source and an existing target included), and no temporary file or staging folder
 // is left. A successful one writes the whole target.
 #include "PageFixture.h"
+#include "RecoveryFolder.h"
 #include "SkillNameUnit.h"
 #include "TableError.h"
 
@@ -256,7 +257,9 @@ QString TableBox(const std::string& message)
 
 // ---- Read-only folders --------------------------------------------------------------------
 
-TEST_F(FaultTest, AReadOnlyFolderStopsLoadAndSave)
+// A load writes nothing beside its source: a file in a folder the user cannot write loads; a
+// save there is refused with nothing changed.
+TEST_F(FaultTest, AReadOnlyFolderLoadsButStopsASave)
 {
     const std::string ro = File("read-only");
     fs::create_directory(ro);
@@ -271,15 +274,17 @@ TEST_F(FaultTest, AReadOnlyFolderStopsLoadAndSave)
             std::fclose(probe);
             std::remove((ro + "/probe").c_str());
             GTEST_SKIP() << "folder permissions do not stop writes for this user (root); "
-                            "ReadOnlyFileSystemStopsLoadAndSave covers read-only folders for root";
+                            "AFileOnAReadOnlyFileSystemLoads covers read-only folders for root";
         }
     }
     LoadWork(5);
-    // The load decodes into a temporary file beside the source, which cannot be made; the save
-    // makes its new version beside the target, which cannot be made either.
-    ExpectFailureLosesNothing([&] { Load(Q(ro + "/source.dat")); },
-                              TableBox("Cannot create file \"" + ro + "/source.tmp\". Permission denied."),
-                              {dir.Path()});
+    const auto before = Tree(ro);
+    Load(Q(ro + "/source.dat"));
+    EXPECT_TRUE(w.dialogs.errors.isEmpty()) << w.dialogs.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Content(), CellsOf(other));
+    EXPECT_EQ(Tree(ro), before);
+    grid.SetCells(2, 1, "unsaved work");
+    // The save makes its new version beside the target, which cannot be made.
     ExpectFailureLosesNothing([&] { Save(Q(ro + "/target.dat")); },
                               TableBox("Cannot create file \"" + ro + "/target.dat\". Permission denied."),
                               {dir.Path()});
@@ -287,7 +292,9 @@ TEST_F(FaultTest, AReadOnlyFolderStopsLoadAndSave)
                               TableBox("Cannot create file \"" + ro + "/new.dat\". Permission denied."), {dir.Path()});
 }
 
-TEST_F(FaultTest, ReadOnlyFileSystemStopsLoadAndSave)
+// The same on a read-only file system, which stops root too. Before, the load decoded into a
+// temporary file beside its source and failed ("Cannot create file .../source.tmp").
+TEST_F(FaultTest, AFileOnAReadOnlyFileSystemLoads)
 {
     const std::string ro = File("read-only");
     SmallFileSystem mount(ro, 1 << 20);
@@ -297,9 +304,12 @@ TEST_F(FaultTest, ReadOnlyFileSystemStopsLoadAndSave)
     PutEncoded(ro + "/target.dat", other);
     ASSERT_TRUE(mount.MakeReadOnly()) << std::strerror(errno);
     LoadWork(5);
-    ExpectFailureLosesNothing([&] { Load(Q(ro + "/source.dat")); },
-                              TableBox("Cannot create file \"" + ro + "/source.tmp\". Read-only file system."),
-                              {dir.Path()});
+    const auto before = Tree(ro);
+    Load(Q(ro + "/source.dat"));
+    EXPECT_TRUE(w.dialogs.errors.isEmpty()) << w.dialogs.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Content(), CellsOf(other));
+    EXPECT_EQ(Tree(ro), before);
+    grid.SetCells(2, 1, "unsaved work");
     ExpectFailureLosesNothing([&] { Save(Q(ro + "/target.dat")); },
                               TableBox("Cannot create file \"" + ro + "/target.dat\". Read-only file system."),
                               {dir.Path()});
@@ -319,8 +329,8 @@ TEST_F(FaultTest, AMissingFolderStopsLoadAndSaveAndIsNotMade)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
         const std::string folder = File(c.folder);
-        ExpectFailureLosesNothing([&] { Load(Q(folder + "/source.dat")); },
-                                  TableBox("Cannot create file \"" + folder + "/source.tmp\". " + c.reason + "."),
+        // The source is not there: the codec tool says so.
+        ExpectFailureLosesNothing([&] { Load(Q(folder + "/source.dat")); }, CodecBox("source.dat", "File not found."),
                                   {dir.Path()});
         ExpectFailureLosesNothing([&] { Save(Q(folder + "/target.dat")); },
                                   TableBox("Cannot create file \"" + folder + "/target.dat\". " + c.reason + "."),
@@ -393,7 +403,7 @@ TEST_F(FaultTest, ALinkAtTheTemporaryNameIsLeftAlone)
 }
 
 // A folder on a nearly full file system: the save's temporary file does not fit; it fits but
-// the encoded target does not; the load's decoded temporary file does not fit.
+// the encoded target does not. A load from it needs no room there.
 TEST_F(FaultTest, AFullFileSystemStopsLoadAndSave)
 {
     const std::string small = File("small");
@@ -435,18 +445,39 @@ TEST_F(FaultTest, AFullFileSystemStopsLoadAndSave)
                                   CodecBox("target.dat", "The codec tool failed with exit code 1."), {dir.Path()});
         QFile::remove(Q(small + "/ballast"));
     }
-    {
-        SCOPED_TRACE("no room for the decoded table");
-        ASSERT_NO_FATAL_FAILURE(mount.LeaveFree(kPage));
-        ExpectFailureLosesNothing([&] { Load(Q(small + "/source.dat")); },
-                                  CodecBox("source.dat", "The codec tool failed with exit code 1."), {dir.Path()});
-        QFile::remove(Q(small + "/ballast"));
-    }
     // With room again, the same save replaces the target whole.
     Save(Q(small + "/target.dat"));
-    EXPECT_EQ(w.dialogs.errors.size(), 3);
+    EXPECT_EQ(w.dialogs.errors.size(), 2);
     EXPECT_EQ(ByteDifference(DecodeFile(small + "/target.dat"), PlainBytes(work)), "");
     EXPECT_EQ(Names(Tree(small)), (std::vector<std::string>{"source.dat", "target.dat"}));
+    {
+        SCOPED_TRACE("no room at all beside the source");
+        ASSERT_NO_FATAL_FAILURE(mount.LeaveFree(0));
+        const auto before = Tree(small);
+        Load(Q(small + "/source.dat"));
+        EXPECT_EQ(w.dialogs.errors.size(), 2) << w.dialogs.errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Content(), CellsOf(old));
+        EXPECT_EQ(Tree(small), before);
+    }
+}
+
+// The journals' folder, where a load decodes, on a full file system: the decoded table does
+// not fit, and the load fails with nothing lost and nothing left there.
+TEST_F(FaultTest, AFullJournalsFolderStopsALoad)
+{
+    const std::string recovery = journal::RecoveryFolder();
+    ASSERT_FALSE(recovery.empty());
+    fs::create_directories(fs::path(recovery).parent_path());
+    SmallFileSystem mount(recovery, 1 << 20);
+    if (!mount.Mounted()) GTEST_SKIP() << SkipReason(mount);
+    LoadWork(5);
+    tables::TSkillName_e old = RandomNames(200, 11);
+    PutEncoded(File("source.dat"), old);
+    ASSERT_NO_FATAL_FAILURE(mount.LeaveFree(kPage));
+    const auto before = Tree(recovery);
+    ExpectFailureLosesNothing([&] { Load(Q(File("source.dat"))); },
+                              CodecBox("source.dat", "The codec tool failed with exit code 1."), {dir.Path()});
+    EXPECT_EQ(Tree(recovery), before);
 }
 
 // ---- Unusual paths ------------------------------------------------------------------------

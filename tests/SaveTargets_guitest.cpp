@@ -140,8 +140,8 @@ struct NameCase {
     std::function<void(const testfiles::TempDir&)> make;
 };
 
-// Links and files of the user's at the save's ".ses" name and the load's ".tmp" name: the
-// operation uses a free name beside them and leaves every one of them as it was.
+// Links and files of the user's at the save's ".ses" name and at the ".tmp" name a load once
+// decoded into: the save uses a free name beside them, and both leave every one as it was.
 TEST_F(SaveTargets, TemporaryNamesThatAreTakenAreLeftAlone)
 {
     const NameCase cases[] = {
@@ -178,7 +178,7 @@ TEST_F(SaveTargets, TemporaryNamesThatAreTakenAreLeftAlone)
         expected["t.dat"] = Take(folder.Path())["t.dat"];
         EXPECT_EQ(Take(folder.Path()), expected);
 
-        // Load it back: the decoded file goes to a free name too, and is the only thing removed.
+        // Load it back: the load makes nothing beside its source, and removes nothing there.
         f.StringGrid1->SetCells(2, 1, "changed");
         w.dialogs.presses.push_back(ScriptedDialogs::Press::Discard);  // the change is discarded
         Choose(folder.File("t.dat"));

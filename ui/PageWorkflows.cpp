@@ -123,6 +123,44 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+// Where the codec tool decodes a table for the window: a file of the editor's own, made empty in
+// a new folder only the user can open (files::PrivateFolder) inside `in` (the journals' folder,
+// where a load's journal keeps the decoded table by a rename), or in the system's temporary
+// folder when there is none or it cannot take one; never beside the user's file, so a file in a
+// folder the user cannot write loads as well. Whatever ends the load, the folder goes with what
+// is in it (a tool stopped midway leaves its own temporary file there too).
+class DecodedFile {
+public:
+    DecodedFile(const QString& source, const std::string& in)
+    {
+        if (!in.empty()) {
+            try {
+                folder_.emplace("decoding-", in);
+            } catch (const files::FileError&) {
+                // Not a folder of the user's own after all: the system's temporary folder.
+            }
+        }
+        if (!folder_) folder_.emplace("skilleditor-");
+        const QString name = QFileInfo(codec::TemporaryFileName(source, QStringLiteral(".tmp"))).fileName();
+        file_.emplace(folder_->Path() + '/' + codec::LocalPath(name));
+        file_->Close();  // empty, for the tool to write
+    }
+    DecodedFile(const DecodedFile&) = delete;
+    DecodedFile& operator=(const DecodedFile&) = delete;
+
+    files::TemporaryFile& File() { return *file_; }
+    // The decoded file (unless a journal kept it) and its folder go now.
+    void Remove() noexcept
+    {
+        file_->Remove();
+        folder_->Remove();
+    }
+
+private:
+    std::optional<files::PrivateFolder> folder_;
+    std::optional<files::TemporaryFile> file_;  // goes before its folder
+};
+
 }  // namespace
 
 bool TMainForm::RunCodec(const QStringList& arguments, const QString& output, const QString& userFile)
@@ -172,15 +210,14 @@ void TMainForm::LoadPage(TablePage& page, const QString& file)
         if (!journals_->MayLoad(codec::LocalPath(chosen), *dialogs_, this)) return;
         const QString source = chosen;
         if (const auto form = sheets::FormOfFileName(codec::LocalPath(source))) return LoadSheet(page, source, *form);
-        // The tool decodes into a file of our own, made empty beside the source (a free numbered
-        // name when the usual one is taken by a file of the user's); whatever ends the load, it
-        // goes, and nothing else is removed.
-        files::TemporaryFile temporary(codec::LocalPath(codec::TemporaryFileName(source, QStringLiteral(".tmp"))));
-        temporary.Close();
+        // Decoded where the journal keeps the decoded table (see DecodedFile); nothing is made
+        // beside the source.
+        DecodedFile decoded(source, journals_->DecodingFolder());
         document::TableDocument& doc = page.Document();
         // The whole table is read before the grid is touched: a damaged file leaves the grid
         // as it was.
-        std::optional<document::TableDocument::LoadedTable> read = DecodeTable(doc, source, temporary, page.ReadingText());
+        std::optional<document::TableDocument::LoadedTable> read =
+            DecodeTable(doc, source, decoded.File(), page.ReadingText());
         if (!read) return;
         document::TableDocument::LoadedTable table = std::move(*read);
         const std::int32_t count = table.Count();
@@ -188,13 +225,13 @@ void TMainForm::LoadPage(TablePage& page, const QString& file)
         SetStatus(QStringLiteral("Importing data into the grid."));
         for (std::int32_t i = 0; i < count; ++i) Gauge().SetProgress(i);
         page.Grid->Model().ReplaceContent([&] { doc.PutLoaded(std::move(table)); });
-        journals_->Loaded(page, temporary.Path(), codec::LocalPath(source));  // keeps the decoded file for a recovery
+        journals_->Loaded(page, decoded.File().Path(), codec::LocalPath(source));  // keeps the decoded file for a recovery
         files.encoded = source;
         ShowModifiedMarks();  // the title and the tab name the file
         Gauge().SetProgress(0);
         SetStatus(QStringLiteral("Idle."));
         SetStatus(QStringLiteral("Deleting temporary file."));
-        temporary.Remove();
+        decoded.Remove();
         SetStatus(QStringLiteral("Idle."));
     });
 }
@@ -365,9 +402,9 @@ void TMainForm::LoadSkillNamesFile(const QString& file)
         // The names are read into a document of their own, as the page would read them; the
         // page's rows, history and journal are not touched.
         std::unique_ptr<document::TableDocument> doc = document::MakeTableDocument(static_cast<std::size_t>(PageIndex(*names)));
-        files::TemporaryFile temporary(codec::LocalPath(codec::TemporaryFileName(chosen, QStringLiteral(".tmp"))));
-        temporary.Close();  // empty, for the tool to write; it goes whatever ends the read
-        std::optional<document::TableDocument::LoadedTable> read = DecodeTable(*doc, chosen, temporary, names->ReadingText());
+        DecodedFile decoded(chosen, journals_->DecodingFolder());  // goes whatever ends the read
+        std::optional<document::TableDocument::LoadedTable> read =
+            DecodeTable(*doc, chosen, decoded.File(), names->ReadingText());
         Gauge().SetProgress(0);
         if (!read) return;
         const std::int32_t count = read->Count();

@@ -1,5 +1,6 @@
 #include "WindowJournals.h"
 
+#include "AppendOnlyFile.h"
 #include "Dialogs.h"
 #include "FileReplacement.h"
 #include "PageJournal.h"
@@ -83,6 +84,17 @@ void WindowJournals::Loaded(const TablePage& page, const std::string& plainFile,
     } catch (const std::exception& e) {
         Failed(*p, e.what());
     }
+}
+
+std::string WindowJournals::DecodingFolder() const
+{
+    if (folder_.empty()) return {};
+    try {
+        files::MakePrivateFolders(folder_);
+    } catch (const files::FileError&) {
+        return {};  // the load decodes elsewhere, and Loaded says the journal cannot be kept
+    }
+    return folder_;
 }
 
 void WindowJournals::EndAll() noexcept
