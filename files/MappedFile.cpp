@@ -112,6 +112,14 @@ void ReadWholeFile(const std::string& path, const std::function<std::uint8_t*(st
     if (std::ferror(f.get())) ThrowOpenError(path, errno ? errno : EIO);
 }
 
+std::string NotPlainFileReasonOf(const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(PathOf(path), ec);
+    if (ec || !std::filesystem::exists(st) || std::filesystem::is_regular_file(st)) return {};
+    return NotPlainFileReason(std::filesystem::is_directory(st));
+}
+
 void RequirePlainFile(const std::string& path)
 {
 #ifdef _WIN32

@@ -16,6 +16,11 @@ namespace files {
 // read, and without waiting: an open of a pipe would wait for a writer, a device may never end.
 void RequirePlainFile(const std::string& path);
 
+// Why path is no input, looked at without opening it (links followed): NotPlainFileReason's
+// text when it names a folder, a pipe, a device or a socket; empty when it names a plain file,
+// or nothing that can be looked at (whatever opens it then says why).
+std::string NotPlainFileReasonOf(const std::string& path);
+
 // Reads the whole file at path into a buffer of the caller's (the tables' large blocks):
 // resize(n) makes the buffer n bytes long, keeping what it holds, and returns where it starts.
 // The file is read straight into a buffer of its size, then whatever follows is taken too, in

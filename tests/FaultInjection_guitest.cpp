@@ -348,8 +348,10 @@ TEST_F(FaultTest, ATargetThatIsAFolderIsNotReplaced)
     ExpectFailureLosesNothing([&] { Save(Q(File("target.dat"))); },
                               TableBox("Cannot create file \"" + File("target.dat") + "\". Is a directory."),
                               {dir.Path()});
-    ExpectFailureLosesNothing([&] { Load(Q(File("target.dat"))); },
-                              CodecBox("target.dat", "The codec tool failed with exit code 1."), {dir.Path()});
+    // Nor is it handed to the codec tool.
+    ExpectFailureLosesNothing(
+        [&] { Load(Q(File("target.dat"))); },
+        TableBox("Cannot open file \"" + File("target.dat") + "\". It is not a plain file but a folder."), {dir.Path()});
 }
 
 // ---- Full devices -------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // Where a load decodes its table: into a new folder of the editor's own that only the user can
 // open, in the journals' folder (so the journal keeps the decoded table by a rename) or, when no
 // journals are kept, in the system's temporary folder; never beside the user's file, whose folder
-// stays exactly as it was.
+// stays exactly as it was. And what a load refuses before the codec tool runs: a source that is
+// a folder, a pipe or a device.
 #include "CodecFixture.h"
 #include "FolderSnapshot.h"
 #include "RecoveryFolder.h"
@@ -198,5 +199,57 @@ TEST_F(LoadDecodes, IntoThePrivateTemporaryFolderWithoutJournals)
         EXPECT_TRUE(StartsWith(folder, system.Path() + "/skilleditor-")) << folder;
         EXPECT_EQ(Note(NotePath("mode")), "700");
         EXPECT_TRUE(foldersnapshot::Take(system.Path()).empty()) << "the temporary folder holds something after";
+    }
+}
+
+// A source that is a pipe, a folder or a device is refused with the words every input's
+// refusal has, before anything is made or run: by the Load button, by files given on the
+// command line or dropped (OpenFiles), and as the skill names file. Before, a pipe was handed
+// to the codec tool, which waited for a writer.
+TEST_F(LoadDecodes, ASourceThatIsNoPlainFileNeverReachesTheTool)
+{
+    Start("touch '" + notes.File("ran") + "'; exit 1");
+    struct Kind {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    };
+    const Kind kinds[] = {
+        {"a pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "It is not a plain file but a device, a pipe or a socket"},
+        {"a folder", [](const std::string& p) { fs::create_directory(p); }, "It is not a plain file but a folder"},
+        {"a link to a device", [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
+         "It is not a plain file but a device, a pipe or a socket"},
+    };
+    struct Route {
+        const char* name;
+        std::function<void(LoadDecodes&, const std::string&)> open;
+    };
+    const Route routes[] = {
+        {"Load", [](LoadDecodes& t, const std::string& p) { t.Load(p); }},
+        {"opened or dropped",
+         [](LoadDecodes& t, const std::string& p) {
+             if (t.w->form->StringGrid1->Model().Modified())
+                 t.w->dialogs.presses.push_back(ScriptedDialogs::Press::Discard);
+             t.w->form->OpenFiles({Q(p)});
+         }},
+        {"skill names from a file", [](LoadDecodes& t, const std::string& p) { t.w->form->LoadSkillNamesFile(Q(p)); }},
+    };
+    for (const Kind& kind : kinds) {
+        for (const Route& route : routes) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + route.name);
+            testfiles::TempDir folder;
+            const std::string path = folder.File("SkillName-e.dat");
+            kind.make(path);
+            const foldersnapshot::Snapshot before = foldersnapshot::Take(folder.Path());
+            w->dialogs.errors.clear();
+            route.open(*this, path);
+            EXPECT_EQ(w->dialogs.errors,
+                      QStringList{QString::fromLatin1(ApplicationTitle) + QLatin1Char('|') +
+                                  Q("Cannot open file \"" + path + "\". " + kind.reason + ".")});
+            EXPECT_FALSE(testfiles::Exists(notes.File("ran"))) << "the codec tool ran";
+            EXPECT_EQ(GridText(), "unsaved work");
+            EXPECT_EQ(foldersnapshot::Take(folder.Path()), before);
+        }
     }
 }

@@ -128,11 +128,16 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 // where a load's journal keeps the decoded table by a rename), or in the system's temporary
 // folder when there is none or it cannot take one; never beside the user's file, so a file in a
 // folder the user cannot write loads as well. Whatever ends the load, the folder goes with what
-// is in it (a tool stopped midway leaves its own temporary file there too).
+// is in it (a tool stopped midway leaves its own temporary file there too). What the source
+// names is looked at first: a folder, a pipe or a device is refused before anything is made or
+// run, as every other input is.
 class DecodedFile {
 public:
     DecodedFile(const QString& source, const std::string& in)
     {
+        const std::string path = codec::LocalPath(source);
+        const std::string notPlain = files::NotPlainFileReasonOf(path);
+        if (!notPlain.empty()) throw files::FileError(files::OpenErrorText(path, notPlain));
         if (!in.empty()) {
             try {
                 folder_.emplace("decoding-", in);
