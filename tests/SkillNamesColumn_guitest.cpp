@@ -16,6 +16,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -289,15 +291,34 @@ TEST_F(SkillNamesFile, NamesReadFromAFileAreShownRememberedAndGiveWayToThePage)
     EXPECT_EQ(NamesShown(*h.StringGrid2), QStringList{QStringLiteral("From file I")});
 }
 
-TEST_F(SkillNamesFile, ARememberedFileThatIsGoneIsSaidInTheStatusBar)
+// A remembered file that is gone, or is no plain file, is said in the status bar for what it
+// is (a pipe or a folder was said to be not there), and nothing is read.
+TEST_F(SkillNamesFile, ARememberedFileThatIsGoneOrNoPlainFileIsSaidInTheStatusBar)
 {
-    testfiles::TempDir app;
-    std::ofstream(app.File("Options.ini")) << "[SkillNames]\nfile=" << File("gone%20away.dat") << "\n";
-    WindowOfItsOwn own(app);
-    EXPECT_EQ(own.f.SkillNames().File(), Q(File("gone away.dat")));
-    own.f.LoadRememberedSkillNames();
-    EXPECT_TRUE(own.w.dialogs.errors.isEmpty());
-    EXPECT_EQ(own.f.StatusText(), QStringLiteral("The skill names file %1 is not there: no names are shown beside the ids.")
-                                      .arg(Q(File("gone away.dat"))));
-    EXPECT_EQ(own.f.SkillNames().ShownSource(), WindowSkillNames::Source::None);
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"gone", [](const std::string&) {}, "The skill names file %1 is not there: no names are shown beside the ids."},
+        {"a pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "The skill names file %1 cannot be read. It is not a plain file but a device, a pipe or a socket: no names "
+         "are shown beside the ids."},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+         "The skill names file %1 cannot be read. It is not a plain file but a folder: no names are shown beside the "
+         "ids."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testfiles::TempDir app, folder;
+        c.make(folder.File("gone away.dat"));
+        std::ofstream(app.File("Options.ini")) << "[SkillNames]\nfile=" << folder.File("gone%20away.dat") << "\n";
+        WindowOfItsOwn own(app);
+        EXPECT_EQ(own.f.SkillNames().File(), Q(folder.File("gone away.dat")));
+        own.f.LoadRememberedSkillNames();
+        EXPECT_TRUE(own.w.dialogs.errors.isEmpty()) << own.w.dialogs.errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(own.f.StatusText(), QString::fromLatin1(c.status).arg(Q(folder.File("gone away.dat"))));
+        EXPECT_EQ(own.f.SkillNames().ShownSource(), WindowSkillNames::Source::None);
+    }
 }

@@ -426,6 +426,13 @@ void TMainForm::LoadRememberedSkillNames()
 {
     const QString file = skillNames_->File();
     if (file.isEmpty()) return;
+    // Said in the status bar, not in an error box: nothing was asked for at this start.
+    const std::string notPlain = files::NotPlainFileReasonOf(codec::LocalPath(file));
+    if (!notPlain.empty()) {
+        SetStatus(QStringLiteral("The skill names file %1 cannot be read. %2: no names are shown beside the ids.")
+                      .arg(file, QString::fromStdString(notPlain)));
+        return;
+    }
     if (!QFileInfo(file).isFile()) {
         SetStatus(QStringLiteral("The skill names file %1 is not there: no names are shown beside the ids.").arg(file));
         return;
