@@ -128,6 +128,30 @@ void CommitOutput(files::FileReplacement& replacement)
     Writing([&] { replacement.Commit(); });
 }
 
+// An encoded table decoded by the codec tool into a folder of its own that only this user can
+// open, made for the run in the system's temporary folder and removed with what is in it (a tool
+// stopped midway leaves its own temporary file there too): nothing is written beside the input
+// or the output, so an input in a folder the user cannot write is read all the same, and no one
+// else sees the table or can take the names it needs.
+class DecodedTable {
+public:
+    DecodedTable(const std::string& in, cli::ProgressBar& progress)
+        : folder_(Writing([] { return files::PrivateFolder("skilltable-"); })),
+          file_(Writing([&] {
+              return files::TemporaryFile(folder_.Path() + "/" + TemporaryNameBeside(FileNameOf(in), ".tmp"));
+          }))
+    {
+        file_.Close();
+        RunCodec(codec::DecodeArguments(codec::FromLocalPath(in), codec::FromLocalPath(file_.Path())), file_.Path(),
+                 progress, "Decoding");
+    }
+    const std::string& Path() const { return file_.Path(); }
+
+private:
+    files::PrivateFolder folder_;
+    files::TemporaryFile file_;  // goes before its folder
+};
+
 // Turns the errors of reading a table or a sheet into their exit status.
 template <class Step>
 auto Reading(Step step) -> decltype(step())
@@ -155,15 +179,11 @@ void Export(const Options& o, cli::ProgressBar& progress)
     });
     std::unique_ptr<files::MappedFile> file;
     std::string name = in;
-    // The decoded table goes to a file of ours beside the output, removed whatever ends the run.
-    std::optional<files::TemporaryFile> decoded;
+    std::optional<DecodedTable> decoded;
     if (o.plain) {
         file = LoadInput(in);
     } else {
-        Writing([&] { decoded.emplace(TemporaryNameBeside(out, ".tmp")); });
-        decoded->Close();
-        RunCodec(codec::DecodeArguments(codec::FromLocalPath(in), codec::FromLocalPath(decoded->Path())),
-                 decoded->Path(), progress, "Decoding");
+        decoded.emplace(in, progress);
         file = LoadInput(decoded->Path());
         name = decoded->Path();
     }
@@ -240,16 +260,7 @@ void Check(const Options& o, cli::ProgressBar& progress)
             count = Reading([&] { return doc->ReadPlainFile(file, &progress).Count(); });
         } else {
             CheckReadable(file);
-            // Decoded into a folder of its own that only this user can open, made for the run
-            // and removed with what is in it: checking writes nothing beside the file, and no one
-            // else sees the table or can take the names it needs.
-            const files::PrivateFolder folder = Writing([] { return files::PrivateFolder("skilltable-"); });
-            files::TemporaryFile decoded = Writing([&] {
-                return files::TemporaryFile(folder.Path() + "/" + TemporaryNameBeside(FileNameOf(file), ".tmp"));
-            });
-            decoded.Close();
-            RunCodec(codec::DecodeArguments(codec::FromLocalPath(file), codec::FromLocalPath(decoded.Path())),
-                     decoded.Path(), progress, "Decoding");
+            const DecodedTable decoded(file, progress);
             progress.Stage("Checking");
             count = Reading([&] { return doc->ReadPlainFile(decoded.Path(), &progress).Count(); });
         }

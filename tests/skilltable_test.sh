@@ -228,9 +228,10 @@ rm -f SkillName-e.dat SkillSoundGrp.csv
 only_files plain.dat SkillGrp.dat SkillGrp.csv SkillGrp.tsv SkillGrpNumber.csv SkillGrpKept.dat out.txt err.txt
 
 # The files made while the tool works are private from the start (what another local user would
-# see while the codec tool runs): the decoded and the plain table 0600, the staging folder
-# 0700. A check decodes into a folder of its own, which names taken in the temporary folder do
-# not stop and which goes afterwards.
+# see while the codec tool runs): the decoded and the plain table 0600, the folders they lie in
+# 0700. A check and an export decode into a folder of their own in the temporary folder, which
+# names taken there do not stop and which goes afterwards; nothing is made beside the input, not
+# even for a moment (its folder's listing while the tool runs, and its time after, are as before).
 mkdir private && cp "$tool" private/
 cat >private/l2encdec.exe <<STANDIN
 #!/bin/sh
@@ -238,6 +239,7 @@ if [ "\$1" = -d ]; then
     stat -c '%a decoded' "\$3" >>"$work/modes"
     stat -c '%a decoded folder' "\$(dirname "\$3")" >>"$work/modes"
     dirname "\$3" >"$work/decoded-folder"
+    ls -A "\$(dirname "\$2")" >"$work/beside-input"
 else
     stat -c '%a plain' "\$3" >>"$work/modes"
     stat -c '%a staging folder' "\$(dirname "\$4")" >>"$work/modes"
@@ -246,18 +248,50 @@ exec "$bin/l2encdec.exe" "\$@"
 STANDIN
 chmod 755 private/l2encdec.exe
 mkdir shared && for n in "" $(seq 1 999); do : >"shared/SkillGrp${n:+.$n}.tmp"; done
-(umask 022 && expect 0 "" -- env TMPDIR="$work/grp/shared" private/skilltable check SkillGrp.dat)
-grep -qx "SkillGrp.dat: 300 records" out.txt || fail "check beside names taken in the temporary folder: $(cat err.txt)"
-grep -qx "600 decoded" "$work/modes" || fail "the decoded copy of a check is not 0600: $(cat "$work/modes")"
-grep -qx "700 decoded folder" "$work/modes" || fail "a check decodes into a folder others can open: $(cat "$work/modes")"
-[ -e "$(cat "$work/decoded-folder")" ] && fail "the folder of a check's decoded copy was left"
-[ "$(ls -A shared | wc -l)" -eq 1000 ] || fail "a check left something in the temporary folder"
+mkdir input && cp SkillGrp.dat input/
+input_state() { ls -lA --time-style=full-iso input && stat -c '%y' input; }
+before=$(input_state)
+for args in "check input/SkillGrp.dat" "export input/SkillGrp.dat SkillGrp2.csv"; do
+    rm -f "$work/modes" "$work/decoded-folder" "$work/beside-input"
+    # shellcheck disable=SC2086
+    (umask 022 && expect 0 "" -- env TMPDIR="$work/grp/shared" private/skilltable $args)
+    [ "${args%% *}" != check ] || grep -qx "input/SkillGrp.dat: 300 records" out.txt ||
+        fail "check beside names taken in the temporary folder: $(cat err.txt)"
+    grep -qx "600 decoded" "$work/modes" || fail "$args: the decoded copy is not 0600: $(cat "$work/modes")"
+    grep -qx "700 decoded folder" "$work/modes" || fail "$args: decoded into a folder others can open: $(cat "$work/modes")"
+    case "$(cat "$work/decoded-folder")" in
+    "$work/grp/shared/skilltable-"*) ;;
+    *) fail "$args: decoded into $(cat "$work/decoded-folder"), not a folder of its own in the temporary folder" ;;
+    esac
+    [ -e "$(cat "$work/decoded-folder")" ] && fail "$args: the folder of the decoded copy was left"
+    [ "$(ls -A shared | wc -l)" -eq 1000 ] || fail "$args: left something in the temporary folder"
+    [ "$(cat "$work/beside-input")" = "SkillGrp.dat" ] ||
+        fail "$args: made something beside its input: $(cat "$work/beside-input" | tr '\n' ' ')"
+    [ "$(input_state)" = "$before" ] || fail "$args: changed the folder of its input"
+done
+cmp -s SkillGrp.csv SkillGrp2.csv || fail "the export through the watching tool differs"
 rm -rf shared "$work/modes"
-(umask 022 && expect 0 "" -- private/skilltable export SkillGrp.dat SkillGrp2.csv)
 (umask 022 && expect 0 "" -- private/skilltable import SkillGrp2.csv SkillGrp2.dat)
-[ "$(sort "$work/modes" | tr '\n' ,)" = "600 decoded,600 plain,700 staging folder,755 decoded folder," ] ||
-    fail "the files of an export and an import are not private: $(cat "$work/modes")"
-rm -rf private "$work/modes" "$work/decoded-folder" SkillGrp2.csv SkillGrp2.dat
+[ "$(sort "$work/modes" | tr '\n' ,)" = "600 plain,700 staging folder," ] ||
+    fail "the files of an import are not private: $(cat "$work/modes")"
+rm -rf private input "$work/modes" "$work/decoded-folder" "$work/beside-input" SkillGrp2.csv SkillGrp2.dat
+
+# An input on a read-only file system (which stops root too, unlike a folder's permissions) is
+# checked and exported.
+mkdir ro
+trap 'umount -l "$work/grp/ro" 2>/dev/null; rm -rf "$work"' EXIT
+if mount -t tmpfs -o size=4m,mode=0755 tmpfs ro 2>/dev/null; then
+    cp SkillGrp.dat ro/ && mount -o remount,ro ro || fail "the tmpfs could not be made read-only"
+    expect 0 "" -- "$tool" check ro/SkillGrp.dat
+    grep -qx "ro/SkillGrp.dat: 300 records" out.txt || fail "check on a read-only file system: $(cat err.txt)"
+    expect 0 "" -- "$tool" export ro/SkillGrp.dat SkillGrpRo.csv
+    cmp -s SkillGrp.csv SkillGrpRo.csv || fail "an export from a read-only file system differs"
+    umount ro || fail "the read-only tmpfs could not be unmounted"
+    rm -f SkillGrpRo.csv
+else
+    echo "skipped: an input on a read-only file system (a tmpfs cannot be mounted here; mounting needs root)" >&2
+fi
+rmdir ro
 
 # A signal while the codec tool runs (an export's decode, an import's encode, a check): the tool
 # is stopped, what the run made is removed, the output stays as it was, and the program ends by
