@@ -2,6 +2,7 @@
 
 #include "SkillEditorVersion.h"
 
+#include "PrintableText.h"
 #include "RecoveryFolder.h"
 #include "RecoveryList.h"
 
@@ -55,9 +56,10 @@ std::string RecoveryListing(const std::string& folder)
 {
     if (folder.empty()) return "No folder for journals: neither XDG_STATE_HOME nor HOME is set.\n";
     const std::vector<journal::FoundJournal> found = journal::FindJournals(folder);
-    if (found.empty()) return "No journals of unsaved changes in " + folder + ".\n";
+    // The lines name paths and hold what the journals say: their control characters escaped.
+    if (found.empty()) return "No journals of unsaved changes in " + celltext::PrintableText(folder) + ".\n";
     std::string text;
-    for (const journal::FoundJournal& f : found) text += journal::DescribeJournal(f) + "\n";
+    for (const journal::FoundJournal& f : found) text += celltext::PrintableText(journal::DescribeJournal(f)) + "\n";
     return text;
 }
 
@@ -103,6 +105,16 @@ CommandLine ParseCommandLine(const QCoreApplication& app)
 {
     SetApplicationNames();
     Parser p;
+#ifndef _WIN32
+    // The error names the option given: printed with its control characters escaped (Windows
+    // shows it in a message box, through process()).
+    if (!p.parser.parse(app.arguments())) {
+        const std::string error = p.parser.errorText().toLocal8Bit().toStdString();
+        std::fprintf(stderr, "%s: %s\n", QCoreApplication::applicationName().toLocal8Bit().constData(),
+                     celltext::PrintableText(error).c_str());
+        std::exit(EXIT_FAILURE);
+    }
+#endif
     p.parser.process(app);
     CommandLine line;
     line.files = p.parser.positionalArguments();

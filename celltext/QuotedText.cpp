@@ -1,5 +1,7 @@
 #include "QuotedText.h"
 
+#include "PrintableText.h"
+
 namespace celltext {
 
 namespace {
@@ -21,7 +23,7 @@ std::string QuotedText(std::string_view text, char quote)
         ++characters;
     }
     std::string out(1, quote);
-    out.append(text.data(), cut);
+    out += PrintableText(text.substr(0, cut));
     if (cut == text.size()) return out + quote;
     for (std::size_t i = cut; i < text.size(); ++i) characters += ContinuesCharacter(text[i]) ? 0 : 1;
     return out + "..." + quote + " (" + std::to_string(characters) + " characters)";

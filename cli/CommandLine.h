@@ -23,10 +23,13 @@ enum ExitCode {
     kCellsChanged = 8,      // check-sheet: cells a spreadsheet changed were listed
 };
 
-// Ends a command with an exit status and the message for standard error.
+// Ends a command with an exit status and the message for standard error, printed with its
+// control characters escaped (celltext::PrintableText): it names files and quotes cells.
 struct Failure {
     int code;
     std::string message;
+    // Whether its line breaks are meant (the codec tool's details, a line each), and kept.
+    bool lines = false;
 };
 
 // The text of --help.

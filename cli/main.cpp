@@ -9,6 +9,7 @@
 #include "FileReplacement.h"
 #include "LocalPath.h"
 #include "MappedFile.h"
+#include "PrintableText.h"
 #include "ProgressBar.h"
 #include "QuotedText.h"
 #include "SheetCheck.h"
@@ -116,7 +117,8 @@ void RunCodec(const QStringList& arguments, const std::string& output, cli::Prog
         codec::RunCodecInto(folders.CodecToolPaths(), arguments, codec::FromLocalPath(output), nullptr);
     tick.stop();
     if (r.status == codec::ExecResult::Aborted) throw Stopped{};
-    if (!r.Ok()) throw Failure{kCodecFailed, (r.message + QLatin1Char('\n') + r.details).toLocal8Bit().toStdString()};
+    if (!r.Ok())
+        throw Failure{kCodecFailed, (r.message + QLatin1Char('\n') + r.details).toLocal8Bit().toStdString(), true};
 }
 
 // Replaces the output with the complete new version: the command's last step. A stop signal that
@@ -267,7 +269,7 @@ void Check(const Options& o, cli::ProgressBar& progress)
     }
     progress.Clear();
     ThrowIfStopped();
-    std::printf("%s: %lld records\n", file.c_str(), static_cast<long long>(count));
+    std::printf("%s: %lld records\n", celltext::PrintableText(file).c_str(), static_cast<long long>(count));
 }
 
 // Lists the cells of the edited sheet that a spreadsheet changed from the original (rows by
@@ -290,9 +292,10 @@ int CheckSheet(const Options& o, cli::ProgressBar& progress)
             [&](std::int64_t row, int, std::string_view column, std::string_view before, std::string_view after,
                 sheets::SheetChange change) {
                 progress.Clear();
-                std::printf("row %lld, column %.*s: %s became %s (%s)\n", static_cast<long long>(row),
-                            static_cast<int>(column.size()), column.data(), celltext::QuotedText(before).c_str(),
-                            celltext::QuotedText(after).c_str(), sheets::SheetChangeText(change));
+                std::printf("row %lld, column %s: %s became %s (%s)\n", static_cast<long long>(row),
+                            celltext::PrintableText(column).c_str(),
+                            celltext::QuotedText(before).c_str(), celltext::QuotedText(after).c_str(),
+                            sheets::SheetChangeText(change));
             },
             [&](std::size_t bytesRead) {
                 ThrowIfStopped();
@@ -305,8 +308,8 @@ int CheckSheet(const Options& o, cli::ProgressBar& progress)
         const bool more = result.editedRows > result.originalRows;
         const std::int64_t apart = more ? result.editedRows - result.originalRows : result.originalRows - result.editedRows;
         std::printf("\"%s\" has %lld %s %s than \"%s\" (%lld and %lld): only the %lld rows both have are compared.\n",
-                    editedPath.c_str(), static_cast<long long>(apart), apart == 1 ? "row" : "rows",
-                    more ? "more" : "fewer", originalPath.c_str(), static_cast<long long>(result.editedRows),
+                    celltext::PrintableText(editedPath).c_str(), static_cast<long long>(apart),
+                    apart == 1 ? "row" : "rows", more ? "more" : "fewer", celltext::PrintableText(originalPath).c_str(), static_cast<long long>(result.editedRows),
                     static_cast<long long>(result.originalRows), static_cast<long long>(compared));
     }
     const std::string rows = std::to_string(compared) + (compared == 1 ? " row" : " rows");
@@ -380,7 +383,8 @@ int Run(const std::vector<std::string>& args)
         codec::EndBySignal(codec::StopSignal());
     } catch (const Failure& f) {
         progress.Clear();
-        std::fprintf(stderr, "skilltable: %s\n", f.message.c_str());
+        const std::string message = f.lines ? celltext::PrintableLines(f.message) : celltext::PrintableText(f.message);
+        std::fprintf(stderr, "skilltable: %s\n", message.c_str());
         if (f.code == kUsageError) std::fputs("Try \"skilltable --help\".\n", stderr);
         return f.code;
     } catch (const std::bad_alloc&) {
@@ -388,7 +392,7 @@ int Run(const std::vector<std::string>& args)
         return NotEnoughMemory();
     } catch (const std::exception& e) {
         progress.Clear();
-        std::fprintf(stderr, "skilltable: %s\n", e.what());
+        std::fprintf(stderr, "skilltable: %s\n", celltext::PrintableText(e.what()).c_str());
         return kInternalError;
     }
 }

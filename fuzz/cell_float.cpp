@@ -40,9 +40,9 @@ Answer Convert(const std::string& text, char sep)
     } catch (const ConversionError& e) {
         const std::string message = e.what();
         if (message == "Floating point overflow") return {Outcome::Overflow};
-        // what() is a C string: a text holding a zero byte shows up to that byte.
+        // The message quotes the text with its control characters escaped, a zero byte included.
         const std::string invalid = celltext::QuotedText(text, '\'') + " is not a valid floating point value";
-        FUZZ_CHECK(message == invalid.c_str());
+        FUZZ_CHECK(message == invalid);
         return {Outcome::Invalid};
     }
 }

@@ -73,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::int32_t thrown = StrToInt(text);
         FUZZ_CHECK(ok && thrown == value);
     } catch (const ConversionError& e) {
-        // what() is a C string: a text holding a zero byte shows up to that byte.
+        // The message quotes the text with its control characters escaped, a zero byte included.
         const std::string message = celltext::QuotedText(text, '\'') + " is not a valid integer value";
-        FUZZ_CHECK(!ok && std::string(e.what()) == message.c_str());
+        FUZZ_CHECK(!ok && std::string(e.what()) == message);
     }
 
     if (ok) {

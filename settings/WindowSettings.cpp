@@ -3,6 +3,7 @@
 #include "CellText.h"
 #include "FileReplacement.h"
 #include "LocalPath.h"
+#include "PrintableText.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -125,7 +126,8 @@ void ReadWindowSettings(const QString& folder, WindowSizes& sizes)
         text = file.size() > kMaxFileSize ? QByteArray() : file.read(kMaxFileSize + 1);
         if (file.size() > kMaxFileSize || text.size() > kMaxFileSize) {
             text.clear();
-            std::cerr << "The window settings file " << file.fileName().toLocal8Bit().constData()
+            std::cerr << "The window settings file "
+                      << celltext::PrintableText(file.fileName().toLocal8Bit().toStdString())
                       << " is larger than 1 MB: it is not read, and the window has its default sizes." << std::endl;
         }
     }
@@ -176,7 +178,7 @@ void WriteWindowSettings(const QString& folder, const WindowSizes& sizes)
         files::ReplaceFileContents(codec::LocalPath(path), text.data(), text.size());
     } catch (const std::exception& e) {
         // The window closes all the same; the reason goes to standard error only.
-        std::cerr << "Cannot write the window settings file " << path.toLocal8Bit().constData() << ": " << e.what()
-                  << std::endl;
+        std::cerr << "Cannot write the window settings file "
+                  << celltext::PrintableText(path.toLocal8Bit().toStdString() + ": " + e.what()) << std::endl;
     }
 }

@@ -1,5 +1,6 @@
 // Cell text conversions: integers, float cell texts and the float conversion back.
 #include "CellText.h"
+#include "PrintableText.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,7 @@ TEST(StrToIntTest, RejectsEverythingElseWithMessage)
         EXPECT_FALSE(celltext::TryStrToInt(text, value)) << '"' << text << '"';
         EXPECT_EQ(value, 12345) << '"' << text << '"';
         EXPECT_EQ(MessageOf([&] { celltext::StrToInt(text); }),
-                  std::string("'") + text + "' is not a valid integer value")
+                  std::string("'") + celltext::PrintableText(text) + "' is not a valid integer value")
             << '"' << text << '"';
     }
     EXPECT_EQ(MessageOf([] { celltext::StrToInt("abc"); }), "'abc' is not a valid integer value");
@@ -339,7 +340,7 @@ TEST(StrToFloatTest, ConvertsTable)
             break;
         case Outcome::Invalid:
             EXPECT_EQ(MessageOf([&] { celltext::StrToFloat(c.text, c.sep); }),
-                      "'" + c.text + "' is not a valid floating point value")
+                      "'" + celltext::PrintableText(c.text) + "' is not a valid floating point value")
                 << where;
             break;
         }

@@ -28,6 +28,10 @@ TEST(QuotedText, QuotesShortTextsWholeAndLongOnesByTheirBeginning)
         {"sixty-one characters", sixty + "b", '"', "\"" + sixty + "...\" (61 characters)"},
         {"characters, not bytes, counted and never cut", accented, '\'',
          "'" + accented.substr(0, 120) + "...' (61 characters)"},
+        {"control characters escaped, a zero byte too", std::string("id\x1B[31m\0\a", 9), '"',
+         "\"id\\e[31m\\0\\x07\""},
+        {"escaped after the cut", std::string(59, 'a') + "\n\n", '"',
+         "\"" + std::string(59, 'a') + "\\n...\" (61 characters)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

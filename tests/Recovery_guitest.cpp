@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <unistd.h>
@@ -168,6 +169,28 @@ TEST_F(RecoveryTest, TheChangesOfAnEditorThatEndedComeBackWithTheirHistory)
     // Its journal (a new one, in place of the old) went with the clean end; the first window's
     // journal went with the recovery.
     EXPECT_EQ(Kept(), QStringList{});
+}
+
+// skilleditor --recover prints what a journal says (its table, the file it names) with its
+// control characters escaped: a journal another program wrote cannot drive the terminal.
+TEST_F(RecoveryTest, TheListingShowsAJournalsTextsEscaped)
+{
+    {
+        Windows first{Q(testfiles::BuiltProgram(""))};
+        LoadAndChange(first);
+    }
+    EndWriters();
+    RewriteHeaders([](journal::JournalHeader& h) {
+        h.tableKind = "SkillName-e.dat\x1B[2J";
+        h.sourcePath = "/srv/client\nnext line\x1B]0;PWNED\a/SkillName-e.dat";
+    });
+    const std::string listed = RecoveryListing(Recovery());
+    EXPECT_NE(listed.find(": SkillName-e.dat\\e[2J, "), std::string::npos) << listed;
+    EXPECT_NE(listed.find(", loaded from /srv/client\\nnext line\\e]0;PWNED\\x07/SkillName-e.dat, editor "),
+              std::string::npos)
+        << listed;
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 1) << listed;  // one journal, one line
+    for (const char c : listed) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\n') << listed;
 }
 
 TEST_F(RecoveryTest, ASourceChangedSinceIsRecoveredFromWhatTheJournalKept)

@@ -107,6 +107,36 @@ expect 4 "SkillGrpBack.csv: Line 2 (row 1) is short" -- "$tool" check-sheet Skil
 expect 2 "\"check-sheet\" takes two files, 1 given" -- "$tool" check-sheet SkillGrpSent.csv
 rm -f SkillGrpSent.csv SkillGrpBack.csv
 
+# Texts from outside reach the terminal with their control characters escaped: a header cell
+# and a file name in check's words, a cell in check-sheet's, the codec tool's error output in an
+# error (its lines kept); a NUL byte does not cut a text.
+no_controls() { # FILE WHAT: the file holds no control character but its line ends
+    LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$1" && fail "$2 printed a control character raw: $(od -c "$1" | head -5)"
+}
+esc=$'\e' bel=$'\a'
+printf '%s\r\n' "id${esc}[31mRED${bel}${header#skill_id}" >SkillGrpEscape.csv
+expect 4 'id\e[31mRED\x07' -- "$tool" check SkillGrpEscape.csv
+no_controls err.txt "check of a header cell"
+printf '%s\r\n1,1,0,0,0,0,0,1.5,0,=1+1%s[2J%s]0;PWNED%s,b,c,d,0,0,0,0,0,0\r\n' "$header" "$esc" "$esc" "$bel" \
+    >SkillGrpSent.csv
+printf '%s\r\n1,1,0,0,0,0,0,1.5,0,2,b,c,d,0,0,0,0,0,0\r\n' "$header" >SkillGrpBack.csv
+expect 8 "" -- "$tool" check-sheet SkillGrpSent.csv SkillGrpBack.csv
+grep -qxF 'row 1, column ani_char: "=1+1\e[2J\e]0;PWNED\x07" became "2" (formula evaluated)' out.txt ||
+    fail "check-sheet listed the formula as: $(cat -v out.txt)"
+no_controls out.txt "check-sheet"
+cp SkillGrp.csv $'SkillGrp\nnext\e[2J.csv'
+expect 0 "" -- "$tool" check $'SkillGrp\nnext\e[2J.csv'
+[ "$(cat out.txt)" = 'SkillGrp\nnext\e[2J.csv: 300 records' ] || fail "check named the file as: $(cat -v out.txt)"
+{ printf 'skill\0id\a'; printf '%s\r\n' "${header#skill_id}"; } >SkillGrpNul.csv
+expect 4 'found "skill\0id\x07"' -- "$tool" --table grp import SkillGrpNul.csv SkillGrpNul.dat
+mkdir noisy && cp "$tool" noisy/
+printf '#!/bin/sh\nprintf "line one\\033[2J\\nline two\\a\\n" >&2\nexit 1\n' >noisy/l2encdec.exe
+chmod 755 noisy/l2encdec.exe
+expect 6 'line one\e[2J' -- noisy/skilltable export SkillGrp.dat SkillGrpNoisy.csv
+grep -qx 'line two\\x07' err.txt || fail "the codec tool's lines were not kept: $(cat -v err.txt)"
+no_controls err.txt "the codec tool's error output"
+rm -rf noisy SkillGrpEscape.csv SkillGrpSent.csv SkillGrpBack.csv SkillGrpNul.csv $'SkillGrp\nnext\e[2J.csv'
+
 # 2: usage.
 expect 2 "No command given" -- "$tool"
 expect 2 "Unknown command \"convert\"" -- "$tool" convert a b
