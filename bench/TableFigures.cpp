@@ -82,6 +82,16 @@ public:
         return FindReplaceAction::Close;
     }
     RecoverAnswer RecoverChanges(QWidget*, const QString&) override { return RecoverAnswer::Later; }
+    // A progress window that shows nothing and is never cancelled.
+    class NoProgress : public ProgressWindow {
+    public:
+        void Show(std::int64_t, std::int64_t) override {}
+        bool Cancelled() const override { return false; }
+    };
+    std::unique_ptr<ProgressWindow> OpenProgress(QWidget*, const QString&) override
+    {
+        return std::make_unique<NoProgress>();
+    }
 };
 
 QString Bin(const QString& name) { return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name; }

@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include "ApplicationTitle.h"
 #include "FindReplaceDialog.h"
 
 #include <QDialog>
@@ -7,7 +8,10 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -143,4 +147,38 @@ Dialogs::RecoverAnswer QtDialogs::RecoverChanges(QWidget* parent, const QString&
     if (box.clickedButton() == recover) return RecoverAnswer::Recover;
     if (box.clickedButton() == discard) return RecoverAnswer::Discard;
     return RecoverAnswer::Later;  // Later, Escape, or the box closed by its title bar
+}
+
+namespace {
+
+// The desktop's progress window: a progress dialog, modal to the window, shown at once.
+class QtProgressWindow : public Dialogs::ProgressWindow {
+public:
+    static constexpr int kSteps = 1000;
+
+    QtProgressWindow(QWidget* parent, const QString& text) : dialog_(text, QStringLiteral("Cancel"), 0, kSteps, parent)
+    {
+        dialog_.setWindowTitle(QString::fromUtf8(ApplicationTitle));
+        dialog_.setWindowModality(Qt::WindowModal);
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+        dialog_.setMinimumDuration(0);
+        dialog_.show();
+    }
+    void Show(std::int64_t done, std::int64_t total) override
+    {
+        const int value = total > 0 ? static_cast<int>(std::min<std::int64_t>(done, total) * kSteps / total) : 0;
+        if (value != dialog_.value()) dialog_.setValue(value);
+    }
+    bool Cancelled() const override { return dialog_.wasCanceled() || !dialog_.isVisible(); }
+
+private:
+    QProgressDialog dialog_;
+};
+
+}  // namespace
+
+std::unique_ptr<Dialogs::ProgressWindow> QtDialogs::OpenProgress(QWidget* parent, const QString& text)
+{
+    return std::make_unique<QtProgressWindow>(parent, text);
 }

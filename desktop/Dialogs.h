@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <memory>
+
 class QDialog;
 class QWidget;
 
@@ -52,6 +55,20 @@ public:
     static constexpr RecoverAnswer RecoverChangesEscape = RecoverAnswer::Later;
     // Question box "Recover" with Recover (the default), Discard and Later (also Escape).
     virtual RecoverAnswer RecoverChanges(QWidget* parent, const QString& message) = 0;
+
+    // ---- The progress window of a long command (see CommandProgress.h)
+    // A window, modal to its parent while it lives, telling how far a command is ("Filtering
+    // rows...", a bar), with Cancel (also Escape).
+    class ProgressWindow {
+    public:
+        virtual ~ProgressWindow() = default;
+        // Shows done of total.
+        virtual void Show(std::int64_t done, std::int64_t total) = 0;
+        // Whether Cancel was pressed or the window closed.
+        virtual bool Cancelled() const = 0;
+    };
+    // Opens the progress window of a command, text its line; it goes when the object does.
+    virtual std::unique_ptr<ProgressWindow> OpenProgress(QWidget* parent, const QString& text) = 0;
 };
 
 // The real dialogs of the desktop.
@@ -69,4 +86,5 @@ public:
     void ShowModal(QDialog& dialog) override;
     FindReplaceAction FindReplace(QWidget* parent, FindReplaceQuery& query, const QString& news) override;
     RecoverAnswer RecoverChanges(QWidget* parent, const QString& message) override;
+    std::unique_ptr<ProgressWindow> OpenProgress(QWidget* parent, const QString& text) override;
 };

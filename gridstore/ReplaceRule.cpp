@@ -13,12 +13,12 @@ PlainCellMatch::PlainCellMatch(std::string find, std::string replacement, bool w
 {
 }
 
-bool PlainCellMatch::Matches(std::string_view cell) const
+bool PlainCellMatch::Matches(std::string_view cell, CommandWork&) const
 {
     return wholeCell_ ? cell == find_ : cell.find(find_) != std::string_view::npos;
 }
 
-bool PlainCellMatch::Replace(std::string_view cell, std::string& out) const
+bool PlainCellMatch::Replace(std::string_view cell, std::string& out, CommandWork&) const
 {
     if (wholeCell_) {
         if (cell != find_) return false;
@@ -75,12 +75,13 @@ private:
 };
 
 // The first column of first..last in row that matches, or -1.
-int FirstMatchIn(RowCells& cells, int row, int first, int last, const CellMatch& match)
+int FirstMatchIn(RowCells& cells, int row, int first, int last, const CellMatch& match, CommandWork& work)
 {
     if (first > last) return -1;
+    work.Advance();
     cells.Read(row);
     for (int c = first; c <= last; ++c)
-        if (match.Matches(cells[c])) return c;
+        if (match.Matches(cells[c], work)) return c;
     return -1;
 }
 
@@ -94,51 +95,57 @@ std::string ReplaceAllName(int cells)
 std::optional<CellPlace> FindNextMatch(const RowStore& store, const CellRect& rect, CellPlace from,
                                        const CellMatch& match)
 {
-    return FindNextMatch(GridRows(store), rect, from, match);
+    CommandWork work;
+    return FindNextMatch(GridRows(store), rect, from, match, work);
 }
 
 std::optional<CellPlace> FindNextMatch(const GridRows& shown, const CellRect& rect, CellPlace from,
-                                       const CellMatch& match)
+                                       const CellMatch& match, CommandWork& work)
 {
     const CellRect cells = DataCellsOf(shown, rect);
     if (cells.Empty()) return std::nullopt;
+    work.AddToTotal(cells.bottom - cells.top + 2);  // every row, and from's row twice
     // A place outside the rectangle starts the search at its first cell, which is then looked at
     // first: as if the search came from the last cell.
     if (!cells.Holds(from)) from = {cells.right, cells.bottom};
     RowCells row(shown, cells.left, cells.right);
     // The rest of from's row, the rows below, the rows above from the top, then from's row up to
     // from itself.
-    if (const int c = FirstMatchIn(row, from.row, from.col + 1, cells.right, match); c >= 0) return CellPlace{c, from.row};
+    if (const int c = FirstMatchIn(row, from.row, from.col + 1, cells.right, match, work); c >= 0)
+        return CellPlace{c, from.row};
     for (int r = from.row + 1; r <= cells.bottom; ++r)
-        if (const int c = FirstMatchIn(row, r, cells.left, cells.right, match); c >= 0) return CellPlace{c, r};
+        if (const int c = FirstMatchIn(row, r, cells.left, cells.right, match, work); c >= 0) return CellPlace{c, r};
     for (int r = cells.top; r < from.row; ++r)
-        if (const int c = FirstMatchIn(row, r, cells.left, cells.right, match); c >= 0) return CellPlace{c, r};
-    if (const int c = FirstMatchIn(row, from.row, cells.left, from.col, match); c >= 0) return CellPlace{c, from.row};
+        if (const int c = FirstMatchIn(row, r, cells.left, cells.right, match, work); c >= 0) return CellPlace{c, r};
+    if (const int c = FirstMatchIn(row, from.row, cells.left, from.col, match, work); c >= 0) return CellPlace{c, from.row};
     return std::nullopt;
 }
 
 ReplacePlan MakeReplaceAll(RowStore& store, const CellRect& rect, const CellMatch& match, const CellRefusal& refusal)
 {
-    return MakeReplaceAll(store, GridRows(store), rect, match, refusal);
+    CommandWork work;
+    return MakeReplaceAll(store, GridRows(store), rect, match, refusal, work);
 }
 
 ReplacePlan MakeReplaceAll(RowStore& store, const GridRows& shown, const CellRect& rect, const CellMatch& match,
-                           const CellRefusal& refusal)
+                           const CellRefusal& refusal, CommandWork& work)
 {
     ReplacePlan plan;
     const CellRect cells = DataCellsOf(shown, rect);
     if (cells.Empty()) return plan;
+    work.AddToTotal(cells.bottom - cells.top + 1);
     RowCells row(shown, cells.left, cells.right);
     // The changed rows as store rows with their new texts; in view order, as the view shows them.
     std::vector<std::pair<int, std::string>> rows;
     std::vector<std::pair<int, std::string>> changed;  // the new texts of one row's cells
     std::string replaced;
     for (int r = cells.top; r <= cells.bottom; ++r) {
+        work.Advance();
         row.Read(r);
         changed.clear();
         for (int c = cells.left; c <= cells.right; ++c) {
             const std::string_view text = row[c];
-            if (!match.Replace(text, replaced) || replaced == text) continue;
+            if (!match.Replace(text, replaced, work) || replaced == text) continue;
             std::string reason = refusal(c, replaced);
             if (!reason.empty()) {
                 ReplacePlan refused;
@@ -164,17 +171,18 @@ ReplacePlan MakeReplaceAll(RowStore& store, const GridRows& shown, const CellRec
 
 ReplacePlan MakeReplaceCell(RowStore& store, CellPlace cell, const CellMatch& match, const CellRefusal& refusal)
 {
-    return MakeReplaceCell(store, GridRows(store), cell, match, refusal);
+    CommandWork work;
+    return MakeReplaceCell(store, GridRows(store), cell, match, refusal, work);
 }
 
 ReplacePlan MakeReplaceCell(RowStore& store, const GridRows& shown, CellPlace cell, const CellMatch& match,
-                            const CellRefusal& refusal)
+                            const CellRefusal& refusal, CommandWork& work)
 {
     ReplacePlan plan;
     if (!DataCellsOf(shown, {cell.col, cell.row, cell.col, cell.row}).Holds(cell)) return plan;
     const std::string text = shown.Cell(cell.col, cell.row);
     std::string replaced;
-    if (!match.Replace(text, replaced) || replaced == text) return plan;
+    if (!match.Replace(text, replaced, work) || replaced == text) return plan;
     plan.reason = refusal(cell.col, replaced);
     if (!plan.reason.empty()) {
         plan.refused = true;

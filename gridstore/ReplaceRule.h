@@ -5,6 +5,7 @@
 // single new text cannot be kept. How a cell is matched is a CellMatch: plain text, byte for
 // byte, is here (PlainCellMatch); the window supplies case folding in every script and regular
 // expressions. Plain C++17, no Qt.
+#include "CommandWork.h"
 #include "RowStore.h"
 #include "ViewOrder.h"
 
@@ -15,15 +16,17 @@
 
 namespace gridstore {
 
-// How a cell's text (UTF-8) is matched, and what it becomes when its matches are replaced.
+// How a cell's text (UTF-8) is matched, and what it becomes when its matches are replaced. A
+// match takes its steps out of the command's budget (work.Steps()) and throws when it is spent;
+// one that takes long tells the command's progress (which may throw to stop it).
 class CellMatch {
 public:
     virtual ~CellMatch() = default;
     // Whether the cell holds a match.
-    virtual bool Matches(std::string_view cell) const = 0;
+    virtual bool Matches(std::string_view cell, CommandWork& work) const = 0;
     // The cell with every match replaced, into out; false when it holds no match (out then
     // holds anything).
-    virtual bool Replace(std::string_view cell, std::string& out) const = 0;
+    virtual bool Replace(std::string_view cell, std::string& out, CommandWork& work) const = 0;
 };
 
 // Plain text compared byte for byte (so with its case). A whole-cell match is a cell that is
@@ -33,8 +36,8 @@ public:
 class PlainCellMatch : public CellMatch {
 public:
     PlainCellMatch(std::string find, std::string replacement, bool wholeCell);
-    bool Matches(std::string_view cell) const override;
-    bool Replace(std::string_view cell, std::string& out) const override;
+    bool Matches(std::string_view cell, CommandWork& work) const override;
+    bool Replace(std::string_view cell, std::string& out, CommandWork& work) const override;
 
 private:
     std::string find_, replacement_;
@@ -64,9 +67,11 @@ CellRect DataCellsOf(const GridRows& shown, const CellRect& rect);
 // None when no cell matches.
 std::optional<CellPlace> FindNextMatch(const RowStore& store, const CellRect& rect, CellPlace from,
                                        const CellMatch& match);
-// The same over the rows a view shows, in its order (rect and the cell found in its grid rows).
+// The same over the rows a view shows, in its order (rect and the cell found in its grid rows),
+// as one command's work: its rows are its progress, its searches take their steps from its
+// budget.
 std::optional<CellPlace> FindNextMatch(const GridRows& shown, const CellRect& rect, CellPlace from,
-                                       const CellMatch& match);
+                                       const CellMatch& match, CommandWork& work);
 
 // Why column col cannot keep a new text (UTF-8), as the message the user reads; empty when it
 // can.
@@ -88,11 +93,13 @@ struct ReplacePlan {
 ReplacePlan MakeReplaceAll(RowStore& store, const CellRect& rect, const CellMatch& match, const CellRefusal& refusal);
 // The same for one cell (a data cell), as a change of its row.
 ReplacePlan MakeReplaceCell(RowStore& store, CellPlace cell, const CellMatch& match, const CellRefusal& refusal);
-// Both over the rows a view shows (rect, the cell and a refused cell in its grid rows): only
-// the rows shown change, and the first refused cell is the first in the view's reading order.
+// Both over the rows a view shows (rect, the cell and a refused cell in its grid rows), as one
+// command's work (see FindNextMatch): only the rows shown change, and the first refused cell is
+// the first in the view's reading order. A command stopped (its budget spent, its progress
+// cancelled) throws, changing nothing.
 ReplacePlan MakeReplaceAll(RowStore& store, const GridRows& shown, const CellRect& rect, const CellMatch& match,
-                           const CellRefusal& refusal);
+                           const CellRefusal& refusal, CommandWork& work);
 ReplacePlan MakeReplaceCell(RowStore& store, const GridRows& shown, CellPlace cell, const CellMatch& match,
-                            const CellRefusal& refusal);
+                            const CellRefusal& refusal, CommandWork& work);
 
 }  // namespace gridstore

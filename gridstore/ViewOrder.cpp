@@ -1,6 +1,7 @@
 #include "ViewOrder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace gridstore {
@@ -15,9 +16,17 @@ int GridRows::GridRowOf(int storeRow) const
 
 namespace {
 
+// The progress units of sorting n rows: reading each key, and about n log2 n comparisons.
+std::int64_t SortUnits(std::size_t n)
+{
+    if (n < 2) return static_cast<std::int64_t>(n);
+    return static_cast<std::int64_t>(n) +
+           static_cast<std::int64_t>(static_cast<double>(n) * std::ceil(std::log2(static_cast<double>(n))));
+}
+
 // The shown rows sorted by a number column: numbers by value, then the cells that are no number
 // by their folded texts; equal keys in file order (the rows come in file order).
-void SortByNumbers(const RowStore& store, const ViewRule& rule, ViewOrder::Rows& rows)
+void SortByNumbers(const RowStore& store, const ViewRule& rule, ViewOrder::Rows& rows, CommandWork& work)
 {
     struct Key {
         double value;     // the number, or for a cell that is no number its index in texts
@@ -29,6 +38,7 @@ void SortByNumbers(const RowStore& store, const ViewRule& rule, ViewOrder::Rows&
     std::vector<std::string> texts;
     std::string cell;
     for (const std::int32_t row : rows) {
+        work.Advance();
         cell = store.Cell(rule.sortCol, row);
         if (const std::optional<double> n = CellNumber(cell, rule.sortReading)) {
             keys.push_back({*n, row, false});
@@ -38,7 +48,8 @@ void SortByNumbers(const RowStore& store, const ViewRule& rule, ViewOrder::Rows&
             keys.push_back({static_cast<double>(texts.size() - 1), row, true});
         }
     }
-    const auto less = [&texts](const Key& a, const Key& b) {
+    const auto less = [&texts, &work](const Key& a, const Key& b) {
+        work.Advance();
         if (a.text != b.text) return b.text;
         return a.text ? texts[static_cast<std::size_t>(a.value)] < texts[static_cast<std::size_t>(b.value)]
                       : a.value < b.value;
@@ -51,11 +62,12 @@ void SortByNumbers(const RowStore& store, const ViewRule& rule, ViewOrder::Rows&
 }
 
 // The shown rows sorted by a text column, by their folded texts; equal keys in file order.
-void SortByTexts(const RowStore& store, const ViewRule& rule, ViewOrder::Rows& rows)
+void SortByTexts(const RowStore& store, const ViewRule& rule, ViewOrder::Rows& rows, CommandWork& work)
 {
     std::vector<std::string> folded(rows.size());
     std::string cell;
     for (std::size_t i = 0; i < rows.size(); ++i) {
+        work.Advance();
         cell = rule.sortText ? rule.sortText(rows[i]) : store.Cell(rule.sortCol, rows[i]);
         rule.sortReading.fold(cell, folded[i]);
     }
@@ -64,11 +76,13 @@ void SortByTexts(const RowStore& store, const ViewRule& rule, ViewOrder::Rows& r
     // Ties by index: the rows came in file order, so equal keys keep it.
     if (rule.descending)
         std::sort(at.begin(), at.end(), [&](std::int32_t a, std::int32_t b) {
+            work.Advance();
             const int c = folded[static_cast<std::size_t>(a)].compare(folded[static_cast<std::size_t>(b)]);
             return c != 0 ? c > 0 : a < b;
         });
     else
         std::sort(at.begin(), at.end(), [&](std::int32_t a, std::int32_t b) {
+            work.Advance();
             const int c = folded[static_cast<std::size_t>(a)].compare(folded[static_cast<std::size_t>(b)]);
             return c != 0 ? c < 0 : a < b;
         });
@@ -81,24 +95,37 @@ void SortByTexts(const RowStore& store, const ViewRule& rule, ViewOrder::Rows& r
 
 std::optional<ViewOrder> MakeViewOrder(const RowStore& store, const ViewRule& rule)
 {
+    CommandWork work;
+    return MakeViewOrder(store, rule, work);
+}
+
+std::optional<ViewOrder> MakeViewOrder(const RowStore& store, const ViewRule& rule, CommandWork& work)
+{
     const int fixed = store.FixedRows();
     if (!rule.Any() || fixed == 0) return std::nullopt;
+    const auto dataRows = static_cast<std::size_t>(store.RowCount() - fixed);
     ViewOrder::Rows rows;
-    rows.reserve(static_cast<std::size_t>(store.RowCount() - fixed));
+    rows.reserve(dataRows);
+    // The sort's part of the progress is taken as if every row passed the filter; once the rows
+    // shown are known, the estimate is set right.
+    if (rule.Filtered()) work.AddToTotal(static_cast<std::int64_t>(dataRows));
+    if (rule.Sorted()) work.AddToTotal(SortUnits(dataRows));
     if (rule.Filtered()) {
         std::string cell;
         for (int r = fixed; r < store.RowCount(); ++r) {
+            work.Advance();
             cell = store.Cell(rule.filterCol, r);
-            if (rule.filter->Matches(cell)) rows.push_back(r);
+            if (rule.filter->Matches(cell, work)) rows.push_back(r);
         }
     } else {
         for (int r = fixed; r < store.RowCount(); ++r) rows.push_back(r);
     }
     if (rule.Sorted()) {
+        work.AddToTotal(SortUnits(rows.size()) - SortUnits(dataRows));
         if (rule.sortReading.kind == ColumnKind::Text || rule.sortText)
-            SortByTexts(store, rule, rows);
+            SortByTexts(store, rule, rows, work);
         else
-            SortByNumbers(store, rule, rows);
+            SortByNumbers(store, rule, rows, work);
     }
     return ViewOrder(std::move(rows));
 }

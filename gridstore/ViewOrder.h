@@ -85,7 +85,10 @@ private:
 // sort column (equal cells keep the file's order, descending too); none (every row in file order)
 // when the rule has neither, or the store has no fixed header row. Number columns sort their
 // numbers by value before the cells that are no number, which sort as texts; texts sort by their
-// folded form. May throw (out of memory), changing nothing.
+// folded form. May throw (out of memory), changing nothing. As one command's work: its rows and
+// comparisons are its progress, a search filter takes its steps from its budget, and a command
+// stopped (the budget spent, the progress cancelled) throws, changing nothing.
+std::optional<ViewOrder> MakeViewOrder(const RowStore& store, const ViewRule& rule, CommandWork& work);
 std::optional<ViewOrder> MakeViewOrder(const RowStore& store, const ViewRule& rule);
 
 // How a view is told of a change of its order: rows replaced in place (InPlace: the rows stay,

@@ -139,9 +139,9 @@ RowFilter RowFilter::Matching(std::string_view typed, std::shared_ptr<const Cell
     return f;
 }
 
-bool RowFilter::Matches(std::string_view cell) const
+bool RowFilter::Matches(std::string_view cell, CommandWork& work) const
 {
-    if (match_) return match_->Matches(cell);
+    if (match_) return match_->Matches(cell, work);
     if (range_) {
         const std::optional<double> n = CellNumber(cell, reading_);
         if (!n) return false;

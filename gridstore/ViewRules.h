@@ -3,6 +3,7 @@
 // filter on one column, and how a column's cells read for both (numbers as numbers, floats as
 // floats, texts without regard to case). The order they make is ViewOrder.h. Plain C++17, no Qt.
 #include "ColumnRules.h"
+#include "CommandWork.h"
 
 #include <functional>
 #include <memory>
@@ -50,7 +51,8 @@ public:
     static std::optional<std::string> SearchForm(std::string_view typed);
     // The cells match finds, shown as typed.
     static RowFilter Matching(std::string_view typed, std::shared_ptr<const CellMatch> match);
-    bool Matches(std::string_view cell) const;
+    // Whether the cell passes, a search taking its steps from the command's budget (work).
+    bool Matches(std::string_view cell, CommandWork& work) const;
     // What the user typed, without the blanks around it.
     const std::string& Typed() const { return typed_; }
 

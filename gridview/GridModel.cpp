@@ -287,10 +287,12 @@ GridPlace GridModel::ViewPlace(const GridPlace& p) const
     return v;
 }
 
-void GridModel::SetViewRule(gridstore::ViewRule rule)
+void GridModel::SetViewRule(gridstore::ViewRule rule, gridstore::CommandWork* work)
 {
-    // Made first: running out of memory leaves the view as it was.
-    std::optional<gridstore::ViewOrder> made = gridstore::MakeViewOrder(store_, rule);
+    // Made first: running out of memory, a search refused or a command cancelled leaves the view
+    // as it was.
+    gridstore::CommandWork own;
+    std::optional<gridstore::ViewOrder> made = gridstore::MakeViewOrder(store_, rule, work ? *work : own);
     gridstore::ViewOrder next = made ? std::move(*made) : gridstore::ViewOrder();
     if (!next.On()) rule = gridstore::ViewRule();  // no order (no header row): nothing is shown otherwise
     const codec::AllocationShield shield;  // as in Tell

@@ -78,8 +78,10 @@ public:
     const gridstore::ViewRule& Rule() const { return rule_; }
     // Shows what rule says (a rule of neither: every row in file order). The new order is made
     // first: running out of memory changes nothing. A grid without a fixed header row has no
-    // order. The view starts anew (its current cell and selection go).
-    void SetViewRule(gridstore::ViewRule rule);
+    // order. The view starts anew (its current cell and selection go). The order is made as the
+    // work of a command (work: its progress and step budget; none: a budget of its own), which
+    // may stop it, changing nothing.
+    void SetViewRule(gridstore::ViewRule rule, gridstore::CommandWork* work = nullptr);
     // The memory the view's order takes (none without one).
     std::size_t OrderBytes() const { return order_.Bytes(); }
     // Grid rows of a place into store rows (kept where no row is there), and back (a store row

@@ -60,9 +60,10 @@ TEST(CellMatchers, MatchAndReplaceAsTheQuerySays)
         SCOPED_TRACE(testing::Message() << c.query.findWhat.toStdString() << " -> "
                                         << c.query.replaceWith.toStdString() << " in " << c.cell);
         const auto match = MakeCellMatch(c.query);
-        EXPECT_EQ(match->Matches(c.cell), c.matches);
+        gridstore::CommandWork work;
+        EXPECT_EQ(match->Matches(c.cell, work), c.matches);
         std::string out;
-        EXPECT_EQ(match->Replace(c.cell, out), c.matches);
+        EXPECT_EQ(match->Replace(c.cell, out, work), c.matches);
         if (c.matches) {
             EXPECT_EQ(out, c.replaced);
         }
@@ -97,9 +98,11 @@ TEST(CellMatchers, AnExpressionThatBacktracksWithoutEndGivesUpQuickly)
     // 2^40 ways to fail: without a bound on its steps, hours; with it, an error instead of a
     // silent "no match".
     const std::string cell = std::string(40, 'a') + "!";
-    EXPECT_THROW(match->Matches(cell), QueryError);
+    gridstore::CommandWork work;
+    EXPECT_THROW(match->Matches(cell, work), QueryError);
     std::string out;
-    EXPECT_THROW(match->Replace(cell, out), QueryError);
+    gridstore::CommandWork other;
+    EXPECT_THROW(match->Replace(cell, out, other), QueryError);
 }
 
 }  // namespace

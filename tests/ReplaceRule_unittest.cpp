@@ -65,9 +65,10 @@ TEST(ReplaceRule, PlainMatchReplacesEveryOccurrenceOrTheWholeCell)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.find << " -> " << c.replacement << " in " << c.cell);
         const PlainCellMatch match(c.find, c.replacement, c.wholeCell);
-        EXPECT_EQ(match.Matches(c.cell), c.matches);
+        gridstore::CommandWork work;
+        EXPECT_EQ(match.Matches(c.cell, work), c.matches);
         std::string out;
-        EXPECT_EQ(match.Replace(c.cell, out), c.matches);
+        EXPECT_EQ(match.Replace(c.cell, out, work), c.matches);
         if (c.matches) {
             EXPECT_EQ(out, c.replaced);
         }

@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 // Tests print texts of the window readably when an expectation fails.
@@ -150,6 +153,36 @@ public:
         const RecoverAnswer a = recoveries.front();
         recoveries.pop_front();
         return a;
+    }
+
+    // ---- The progress windows of long commands ("progress:<text>" in the log when one opens).
+    // What each showed (done of total, in order), and when the scripted Cancel is pressed: at
+    // the cancelAtShow'th Show of a window (1 the first; 0 never). onShow, when set, runs at
+    // every Show with its number (a test posts events there, or raises a signal).
+    std::vector<std::pair<std::int64_t, std::int64_t>> progressShown;
+    int cancelAtShow = 0;
+    std::function<void(int show)> onShow;
+    class ScriptedProgress : public ProgressWindow {
+    public:
+        explicit ScriptedProgress(ScriptedDialogs& d) : d_(d) {}
+        void Show(std::int64_t done, std::int64_t total) override
+        {
+            d_.progressShown.emplace_back(done, total);
+            ++shows_;
+            if (d_.cancelAtShow > 0 && shows_ >= d_.cancelAtShow) cancelled_ = true;
+            if (d_.onShow) d_.onShow(shows_);
+        }
+        bool Cancelled() const override { return cancelled_; }
+
+    private:
+        ScriptedDialogs& d_;
+        int shows_ = 0;
+        bool cancelled_ = false;
+    };
+    std::unique_ptr<ProgressWindow> OpenProgress(QWidget*, const QString& text) override
+    {
+        log << QStringLiteral("progress:") + text;
+        return std::make_unique<ScriptedProgress>(*this);
     }
 
 private:

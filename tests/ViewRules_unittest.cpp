@@ -130,7 +130,8 @@ TEST(ViewFilter, TextsAndNumberRangesPassTheCellsTheySay)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " on " + c.cell);
         const RowFilter f = RowFilter::Parse(c.typed, ColumnReading{c.kind, ',', gridstore::FoldAsciiCase});
-        EXPECT_EQ(f.Matches(c.cell), c.passes);
+        gridstore::CommandWork work;
+        EXPECT_EQ(f.Matches(c.cell, work), c.passes);
     }
 }
 

@@ -20,10 +20,13 @@ std::size_t FindAsciiFolded(std::string_view cell, const std::string& foldedFind
     return at == cell.end() ? std::string_view::npos : static_cast<std::size_t>(at - cell.begin());
 }
 
-// Every step a match may take: an expression that backtracks without end gives up there (about
-// a tenth of a second) and is reported, rather than holding the window for hours. A limit set in
-// the pattern can only lower the caller's, so a user's own setting cannot raise it.
-const QString kMatchLimit = QStringLiteral("(*LIMIT_MATCH=10000000)");
+// The limit of a try's steps, set in the pattern: a limit there can only lower the caller's, so
+// a user's own setting cannot raise it.
+QString MatchLimit(std::uint64_t steps) { return QStringLiteral("(*LIMIT_MATCH=%1)").arg(steps); }
+
+constexpr std::size_t kTries = 8;  // kFirstSteps << 3 * (kTries - 1) is kMostSteps
+// A try from this one on takes long enough that the command's progress is told after it.
+constexpr std::size_t kLongTry = 4;
 
 }  // namespace
 
@@ -46,7 +49,7 @@ FoldedTextMatch::FoldedTextMatch(const QString& find, const QString& replacement
     std::transform(asciiFind_.begin(), asciiFind_.end(), asciiFind_.begin(), FoldAscii);
 }
 
-bool FoldedTextMatch::Matches(std::string_view cell) const
+bool FoldedTextMatch::Matches(std::string_view cell, gridstore::CommandWork&) const
 {
     // Most cells of most tables are ASCII: compared in place. A text beyond ASCII may fold to
     // ASCII letters (the Kelvin sign to "k"), so it always goes through Qt's folding.
@@ -60,9 +63,9 @@ bool FoldedTextMatch::Matches(std::string_view cell) const
     return wholeCell_ ? text.compare(find_, Qt::CaseInsensitive) == 0 : text.contains(find_, Qt::CaseInsensitive);
 }
 
-bool FoldedTextMatch::Replace(std::string_view cell, std::string& out) const
+bool FoldedTextMatch::Replace(std::string_view cell, std::string& out, gridstore::CommandWork& work) const
 {
-    if (!Matches(cell)) return false;
+    if (!Matches(cell, work)) return false;
     if (wholeCell_) {
         out = replacement_;
         return true;
@@ -122,9 +125,14 @@ RegexMatch::RegexMatch(const QString& pattern, const QString& replacement, bool 
     // The user's expression alone first, so an error names its place in what the user typed.
     ThrowIfNotValid(QRegularExpression(pattern, RegexOptions(matchCase)), 0);
     const QString body = wholeCell ? QStringLiteral("\\A(?:") + pattern + QStringLiteral(")\\z") : pattern;
-    re_ = QRegularExpression(kMatchLimit + body, RegexOptions(matchCase));
-    ThrowIfNotValid(re_, kMatchLimit.size());
-    const int groups = re_.captureCount();
+    static_assert((kFirstSteps << 3 * (kTries - 1)) == kMostSteps);
+    tries_.reserve(kTries);
+    for (std::size_t i = 0; i < kTries; ++i) {
+        const QString limit = MatchLimit(kFirstSteps << 3 * i);
+        tries_.emplace_back(limit + body, RegexOptions(matchCase));
+        if (i == 0) ThrowIfNotValid(tries_.front(), limit.size());
+    }
+    const int groups = tries_.front().captureCount();
     // The replacement cut once into text and groups: \N or $N, two digits when that group
     // exists, else one.
     for (qsizetype i = 0; i < replacement.size(); ++i) {
@@ -149,25 +157,38 @@ RegexMatch::RegexMatch(const QString& pattern, const QString& replacement, bool 
     }
 }
 
-QRegularExpressionMatch RegexMatch::MatchAt(const QString& subject, qsizetype offset) const
+QRegularExpressionMatch RegexMatch::MatchAt(const QString& subject, qsizetype offset, gridstore::CommandWork& work) const
 {
-    QRegularExpressionMatch m = re_.match(subject, offset);
-    if (!m.isValid())
-        throw QueryError("The regular expression takes too many steps on the text of a cell; nothing was "
-                         "changed. A simpler expression (fewer nested repeats) will do.");
-    return m;
+    gridstore::StepBudget& budget = work.Steps();
+    budget.AllowSearch();  // pays for the first try
+    for (std::size_t i = 0; i < tries_.size(); ++i) {
+        if (!budget.Take(kFirstSteps << 3 * i))
+            throw QueryError("The regular expression takes too many steps over the cells searched (a repeat "
+                             "inside a repeat, which could run for hours); nothing was changed. A simpler "
+                             "expression (fewer nested repeats) will do.");
+        QRegularExpressionMatch m = tries_[i].match(subject, offset);
+        if (i >= kLongTry) work.Tell();  // the window is painted and takes Escape meanwhile
+        if (m.isValid()) return m;
+    }
+    throw QueryError("The regular expression takes too many steps on the text of a cell; nothing was "
+                     "changed. A simpler expression (fewer nested repeats) will do.");
 }
 
-bool RegexMatch::Matches(std::string_view cell) const { return MatchAt(FromUtf8(cell), 0).hasMatch(); }
-
-bool RegexMatch::Replace(std::string_view cell, std::string& out) const
+bool RegexMatch::Matches(std::string_view cell, gridstore::CommandWork& work) const
 {
+    work.Steps().AllowCell(cell.size());
+    return MatchAt(FromUtf8(cell), 0, work).hasMatch();
+}
+
+bool RegexMatch::Replace(std::string_view cell, std::string& out, gridstore::CommandWork& work) const
+{
+    work.Steps().AllowCell(cell.size());
     const QString text = FromUtf8(cell);
     QString result;
     qsizetype last = 0;  // the end of the text already taken into result
     bool matched = false;
     for (qsizetype offset = 0; offset <= text.size();) {
-        const QRegularExpressionMatch m = MatchAt(text, offset);
+        const QRegularExpressionMatch m = MatchAt(text, offset, work);
         if (!m.hasMatch()) break;
         matched = true;
         const qsizetype start = m.capturedStart(), end = m.capturedEnd();

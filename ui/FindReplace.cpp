@@ -5,9 +5,12 @@
 #include "CellMatchers.h"
 #include "Dialogs.h"
 #include "ErrorGuard.h"
+#include "LongCommand.h"
 #include "RowCommands.h"
+#include "StopSignals.h"
 #include "TStringGrid.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -87,8 +90,13 @@ CellRect FindReplace::ScopeOf(const TStringGrid& grid, const CellRect& selection
 QString FindReplace::FindNext(TStringGrid& grid, const CellRect& scope) const
 {
     const auto match = MakeCellMatch(query_);
-    // The rows the view shows, in its order; messages name the file's rows.
-    const auto found = gridstore::FindNextMatch(grid.Model().Shown(), scope, {grid.Col(), grid.Row()}, *match);
+    std::optional<CellPlace> found;
+    {
+        // Round the whole table, maybe: one budget, the progress shown and Escape taken.
+        LongCommand command(dialogs_, dialogParent_, grid, QStringLiteral("Finding the next match..."));
+        // The rows the view shows, in its order; messages name the file's rows.
+        found = gridstore::FindNextMatch(grid.Model().Shown(), scope, {grid.Col(), grid.Row()}, *match, command.Work());
+    }
     if (!found) return QStringLiteral("No cell matches.");
     grid.SetCurrentCell(found->col, found->row);
     return QStringLiteral("Found in row %1, column %2.")
@@ -101,8 +109,9 @@ QString FindReplace::Replace(TStringGrid& grid, const CellRect& scope) const
     const auto match = MakeCellMatch(query_);
     const CellPlace here{grid.Col(), grid.Row()};
     const gridstore::GridRows shown = grid.Model().Shown();
+    gridstore::CommandWork work;  // one cell: its own budget
     const QString replaced = scope.Holds(here) ? CommitReplace(grid, "Replace", [&](gridstore::RowStore& store) {
-        return gridstore::MakeReplaceCell(store, shown, here, *match, RefusalOf(grid));
+        return gridstore::MakeReplaceCell(store, shown, here, *match, RefusalOf(grid), work);
     })
                                                : QString();
     const QString next = FindNext(grid, scope);
@@ -114,8 +123,11 @@ QString FindReplace::ReplaceAll(TStringGrid& grid, const CellRect& scope) const
     const auto match = MakeCellMatch(query_);
     // Only the rows the view shows (a filter's), in its order.
     const gridstore::GridRows shown = grid.Model().Shown();
+    // One budget for every cell, the progress shown, Escape taken: the change is made whole
+    // before it is committed, so a cancel changes nothing.
+    LongCommand command(dialogs_, dialogParent_, grid, QStringLiteral("Replacing..."));
     const QString news = CommitReplace(grid, nullptr, [&](gridstore::RowStore& store) {
-        return gridstore::MakeReplaceAll(store, shown, scope, *match, RefusalOf(grid));
+        return gridstore::MakeReplaceAll(store, shown, scope, *match, RefusalOf(grid), command.Work());
     });
     return news.isEmpty() ? QStringLiteral("Nothing to replace: no cell matches.") : news;
 }
@@ -126,6 +138,8 @@ void FindReplace::Run(TStringGrid& grid, const std::function<void(const QString&
     const CellRect selection{s.Left, s.Top, s.Right, s.Bottom};
     QString news;
     for (;;) {
+        // A stop signal during an action ends the window, as it ends the program.
+        if (codec::StopSignal()) return;
         const FindReplaceAction action = dialogs_.FindReplace(dialogParent_, query_, news);
         if (action == FindReplaceAction::Close) return;
         news.clear();
@@ -133,11 +147,15 @@ void FindReplace::Run(TStringGrid& grid, const std::function<void(const QString&
         // window comes back with the query as it was.
         Guarded(dialogs_, dialogParent_, [&] {
             const CellRect scope = ScopeOf(grid, selection);
-            switch (action) {
-            case FindReplaceAction::FindNext: news = FindNext(grid, scope); break;
-            case FindReplaceAction::Replace: news = Replace(grid, scope); break;
-            case FindReplaceAction::ReplaceAll: news = ReplaceAll(grid, scope); break;
-            case FindReplaceAction::Close: break;
+            try {
+                switch (action) {
+                case FindReplaceAction::FindNext: news = FindNext(grid, scope); break;
+                case FindReplaceAction::Replace: news = Replace(grid, scope); break;
+                case FindReplaceAction::ReplaceAll: news = ReplaceAll(grid, scope); break;
+                case FindReplaceAction::Close: break;
+                }
+            } catch (const tables::WorkCancelled&) {
+                news = CancelledText();
             }
             setStatus(news);
         });

@@ -31,7 +31,9 @@ public:
     void Run(TStringGrid& grid, const std::function<void(const QString&)>& setStatus);
 
     // The actions, as the window's buttons run them, over the cells of scope (grid rows).
-    // Each returns its news. Find Next: the next cell after the current one that matches, in
+    // Each returns its news. A search that goes over many cells shows its progress and may be
+    // cancelled (tables::WorkCancelled, nothing changed); its expression's steps are one budget
+    // for the whole action (QueryError when it is spent, nothing changed). Find Next: the next cell after the current one that matches, in
     // reading order, round the scope, becomes the current cell.
     QString FindNext(TStringGrid& grid, const gridstore::CellRect& scope) const;
     // The current cell's matches replaced (one step, "Replace") when it is in the scope and

@@ -86,7 +86,7 @@ TMainForm::TMainForm(const MainFormOptions& options)
         // A click on a column's header sorts the view by it (see ViewCommands.h).
         InstallSortHeader(*grid, [this, grid](int col) {
             Guarded(*dialogs_, this, [&] {
-                const QString status = SortByColumn(*grid, col);
+                const QString status = SortByColumn(*dialogs_, this, *grid, col);
                 if (!status.isEmpty()) SetStatus(status);
             });
         });

@@ -3,6 +3,7 @@
 #include "CellMatchers.h"
 #include "Dialogs.h"
 #include "ErrorGuard.h"
+#include "LongCommand.h"
 #include "TStringGrid.h"
 
 #include <QHeaderView>
@@ -31,14 +32,15 @@ QString ColumnName(const TStringGrid& grid, int col)
     return grid.FixedRows() > 0 ? QString::fromUtf8(grid.Model().Store().Cell(col, 0)) : QString::number(col + 1);
 }
 
-// Sets the grid's view rule; the current cell stays on the file row it is on (or goes to the
-// first row shown when that row is not).
-void ShowRule(TStringGrid& grid, gridstore::ViewRule rule)
+// Sets the grid's view rule, its order made as the command's work (see LongCommand; none: a
+// budget of its own, no progress); the current cell stays on the file row it is on (or goes to
+// the first row shown when that row is not).
+void ShowRule(TStringGrid& grid, gridstore::ViewRule rule, gridstore::CommandWork* work)
 {
     const int col = grid.Col();
     // With no row shown there is no current row.
     const int storeRow = grid.Row() < grid.RowCount() ? grid.Model().StoreRow(grid.Row()) : -1;
-    grid.Model().SetViewRule(std::move(rule));
+    grid.Model().SetViewRule(std::move(rule), work);
     // The view shows the new order: going back to the row may not fail it.
     AfterCommit([&] {
         const int row = grid.Model().GridRowOf(storeRow);
@@ -73,7 +75,9 @@ gridstore::ColumnReading ColumnReadingOf(const TStringGrid& grid, int col)
     return reading;
 }
 
-QString SortByColumn(TStringGrid& grid, int col)
+namespace {
+
+QString SortBy(Dialogs* dialogs, QWidget* window, TStringGrid& grid, int col)
 {
     const bool lookup = col >= 0 && col == grid.Model().LookupColumnIndex();
     if (grid.FixedRows() == 0 || col < 0 || (col >= grid.ColCount() && !lookup)) return QString();
@@ -100,11 +104,29 @@ QString SortByColumn(TStringGrid& grid, int col)
     } else {
         rule.sortReading = ColumnReadingOf(grid, col);
     }
-    ShowRule(grid, std::move(rule));
+    if (dialogs) {
+        try {
+            LongCommand command(*dialogs, window, grid, QStringLiteral("Sorting rows..."));
+            ShowRule(grid, std::move(rule), &command.Work());
+        } catch (const tables::WorkCancelled&) {
+            return CancelledText();  // the view as it was
+        }
+    } else {
+        ShowRule(grid, std::move(rule), nullptr);
+    }
     if (!grid.Model().Rule().Sorted()) return QStringLiteral("Shown in the file's order.");
     return QStringLiteral("Sorted by %1, %2.")
         .arg(ColumnName(grid, col), grid.Model().Rule().descending ? QStringLiteral("descending") : QStringLiteral("ascending"));
 }
+
+}  // namespace
+
+QString SortByColumn(Dialogs& dialogs, QWidget* window, TStringGrid& grid, int col)
+{
+    return SortBy(&dialogs, window, grid, col);
+}
+
+QString SortByColumn(TStringGrid& grid, int col) { return SortBy(nullptr, nullptr, grid, col); }
 
 QString FilterColumn(Dialogs& dialogs, QWidget* dialogParent, TStringGrid& grid)
 {
@@ -118,7 +140,12 @@ QString FilterColumn(Dialogs& dialogs, QWidget* dialogParent, TStringGrid& grid)
         if (!rule.Filtered()) return QString();
         rule.filterCol = -1;
         rule.filter.reset();
-        ShowRule(grid, std::move(rule));
+        try {
+            LongCommand command(dialogs, dialogParent, grid, QStringLiteral("Showing every row..."));
+            ShowRule(grid, std::move(rule), &command.Work());
+        } catch (const tables::WorkCancelled&) {
+            return CancelledText();  // the view as it was
+        }
         return QStringLiteral("Filter cleared: every row shown.");
     }
     std::shared_ptr<const gridstore::RowFilter> filter;
@@ -145,10 +172,14 @@ QString FilterColumn(Dialogs& dialogs, QWidget* dialogParent, TStringGrid& grid)
     rule.filterCol = col;
     rule.filter = std::move(filter);
     try {
-        ShowRule(grid, std::move(rule));
+        LongCommand command(dialogs, dialogParent, grid, QStringLiteral("Filtering rows..."));
+        ShowRule(grid, std::move(rule), &command.Work());
     } catch (const QueryError& e) {
-        // A search that cannot be run on a cell (too many steps): the view stays as it was.
+        // A search that takes more steps than the command's budget holds: the view stays as it
+        // was.
         throw NoFilterSet(column, e);
+    } catch (const tables::WorkCancelled&) {
+        return CancelledText();  // the view as it was
     }
     return QStringLiteral("Filter on %1: %2. %3").arg(column, QString::fromUtf8(grid.Model().Rule().filter->Typed()), ShownText(grid));
 }

@@ -21,13 +21,19 @@ gridstore::ColumnReading ColumnReadingOf(const TStringGrid& grid, int col);
 
 // The next sort of a click on column col's header: ascending by a column not sorted by, then
 // descending, then the file's order. The current cell stays on its file row. Returns the status
-// text ("Sorted by skill_id, ascending.").
+// text ("Sorted by skill_id, ascending."). A sort of many rows shows its progress in window
+// (through dialogs) and may be cancelled: then it throws tables::WorkCancelled and the view is
+// as it was. Without dialogs, no progress is shown.
+QString SortByColumn(Dialogs& dialogs, QWidget* window, TStringGrid& grid, int col);
 QString SortByColumn(TStringGrid& grid, int col);
 
 // Asks for the filter of the grid's current column (Dialogs::AskFilter), offering the one it has:
 // an answer sets it (one filter at a time: it replaces a filter of another column), an empty one
 // clears it, Cancel changes nothing. A filter that is not one is refused with its reason, naming
-// the column. Returns the status text ("Filter on skill_id: >= 1000. 12 of 3000 rows shown.").
+// the column, and so is a search whose steps spend the command's budget (gridstore::StepBudget).
+// The filter of many rows shows its progress and may be cancelled (tables::WorkCancelled: the
+// view is as it was). Returns the status text ("Filter on skill_id: >= 1000. 12 of 3000 rows
+// shown.").
 QString FilterColumn(Dialogs& dialogs, QWidget* dialogParent, TStringGrid& grid);
 
 // Shows the grid's sort on its header (the sort indicator, kept as the model's rule changes) and
