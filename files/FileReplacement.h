@@ -173,4 +173,9 @@ private:
     std::string path_;
 };
 
+// Removes, with the files in it, a PrivateFolder an earlier run of the program left (one ended
+// before it could remove it: killed); nothing when path is not a folder of the user's own (on
+// POSIX systems: a link, another user's, or one others can open is left alone).
+void RemoveLeftPrivateFolder(const std::string& path) noexcept;
+
 }  // namespace files

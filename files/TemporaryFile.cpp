@@ -88,7 +88,8 @@ PrivateFolder::PrivateFolder(const std::string& prefix, const std::string& paren
         struct stat st {};
         if (::lstat(parent.c_str(), &st) != 0) ThrowCreateError(parent, errno);
         if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
-            throw FileError(CreateErrorText(parent, "It is not a folder of the user's own that only the user can open"));
+            throw FileError(
+                CreateErrorText(parent, "It is not a folder of the user's own that only the user can open"));
     }
 #endif
     try {
@@ -128,6 +129,24 @@ void PrivateFolder::Remove() noexcept
     // operator new first: a removal that needs memory is skipped when memory ran out.
     (void)RemoveFolderWithFiles(path_);
     path_.clear();
+}
+
+void RemoveLeftPrivateFolder(const std::string& path) noexcept
+{
+#ifdef _WIN32
+    try {
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(PathOf(path), ec);
+        if (ec || !fs::is_directory(st)) return;
+    } catch (...) {
+        return;  // no memory for the path: left for the next run
+    }
+#else
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+        return;
+#endif
+    (void)RemoveFolderWithFiles(path);
 }
 
 }  // namespace files

@@ -351,7 +351,8 @@ TEST_F(FaultTest, ATargetThatIsAFolderIsNotReplaced)
     // Nor is it handed to the codec tool.
     ExpectFailureLosesNothing(
         [&] { Load(Q(File("target.dat"))); },
-        TableBox("Cannot open file \"" + File("target.dat") + "\". It is not a plain file but a folder."), {dir.Path()});
+        TableBox("Cannot open file \"" + File("target.dat") + "\". It is not a plain file but a folder."),
+        {dir.Path()});
 }
 
 // ---- Full devices -------------------------------------------------------------------------

@@ -4,7 +4,9 @@
 // stays exactly as it was. And what a load refuses before the codec tool runs: a source that is
 // a folder, a pipe or a device.
 #include "CodecFixture.h"
+#include "AppendOnlyFile.h"
 #include "FolderSnapshot.h"
+#include "Processes.h"
 #include "RecoveryFolder.h"
 #include "SkillNameUnit.h"
 
@@ -84,8 +86,11 @@ public:
     ~Environment()
     {
         for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
-            if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            else ::unsetenv(it->first.c_str());
+            if (it->second) {
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            } else {
+                ::unsetenv(it->first.c_str());
+            }
         }
     }
 
@@ -244,12 +249,54 @@ TEST_F(LoadDecodes, ASourceThatIsNoPlainFileNeverReachesTheTool)
             const foldersnapshot::Snapshot before = foldersnapshot::Take(folder.Path());
             w->dialogs.errors.clear();
             route.open(*this, path);
-            EXPECT_EQ(w->dialogs.errors,
-                      QStringList{QString::fromLatin1(ApplicationTitle) + QLatin1Char('|') +
-                                  Q("Cannot open file \"" + path + "\". " + kind.reason + ".")});
+            EXPECT_EQ(w->dialogs.errors, QStringList{QString::fromLatin1(ApplicationTitle) + QLatin1Char('|') +
+                                                     Q("Cannot open file \"" + path + "\". " + kind.reason + ".")});
             EXPECT_FALSE(testfiles::Exists(notes.File("ran"))) << "the codec tool ran";
             EXPECT_EQ(GridText(), "unsaved work");
             EXPECT_EQ(foldersnapshot::Take(folder.Path()), before);
         }
     }
+}
+
+// A load removes what a load of an editor killed midway left in the journals' folder (a decoding
+// folder naming an editor no longer running, with the table in it), and nothing else: not the
+// folder of an editor still running, not a link named like a left folder (nor what it leads to),
+// not a folder of another name.
+TEST_F(LoadDecodes, ALoadRemovesWhatTheLoadOfAKilledEditorLeft)
+{
+    Start(WatchingTool(notes.Path()));
+    const std::string recovery = journal::RecoveryFolder();
+    files::MakePrivateFolders(recovery);
+    const journal::ProcessIdentity self = journal::ThisProcess();
+    const auto name = [](const journal::ProcessIdentity& p, const char* rest) {
+        return "decoding-" + std::to_string(p.pid) + "-" + std::to_string(p.start) + "-" + rest;
+    };
+    // This process's id with another start time: an editor that ended, whose id was given again.
+    const std::string ended = name({self.pid, self.start + 1}, "Ab12Cd");
+    const std::string noProcess = name({0, 0}, "Ef34Gh");
+    const std::string running = name(self, "Ij56Kl");
+    const std::string link = name({0, 0}, "link");
+    const std::string other = "decoding-folder";
+    testfiles::TempDir linked;
+    testfiles::WriteAll(linked.File("SkillName-e.tmp"), Bytes{'k', 'e', 'e', 'p'});
+    for (const std::string& folder : {ended, noProcess, running, other}) {
+        fs::create_directory(recovery + "/" + folder);
+        fs::permissions(recovery + "/" + folder, fs::perms::owner_all);
+        testfiles::WriteAll(recovery + "/" + folder + "/SkillName-e.tmp", Bytes(100, 0x41));
+    }
+    fs::create_directory_symlink(linked.Path(), recovery + "/" + link);
+
+    Load(source);
+    ASSERT_TRUE(w->dialogs.errors.isEmpty()) << w->dialogs.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(GridText(), "Power Strike");
+    EXPECT_FALSE(fs::exists(recovery + "/" + ended));
+    EXPECT_FALSE(fs::exists(recovery + "/" + noProcess));
+    EXPECT_TRUE(fs::exists(recovery + "/" + running + "/SkillName-e.tmp"));
+    EXPECT_TRUE(fs::exists(recovery + "/" + other + "/SkillName-e.tmp"));
+    EXPECT_TRUE(fs::is_symlink(recovery + "/" + link));
+    EXPECT_EQ(testfiles::ReadAll(linked.File("SkillName-e.tmp")), (Bytes{'k', 'e', 'e', 'p'}));
+    // This editor's own folder was made with its name, and is gone.
+    EXPECT_TRUE(StartsWith(Note(NotePath("folder")), recovery + "/" + name(self, ""))) << Note(NotePath("folder"));
+    EXPECT_FALSE(fs::exists(Note(NotePath("folder"))));
+    for (const std::string& left : {running, other, link}) fs::remove_all(recovery + "/" + left);
 }

@@ -124,7 +124,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 }
 
 // Where the codec tool decodes a table for the window: a file of the editor's own, made empty in
-// a new folder only the user can open (files::PrivateFolder) inside `in` (the journals' folder,
+// a new folder only the user can open (files::PrivateFolder) in `in` (the journals' folder,
 // where a load's journal keeps the decoded table by a rename), or in the system's temporary
 // folder when there is none or it cannot take one; never beside the user's file, so a file in a
 // folder the user cannot write loads as well. Whatever ends the load, the folder goes with what
@@ -133,14 +133,14 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 // run, as every other input is.
 class DecodedFile {
 public:
-    DecodedFile(const QString& source, const std::string& in)
+    DecodedFile(const QString& source, const WindowJournals::DecodingPlace& in)
     {
         const std::string path = codec::LocalPath(source);
         const std::string notPlain = files::NotPlainFileReasonOf(path);
         if (!notPlain.empty()) throw files::FileError(files::OpenErrorText(path, notPlain));
-        if (!in.empty()) {
+        if (!in.folder.empty()) {
             try {
-                folder_.emplace("decoding-", in);
+                folder_.emplace(in.prefix, in.folder);
             } catch (const files::FileError&) {
                 // Not a folder of the user's own after all: the system's temporary folder.
             }
@@ -230,7 +230,8 @@ void TMainForm::LoadPage(TablePage& page, const QString& file)
         SetStatus(QStringLiteral("Importing data into the grid."));
         for (std::int32_t i = 0; i < count; ++i) Gauge().SetProgress(i);
         page.Grid->Model().ReplaceContent([&] { doc.PutLoaded(std::move(table)); });
-        journals_->Loaded(page, decoded.File().Path(), codec::LocalPath(source));  // keeps the decoded file for a recovery
+        // The journal keeps the decoded file for a recovery (moved out of its folder).
+        journals_->Loaded(page, decoded.File().Path(), codec::LocalPath(source));
         files.encoded = source;
         ShowModifiedMarks();  // the title and the tab name the file
         Gauge().SetProgress(0);

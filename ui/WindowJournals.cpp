@@ -5,6 +5,7 @@
 #include "FileReplacement.h"
 #include "PageJournal.h"
 #include "Processes.h"
+#include "RecoveryFolder.h"
 #include "RecoveryList.h"
 #include "TablePage.h"
 
@@ -15,6 +16,8 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -86,7 +89,34 @@ void WindowJournals::Loaded(const TablePage& page, const std::string& plainFile,
     }
 }
 
-std::string WindowJournals::DecodingFolder() const
+namespace {
+
+constexpr std::string_view kDecodingPrefix = "decoding-";
+
+// "decoding-<pid>-<start>-": how the name of a folder a load of the editor `p` decodes into begins.
+std::string DecodingPrefix(const journal::ProcessIdentity& p)
+{
+    return std::string(kDecodingPrefix) + std::to_string(p.pid) + '-' + std::to_string(p.start) + '-';
+}
+
+// The editor a decoding folder's name names; nothing for any other name.
+std::optional<journal::ProcessIdentity> DecodingEditor(const std::string& name)
+{
+    if (name.compare(0, kDecodingPrefix.size(), kDecodingPrefix) != 0) return std::nullopt;
+    journal::ProcessIdentity p;
+    std::size_t at = kDecodingPrefix.size();
+    for (std::uint64_t* number : {&p.pid, &p.start}) {
+        const std::size_t digits = at;
+        while (at < name.size() && name[at] >= '0' && name[at] <= '9' && at - digits < 19)
+            *number = *number * 10 + static_cast<std::uint64_t>(name[at++] - '0');
+        if (at == digits || at >= name.size() || name[at++] != '-') return std::nullopt;
+    }
+    return p;
+}
+
+}  // namespace
+
+WindowJournals::DecodingPlace WindowJournals::DecodingFolder() const
 {
     if (folder_.empty()) return {};
     try {
@@ -94,7 +124,14 @@ std::string WindowJournals::DecodingFolder() const
     } catch (const files::FileError&) {
         return {};  // the load decodes elsewhere, and Loaded says the journal cannot be kept
     }
-    return folder_;
+    // A load of an editor killed midway left its decoded table: the editor cannot remove it.
+    for (const journal::FolderEntry& e : journal::FolderEntries(folder_)) {
+        if (e.plainFile) continue;
+        const std::optional<journal::ProcessIdentity> editor = DecodingEditor(e.name);
+        if (editor && !journal::ProcessRunning(*editor))
+            files::RemoveLeftPrivateFolder(journal::InFolder(folder_, e.name));
+    }
+    return {folder_, DecodingPrefix(journal::ThisProcess())};
 }
 
 void WindowJournals::EndAll() noexcept

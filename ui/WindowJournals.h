@@ -33,10 +33,16 @@ public:
 
     // A load put the rows of sourceFile (decoded into plainFile) in place on the page.
     void Loaded(const TablePage& page, const std::string& plainFile, const std::string& sourceFile) noexcept;
-    // The folder a load decodes into, so that Loaded keeps the decoded table by a rename: the
-    // journals' folder, made (private) if need be; empty when no journals are kept or the
-    // folder cannot be made.
-    std::string DecodingFolder() const;
+    // Where a load decodes, so that Loaded keeps the decoded table by a rename: the journals'
+    // folder, made (private) if need be, and how the name of the folder the load makes there
+    // begins ("decoding-", naming this editor). The folders there of editors no longer running
+    // (killed during a load) are removed first. The folder is empty when no journals are kept or
+    // it cannot be made.
+    struct DecodingPlace {
+        std::string folder;
+        std::string prefix;
+    };
+    DecodingPlace DecodingFolder() const;
     // The window closes cleanly: every journal and what it kept go.
     void EndAll() noexcept;
     // The editor ends without closing (a stop signal): the journals of pages with nothing
