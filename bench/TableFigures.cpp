@@ -709,6 +709,26 @@ void TableBench::ViewFigures()
             form_.Rows(grid_).DeleteSelected();
         },
         [&] { grid_.Undo(); });
+    // The expression of a report, /^(\w+\s?)*$/, over as many names of 21 "a" and a "!" as the
+    // table has rows (about six million steps each, under what one match may take): the filter is
+    // refused once the command's budget of steps is spent, the view as it was.
+    Reload();
+    const int rows = grid_.Model().Store().RowCount() - grid_.FixedRows();
+    r_["filter_backtracking_refused"] = Measure(
+        runs_,
+        [&] {
+            grid_.SetContent({PackedRow::Pack(form_.Page(kind_.page).Header())}, 1);
+            grid_.Model().AppendFilledRows(rows, std::string(21, 'a') + "!");
+        },
+        [&] {
+            try {
+                filter(0, "/^(\\w+\\s?)*$/");
+            } catch (const std::exception&) {
+                if (!grid_.Model().Rule().Filtered()) return;
+            }
+            std::fprintf(stderr, "skillbench: the backtracking filter was not refused\n");
+            std::exit(2);
+        });
     Reload();
 }
 

@@ -185,14 +185,16 @@ void PrintJournalFigures(const std::vector<Result>& results)
 
 // A view in an order of its own: a filter on a number range and on a text, clearing it, a sort by
 // the id column and by a text column, the order's bytes per row, Ctrl+Q of 1,000 rows of a sorted
-// view and its undo.
+// view and its undo, and a regular expression that backtracks on every row refused by the
+// filter's budget of steps.
 void PrintViewFigures(const std::vector<Result>& results)
 {
-    const char* const columns[] = {"filter_number", "filter_text", "filter_clear", "sort_number",
-                                   "sort_text", "delete_1k_sorted", "undo_delete_1k_sorted"};
+    const char* const columns[] = {"filter_number", "filter_text",      "filter_clear",
+                                   "sort_number",   "sort_text",        "delete_1k_sorted",
+                                   "undo_delete_1k_sorted", "filter_backtracking_refused"};
     std::printf("| rows | table |");
     for (const char* c : columns) std::printf(" %s ms |", c);
-    std::printf(" order B/row |\n|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf(" order B/row |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Result& r : results) {
         auto f = r.f;
         std::printf("| %d | %s |", r.rows, r.kind->file);
