@@ -13,7 +13,6 @@ namespace {
 
 std::atomic<int> eventsEveryMs{CommandProgress::Timings().eventsEveryMs};
 std::atomic<int> showAfterMs{CommandProgress::Timings().showAfterMs};
-int running = 0;
 
 // The longest the events are handled at one time, so the command goes on.
 constexpr int kMostEventsMs = 20;
@@ -94,21 +93,14 @@ CommandProgress::CommandProgress(Dialogs& dialogs, QWidget* window, const QStrin
     : dialogs_(dialogs), window_(window), text_(text), guard_(std::make_unique<InputGuard>(window))
 {
     clock_.start();
-    ++running;
 }
 
-CommandProgress::~CommandProgress()
-{
-    --running;
-    shown_.reset();
-}
+CommandProgress::~CommandProgress() = default;
 
 CommandProgress::Timings CommandProgress::SetTimings(Timings timings) noexcept
 {
     return {eventsEveryMs.exchange(timings.eventsEveryMs), showAfterMs.exchange(timings.showAfterMs)};
 }
-
-bool CommandProgress::Running() noexcept { return running > 0; }
 
 void CommandProgress::Step(std::int64_t done, std::int64_t total)
 {

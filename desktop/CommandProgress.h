@@ -10,6 +10,7 @@
 // - Cancel (or Escape) there, the close, and a stop signal (SIGTERM at a logout: see
 //   codec/StopSignals.h) end the command: Step throws tables::WorkCancelled, and the command,
 //   made in a step that may fail, changes nothing.
+#include "Dialogs.h"
 #include "WorkProgress.h"
 
 #include <QElapsedTimer>
@@ -18,9 +19,6 @@
 
 #include <memory>
 
-#include "Dialogs.h"
-
-class QObject;
 class QWidget;
 
 class CommandProgress : public tables::WorkProgress {
@@ -40,9 +38,6 @@ public:
         int showAfterMs = 500;
     };
     static Timings SetTimings(Timings timings) noexcept;
-
-    // Whether a command is under way in the program (a CommandProgress lives).
-    static bool Running() noexcept;
 
 private:
     class InputGuard;
