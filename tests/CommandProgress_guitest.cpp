@@ -7,11 +7,13 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QProgressDialog>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -180,6 +182,39 @@ TEST(CommandProgress, InputDuringACommandRunsNoOtherCommand)
     EXPECT_EQ(f.d.log.filter(QStringLiteral("input:")).size(), 0);
     EXPECT_EQ(f.grid.Model().Store().RowCount(), kRows + 1);
     EXPECT_FALSE(f.grid.Model().CanUndo());
+}
+
+// The desktop's own progress window: modal to the window, the command's text and how far it is,
+// and Escape (its Cancel) cancels.
+TEST(CommandProgress, TheDesktopsProgressWindowShowsHowFarAndTakesEscape)
+{
+    QWidget window;
+    window.show();
+    QtDialogs dialogs;
+    const std::unique_ptr<Dialogs::ProgressWindow> progress = dialogs.OpenProgress(&window, QStringLiteral("Sorting rows..."));
+    progress->Show(250, 1000);
+    auto* dialog = window.findChild<QProgressDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(dialog->labelText(), QStringLiteral("Sorting rows..."));
+    EXPECT_EQ(dialog->value(), dialog->maximum() / 4);
+    EXPECT_FALSE(progress->Cancelled());
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_TRUE(progress->Cancelled());
+}
+
+// A command over a few rows is over before a progress window would show.
+TEST(CommandProgress, AShortCommandShowsNoProgressWindow)
+{
+    Form f;
+    Fill(*f.f.StringGrid1, Numbered(100), 1);
+    f.f.StringGrid1->setFocus();
+    f.f.StringGrid1->SetCurrentCell(1, 1);
+    f.d.filters.push_back(QStringLiteral("name1"));
+    QTest::keyClick(f.f.StringGrid1, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(f.f.StringGrid1->Model().Rule().Filtered());
+    EXPECT_TRUE(f.d.log.filter(QStringLiteral("progress:")).isEmpty());
 }
 
 }  // namespace
