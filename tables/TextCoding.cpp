@@ -9,11 +9,17 @@ namespace tables {
 namespace {
 
 // Collects UTF-8 in a small buffer before appending: a table has millions of texts, and a
-// capacity check per byte costs more than the bytes.
+// capacity check per byte costs more than the bytes. What is left in the buffer is appended by
+// Flush, an ordinary call that may run out of memory; nothing is appended in a destructor, where
+// a failing allocation would end the program.
 class Utf8Out {
 public:
     explicit Utf8Out(std::string& out) : out_(out) {}
-    ~Utf8Out() { out_.append(buffer_, n_); }
+    void Flush()
+    {
+        out_.append(buffer_, n_);
+        n_ = 0;
+    }
     Utf8Out(const Utf8Out&) = delete;
     Utf8Out& operator=(const Utf8Out&) = delete;
 
@@ -62,6 +68,7 @@ void AppendEightBitText(const std::uint8_t* p, std::size_t size, bool apostrophe
 {
     Utf8Out o(out);
     for (std::size_t i = 0; i < size; ++i) PutShown(o, p[i], apostrophes);
+    o.Flush();
 }
 
 void AppendSixteenBitText(const std::uint8_t* p, std::size_t size, bool apostrophes, std::string& out)
@@ -80,6 +87,7 @@ void AppendSixteenBitText(const std::uint8_t* p, std::size_t size, bool apostrop
         }
         PutShown(o, u, apostrophes);  // an unpaired surrogate is not a cell character
     }
+    o.Flush();
 }
 
 bool IsAsciiText(std::string_view text)

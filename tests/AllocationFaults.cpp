@@ -10,23 +10,21 @@
 namespace {
 
 std::atomic<bool> armed{false};
+std::atomic<bool> everyThread{false};
 std::thread::id armedThread;
-std::int64_t allocationsLeft = 0;
-std::int64_t counted = 0;
-bool failed = false;
+std::int64_t failAt = -1;  // the number of the allocation that fails, from 0; -1: none
+std::atomic<std::int64_t> counted{0};
+std::atomic<bool> failed{false};
 
-// Whether this allocation fails: only on the thread that armed the seam, so Qt's own threads
-// (the codec run's, the platform's) are not disturbed.
+// Whether this allocation fails: one numbered allocation of the arming thread, or of every
+// thread; counted atomically, so workers that allocate at once each take their own number.
 bool Fails()
 {
-    if (!armed.load(std::memory_order_acquire) || std::this_thread::get_id() != armedThread) return false;
-    ++counted;
-    if (failed || allocationsLeft < 0) return false;
-    if (allocationsLeft > 0) {
-        --allocationsLeft;
-        return false;
-    }
-    failed = true;
+    if (!armed.load(std::memory_order_acquire)) return false;
+    if (!everyThread.load(std::memory_order_relaxed) && std::this_thread::get_id() != armedThread) return false;
+    const std::int64_t number = counted.fetch_add(1, std::memory_order_relaxed);
+    if (number != failAt) return false;
+    failed.store(true, std::memory_order_relaxed);
     return true;
 }
 
@@ -68,20 +66,21 @@ void* AllocateOrNull(std::size_t size, Allocator allocate) noexcept
 
 }  // namespace
 
-FailingNew::FailingNew(std::int64_t succeedFirst)
+FailingNew::FailingNew(std::int64_t succeedFirst, Threads threads)
 {
-    allocationsLeft = succeedFirst;
-    counted = 0;
-    failed = false;
+    failAt = succeedFirst < 0 ? -1 : succeedFirst;
+    counted.store(0, std::memory_order_relaxed);
+    failed.store(false, std::memory_order_relaxed);
     armedThread = std::this_thread::get_id();
+    everyThread.store(threads == Threads::Every, std::memory_order_relaxed);
     armed.store(true, std::memory_order_release);
 }
 
 FailingNew::~FailingNew() { armed.store(false, std::memory_order_release); }
 
-bool FailingNew::Failed() { return failed; }
+bool FailingNew::Failed() { return failed.load(std::memory_order_relaxed); }
 
-std::int64_t FailingNew::Counted() { return counted; }
+std::int64_t FailingNew::Counted() { return counted.load(std::memory_order_relaxed); }
 
 void* operator new(std::size_t size) { return AllocateOrThrow(size, Allocate); }
 void* operator new[](std::size_t size) { return AllocateOrThrow(size, Allocate); }

@@ -1,9 +1,13 @@
 // Each allocation through operator new fails in turn, Qt's own included, while a command of the
 // grid runs and the window then paints: the command either completes and says nothing, or
 // changes nothing and says "Out of memory."; afterwards the view, the page's mark on its tab and
-// the rows agree, and nothing crashes.
+// the rows agree, and nothing crashes. The page is loaded from a plain file whose texts are long
+// enough that making their cell texts allocates (a std::string keeps 15 bytes without), 8-bit and
+// 16-bit ones, so the text readers run out of memory too.
 #include "AllocationFaults.h"
 #include "PageFixture.h"
+#include "SkillGrpUnit.h"
+#include "TablePage.h"
 #include "ViewCommands.h"
 
 #include <QClipboard>
@@ -12,6 +16,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -92,20 +97,62 @@ const Command kCommands[] = {
          grid.Model().ChangeRowRanges({{1, 1, 0}, {3, 1, 0}}, {});  // file rows 1 and 3: row 1 is not shown
      },
      [](TStringGrid& grid) { Key(grid, Qt::Key_Z); }},
+    // Commands that read cells and change none: every cell text of the loaded rows is made.
+    {"find next", [](TMainForm& f, ScriptedDialogs& d) {
+         f.StringGrid2->SetCurrentCell(0, 1);
+         FindReplaceQuery query;
+         query.findWhat = QStringLiteral("not in any cell");
+         query.scope = FindReplaceQuery::Scope::EveryColumn;
+         d.findReplaceAnswers.push_back({query, FindReplaceAction::FindNext});
+     },
+     [](TStringGrid& grid) { Key(grid, Qt::Key_H); }},
+    {"copy cells", [](TMainForm& f, ScriptedDialogs&) {
+         TStringGrid& grid = *f.StringGrid2;
+         grid.SetCurrentCell(0, 1);
+         QTest::keyClick(&grid, Qt::Key_End, Qt::ShiftModifier);
+         QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
+         QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
+         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+     },
+     [](TStringGrid& grid) { Key(grid, Qt::Key_C); }},
 };
+
+// A texts' length that allocates: longer than a std::string keeps without allocating.
+std::string LongText(const char* word, int r)
+{
+    std::string text;
+    while (text.size() < 40) text += word;
+    return text + " " + std::to_string(r);
+}
 
 struct ChangeFaults : PageTest, ::testing::WithParamInterface<Command> {
     TStringGrid& grid = *f.StringGrid2;
 
-    // A small SkillGrp page, not modified, with an empty history.
+    // A small SkillGrp page loaded from a plain file, not modified, with an empty history: ids
+    // 1 to 4, long texts of ASCII (8-bit in the file) and of Cyrillic (16-bit).
     void Reset()
     {
         grid.DiscardOpenEditor();
-        std::vector<std::string> rows;
-        rows.push_back(PackedRow::Pack(std::vector<std::string>(19, "field")));
-        for (int r = 1; r <= 4; ++r) rows.push_back(PackedRow::Filled(19, std::to_string(r)));
-        grid.SetContent(std::move(rows), 1);
+        const std::string path = File("SkillGrp.plain");
+        if (!std::filesystem::exists(path)) {
+            tables::TSkillGrp table(4);
+            for (int r = 1; r <= 4; ++r) {
+                tables::TSkillGrpInfo& i = table.Items[static_cast<std::size_t>(r - 1)];
+                i.skill_id = r;
+                i.skill_level = r;
+                i.hit_time = 0.5f * static_cast<float>(r);
+                i.ani_char = LongText("animation ", r);
+                i.desc = LongText("\xD0\xA3\xD0\xB4\xD0\xB0\xD1\x80 ", r);  // "Удар "
+                i.icon_name = LongText("icon.skill", r);
+                i.icon_name2 = LongText("\xD0\xB8\xD0\xBA\xD0\xBE\xD0\xBD\xD0\xBA\xD0\xB0", r);
+            }
+            testfiles::WriteAll(path, PlainBytes(table));
+        }
+        document::TableDocument& doc = f.Page(1).Document();
+        auto loaded = doc.ReadPlainFile(path, nullptr);
+        grid.Model().ReplaceContent([&] { doc.PutLoaded(std::move(loaded)); });
         w.dialogs.errors.clear();
+        w.dialogs.findReplaceAnswers.clear();
     }
     std::vector<std::string> Rows() const
     {

@@ -6,6 +6,9 @@
 //                                   return nullptr); 0 or unset: none fails.
 //   SKILLTABLE_COUNT_ALLOCATIONS=F  when the program returns, the number of allocations made
 //                                   since main started is written to the file F.
+//   SKILLTABLE_EVERY_THREAD=1       allocations are counted, and the N-th fails, on every thread
+//                                   (the workers of an export or an import among them), not on
+//                                   the main thread only.
 //   SKILLTABLE_TERM_AFTER_MOVE=NAME right after a file is moved to a path whose file name is NAME
 //                                   (rename, the step that replaces an output), the program sends
 //                                   itself SIGTERM: a stop signal that comes just after the commit.
@@ -54,12 +57,14 @@ int main(int argc, char** argv)
     const char* fail = TakeVariable("SKILLTABLE_FAIL_ALLOCATION");
     const char* countFile = TakeVariable("SKILLTABLE_COUNT_ALLOCATIONS");
     termAfterMove = TakeVariable("SKILLTABLE_TERM_AFTER_MOVE");
+    const char* every = TakeVariable("SKILLTABLE_EVERY_THREAD");
+    const auto threads = every && every[0] == '1' ? FailingNew::Threads::Every : FailingNew::Threads::Arming;
     const std::int64_t failAt = fail ? std::strtoll(fail, nullptr, 10) : 0;
     int status = 0;
     std::int64_t counted = 0;
     {
         // What runs after main (the destructors of statics) is neither counted nor failed.
-        const FailingNew failing(failAt > 0 ? failAt - 1 : -1);
+        const FailingNew failing(failAt > 0 ? failAt - 1 : -1, threads);
         status = SkilltableMain(argc, argv);
         counted = FailingNew::Counted();
     }
