@@ -14,10 +14,12 @@
 #include "JournalFile.h"
 #include "PageJournal.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
@@ -328,7 +330,8 @@ void TableBench::TableAndPageFigures()
 }
 
 // Grid commands on the loaded grid (a fresh load before each, untimed), and Ctrl+C of 100,000
-// whole rows to the system clipboard and Ctrl+V of them over the rows from the top of the grid.
+// whole rows to the system clipboard and Ctrl+V of them over the rows from the second row of the
+// grid, and Ctrl+V of 100,000 cells of a number column.
 void TableBench::GridCommandFigures()
 {
     const auto reloadAtTop = [&] {
@@ -364,7 +367,28 @@ void TableBench::GridCommandFigures()
                 QItemSelectionModel::ClearAndSelect);
         },
         [&] { form_.Rows(grid_).CopyCells(); });
-    r_["clipboard_paste_100k"] = Measure(runs_, reloadAtTop, [&] { form_.Rows(grid_).PasteCells(); });
+    // Pasted one row below where they came from, so that every row changes.
+    r_["clipboard_paste_100k"] = Measure(
+        runs_,
+        [&] {
+            Reload();
+            grid_.SetCurrentCell(0, 2);
+        },
+        [&] { form_.Rows(grid_).PasteCells(); });
+    // 100,000 cells of a number column (column 1, a whole number on every page), each checked as
+    // its save converts it; every fourth in the hexadecimal form, which the cell keeps in decimal.
+    QString numbers;
+    for (int i = 0; i < clipRows; ++i)
+        numbers += (i % 4 == 0 ? QStringLiteral("$%1").arg(i + 100000, 0, 16) : QString::number(i + 100000)) +
+                   QLatin1Char('\n');
+    r_["clipboard_paste_100k_numbers"] = Measure(
+        runs_,
+        [&] {
+            reloadAtTop();
+            grid_.SetCurrentCell(1, 1);
+            QGuiApplication::clipboard()->setText(numbers);
+        },
+        [&] { form_.Rows(grid_).PasteCells(); });
 }
 
 // Undo and redo of three commands on the loaded grid: deleting every data row, appending
@@ -498,6 +522,30 @@ void TableBench::JournalCommandFigures()
         });
     if (!grid_.Model().Store().CanUndo()) {
         std::fprintf(stderr, "skillbench: the cell edit changed nothing\n");
+        std::exit(2);
+    }
+    // The same for a number cell (column 1, a whole number on every page) typed in hexadecimal,
+    // which its commit checks as the save converts it.
+    r_["number_cell_edit"] = Measure(
+        runs_,
+        [&] {
+            Reload();
+            grid_.setFocus();
+            grid_.SetCurrentCell(1, grid_.RowCount() / 2);
+            pressReturn(&grid_);
+            editor = qobject_cast<QLineEdit*>(grid_.indexWidget(grid_.currentIndex()));
+            if (!editor) {
+                std::fprintf(stderr, "skillbench: no cell editor opened\n");
+                std::exit(2);
+            }
+            editor->setText(QStringLiteral("$%1").arg(4242 + ++edits, 0, 16));
+        },
+        [&] {
+            pressReturn(editor);
+            QCoreApplication::processEvents();
+        });
+    if (!grid_.Model().Store().CanUndo()) {
+        std::fprintf(stderr, "skillbench: the number cell edit changed nothing\n");
         std::exit(2);
     }
     r_["delete_all"] = Measure(

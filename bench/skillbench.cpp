@@ -50,7 +50,7 @@ const char* const kColumns[] = {"parse",        "fill",          "to_table",    
 // The undo figures go into a table of their own.
 const char* const kUndoColumns[] = {"undo_delete_all",     "redo_delete_all",     "undo_append_100k",
                                     "redo_append_100k",    "undo_paste_1k",       "redo_paste_1k",
-                                    "clipboard_copy_100k", "clipboard_paste_100k"};
+                                    "clipboard_copy_100k", "clipboard_paste_100k", "clipboard_paste_100k_numbers"};
 
 // The command line's request, or none (after the usage line) when it is not understood.
 std::optional<BenchRequest> ParseRequest(const QStringList& args)
@@ -130,7 +130,7 @@ void PrintWindowFigures(const std::vector<Result>& results)
 }
 
 // Undo and redo: their times, and what the history holds beyond the rows, per row; and the
-// system clipboard's copy and paste of 100,000 rows.
+// system clipboard's copy and paste of 100,000 rows, and the paste of 100,000 number cells.
 void PrintUndoFigures(const std::vector<Result>& results)
 {
     std::printf("| rows | table |");
@@ -164,16 +164,17 @@ void PrintReplaceFigures(const std::vector<Result>& results)
     std::printf("\n");
 }
 
-// The journal of unsaved changes: a cell edit and Ctrl+Q of every row with their records written
+// The journal of unsaved changes: a cell edit (of a text and of a number typed in hexadecimal)
+// and Ctrl+Q of every row with their records written
 // and synced (the other commands of the tables above are timed with theirs too), the recovery of
 // a journal of 10,000 cell edits and 100 row commands, the journal's size and its bytes per change
 // beyond the new texts it holds.
 void PrintJournalFigures(const std::vector<Result>& results)
 {
-    const char* const columns[] = {"cell_edit", "delete_all", "recover_journal"};
+    const char* const columns[] = {"cell_edit", "number_cell_edit", "delete_all", "recover_journal"};
     std::printf("| rows | table |");
     for (const char* c : columns) std::printf(" %s ms |", c);
-    std::printf(" journal of 10,100 changes KB | journal B/change beyond texts |\n|---|---|---|---|---|---|---|\n");
+    std::printf(" journal of 10,100 changes KB | journal B/change beyond texts |\n|---|---|---|---|---|---|---|---|\n");
     for (const Result& r : results) {
         auto f = r.f;
         std::printf("| %d | %s |", r.rows, r.kind->file);
