@@ -82,12 +82,44 @@ RowStore::Change MakeRowsOver(RowStore& store, std::vector<std::pair<int, std::s
     return store.MakeRangesChange(ranges, std::move(packed), store.FixedRows());
 }
 
+namespace {
+
+// Whether a text the integer conversion refuses is a whole number all the same, one beyond the
+// 32-bit range, and its sign: leading blanks, an optional sign, then decimal digits or
+// hexadecimal digits after the conversion's prefixes, and nothing else.
+bool IsOutOfRangeNumber(const std::string& text, bool& negative)
+{
+    std::size_t i = text.find_first_not_of(' ');
+    if (i == std::string::npos) return false;
+    negative = text[i] == '-';
+    if (text[i] == '+' || text[i] == '-') ++i;
+    bool hex = false;
+    if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
+        hex = true;
+        ++i;
+    } else if (text.compare(i, 2, "0x") == 0 || text.compare(i, 2, "0X") == 0) {
+        hex = true;
+        i += 2;
+    }
+    const char* digits = hex ? "0123456789abcdefABCDEF" : "0123456789";
+    return i < text.size() && text.find_first_not_of(digits, i) == std::string::npos;
+}
+
+}  // namespace
+
 int AppendCountOf(const std::string& answer)
 {
+    const std::string tooMany = "At most " + std::to_string(kMaxAppendedRows) + " rows can be added at a time.";
     std::int32_t count = 0;
-    if (!celltext::TryStrToInt(answer, count)) throw std::runtime_error("This is not a number.");
-    if (count > kMaxAppendedRows)
-        throw std::runtime_error("At most " + std::to_string(kMaxAppendedRows) + " rows can be added at a time.");
+    if (!celltext::TryStrToInt(answer, count)) {
+        // A number too large for the conversion is too many rows, not a text that is no number;
+        // a negative one adds nothing, as any count below 1 does.
+        bool negative = false;
+        if (!IsOutOfRangeNumber(answer, negative)) throw std::runtime_error("This is not a number.");
+        if (negative) return 0;
+        throw std::runtime_error(tooMany);
+    }
+    if (count > kMaxAppendedRows) throw std::runtime_error(tooMany);
     return std::max(count, 0);
 }
 

@@ -51,7 +51,7 @@ RowStore::Change MakeRowsOver(RowStore& store, std::vector<std::pair<int, std::s
 constexpr int kMaxAppendedRows = 1000000;
 // The rows the answer to the Add prompt asks for (a whole number; 0 or less adds nothing);
 // std::runtime_error "This is not a number." for any other text, and one naming the most rows
-// for more than kMaxAppendedRows.
+// for more than kMaxAppendedRows (a number beyond the 32-bit range too: "99999999999").
 int AppendCountOf(const std::string& answer);
 
 // ---- Copy and paste of whole rows

@@ -719,7 +719,7 @@ private:
             {"abc", 0, kNotANumber},
             {"3 ", 0, kNotANumber},
             {"", 0, kNotANumber},
-            {"99999999999", 0, kNotANumber},
+            {"99999999999", 0, "At most 1000000 rows can be added at a time."},
             {"1000001", 0, "At most 1000000 rows can be added at a time."},
             {nullptr, 0, ""},
         };

@@ -74,24 +74,38 @@ TEST(GridRules, DeleteKeepsTheHeaderAndAtLeastOneRow)
 
 TEST(GridRules, AddTakesAWholeNumberUpToAMillion)
 {
-    EXPECT_EQ(gridstore::AppendCountOf("3"), 3);
-    EXPECT_EQ(gridstore::AppendCountOf("1000000"), 1000000);
-    EXPECT_EQ(gridstore::AppendCountOf("0"), 0);
-    EXPECT_EQ(gridstore::AppendCountOf("-5"), 0);
-    for (const char* answer : {"", "x", "1.5", "3 rows"}) {
-        SCOPED_TRACE(answer);
+    const std::string notANumber = "This is not a number.";
+    const std::string tooMany = "At most 1000000 rows can be added at a time.";
+    const struct {
+        const char* answer;
+        int count;            // when taken
+        std::string refused;  // the message, when not
+    } cases[] = {
+        {"3", 3, ""},
+        {" $3", 3, ""},
+        {"1000000", 1000000, ""},
+        {"0", 0, ""},
+        {"-5", 0, ""},
+        {"", 0, notANumber},
+        {"x", 0, notANumber},
+        {"1.5", 0, notANumber},
+        {"3 rows", 0, notANumber},
+        {"1000001", 0, tooMany},
+        // Beyond the 32-bit range: too many rows, not a text that is no number.
+        {"99999999999", 0, tooMany},
+        {" +2147483648", 0, tooMany},
+        {"$FFFFFFFFF", 0, tooMany},
+        {"-99999999999", 0, ""},
+        {"99999999999x", 0, notANumber},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
         try {
-            gridstore::AppendCountOf(answer);
-            ADD_FAILURE() << "taken";
+            EXPECT_EQ(gridstore::AppendCountOf(c.answer), c.count);
+            EXPECT_EQ(c.refused, "") << "taken";
         } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(), "This is not a number.");
+            EXPECT_EQ(e.what(), c.refused);
         }
-    }
-    try {
-        gridstore::AppendCountOf("1000001");
-        ADD_FAILURE() << "taken";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "At most 1000000 rows can be added at a time.");
     }
 }
 

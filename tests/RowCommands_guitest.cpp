@@ -99,7 +99,7 @@ TEST(RowAppend, CtrlNAppendsTheNumberOfRowsEnteredAllZero)
         {"0", 0, ""},
         {"-2", 0, ""},
         {"1000001", 0, "At most 1000000 rows can be added at a time."},
-        {"99999999999", 0, "This is not a number."},
+        {"99999999999", 0, "At most 1000000 rows can be added at a time."},  // too large, not "no number"
         {nullptr, 0, ""},
     };
     for (const Case& c : cases) {
