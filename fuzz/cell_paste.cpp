@@ -168,6 +168,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     FUZZ_CHECK(!plan.refused && plan.colsLeftOut == expected.colsLeftOut);
+    // A paste of what the cells already hold changes nothing.
+    FUZZ_CHECK(plan.unchanged == (expected.rows > 0 && expected.after == before));
+    if (plan.unchanged) return 0;
     FUZZ_CHECK(plan.first == row && static_cast<int>(plan.rows.size()) == expected.rows);
     if (expected.rows == 0) return 0;
     store.Commit(store.MakeRowsChange(plan.first, expected.rows, std::move(plan.rows), store.FixedRows()), {});

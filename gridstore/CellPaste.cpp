@@ -74,19 +74,30 @@ PastePlan PlanPaste(const GridRows& shown, int col, int row, std::string_view te
     // Every pasted row is made before any is put in place: the paste is one change of the grid.
     plan.rows.reserve(static_cast<std::size_t>(rows));
     std::vector<std::string_view> own;
+    bool changes = false;  // a pasted cell differs from the cell's own text
     for (int i = 0; i < rows; ++i) {
         const auto& cells = lines[skip + static_cast<std::size_t>(i)];
         const int n = std::min(static_cast<int>(cells.size()), room);
-        // The row's own cells are read only when some of them stay.
-        if (n < cols) shown.RowCellViews(row + i, own);
+        // The row's own cells are read when some of them stay, and until a pasted cell differs.
+        if (n < cols || !changes) shown.RowCellViews(row + i, own);
         std::string packed;
         for (int c = 0; c < cols; ++c) {
             const int j = c - col;
-            const std::string_view cell =
-                j >= 0 && j < n ? cells[static_cast<std::size_t>(j)] : own[static_cast<std::size_t>(c)];
-            PackedRow::Append(packed, cell.data(), cell.size());
+            std::string_view text;
+            if (j >= 0 && j < n) {
+                text = cells[static_cast<std::size_t>(j)];
+                if (!changes && text != own[static_cast<std::size_t>(c)]) changes = true;
+            } else {
+                text = own[static_cast<std::size_t>(c)];
+            }
+            PackedRow::Append(packed, text.data(), text.size());
         }
         plan.rows.push_back(std::move(packed));
+    }
+    // A paste of what the cells already hold (a column copied and pasted back) is no change.
+    if (!changes && rows > 0) {
+        plan.rows.clear();
+        plan.unchanged = true;
     }
     return plan;
 }

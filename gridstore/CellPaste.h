@@ -21,9 +21,12 @@ using PasteRefusal = std::function<std::string(int col, std::string_view text)>;
 
 struct PastePlan {
     // Rows first .. first + rows.size() - 1 become these packed rows (every column: the pasted
-    // cells, and the row's own cells left and right of them). Empty when nothing is pasted.
+    // cells, and the row's own cells left and right of them).
+    // Empty when nothing is pasted, and when every pasted cell already holds its text.
     int first = 0;
     std::vector<std::string> rows;
+    // Cells were pasted, but each already held its text: nothing changes.
+    bool unchanged = false;
     // The first line was the header's field names over the columns it lands on, and was left out.
     bool headerSkipped = false;
     // Lines below the last row, and the most cells of a line right of the last column.

@@ -57,16 +57,16 @@ TEST(Clipboard, CtrlVPastesWithinTheGridAndSaysWhatWasLeftOut)
     };
     const Case cases[] = {
         {"a rectangle, line feeds",
-         1,
+         2,
          2,
          "a\tb\nc\td\n",
-         {Table[1], {"2", "a", "b", "trail ", "", "x"}, {"3", "c", "d", "", "", ""}, Table[4]},
+         {Table[1], {"2", "2", "a", "b", "", "x"}, {"3", "3", "c", "d", "", ""}, Table[4]},
          "Pasted 2 row(s)."},
         {"CR LF, no last line break, empty cells",
-         0,
+         1,
          3,
          "9\t\r\n8\t7",
-         {Table[1], Table[2], {"9", "", "three", "", "", ""}, {"8", "7", "four", "", "", ""}},
+         {Table[1], Table[2], {"3", "9", "", "", "", ""}, {"4", "8", "7", "", "", ""}},
          "Pasted 2 row(s)."},
         {"rows and columns beyond the grid",
          4,
@@ -95,18 +95,27 @@ TEST(Clipboard, CtrlVPastesWithinTheGridAndSaysWhatWasLeftOut)
     }
 }
 
-// A text a cell cannot keep refuses the whole paste, naming the cell; nothing changes.
+// A text a cell cannot keep refuses the whole paste, naming the cell; nothing changes, and the
+// status bar says so in place of the last paste's report.
 TEST(Clipboard, ARefusedCellRefusesTheWholePaste)
 {
     Form form;
     TStringGrid& g = *form.f.StringGrid1;
     Fill(g, Table, 1);
+    g.SetCurrentCell(3, 4);
+    QGuiApplication::clipboard()->setText(QStringLiteral("fine"));
+    QTest::keyClick(&g, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(form.f.StatusText(), QStringLiteral("Pasted 1 row(s)."));
+    const Rows before = Content(g);
     g.SetCurrentCell(1, 1);
     QGuiApplication::clipboard()->setText(QStringLiteral("5\tok\n6\tab\u0085c\n"));
     QTest::keyClick(&g, Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(form.d.errors.size(), 1);
     EXPECT_TRUE(form.d.errors[0].contains(QStringLiteral("row 2, column name"))) << form.d.errors[0].toStdString();
     EXPECT_TRUE(form.d.errors[0].contains(QStringLiteral("U+0085"))) << form.d.errors[0].toStdString();
+    EXPECT_EQ(Content(g), before);
+    EXPECT_EQ(form.f.StatusText(), QStringLiteral("Nothing was pasted."));
+    QTest::keyClick(&g, Qt::Key_Z, Qt::ControlModifier);  // the first paste's step, no other
     EXPECT_EQ(Content(g), Widened(Table, 6));
     EXPECT_FALSE(g.Model().CanUndo());
 }
@@ -125,7 +134,7 @@ TEST(Clipboard, AHeaderLineOverItsOwnColumnsIsLeftOut)
     };
     const Case cases[] = {
         {"one column back where it came from", 2, 2, 2, 1, {Table[1], Table[2], Table[3], Table[4]},
-         "Pasted 4 row(s). The first line, the field names, was left out."},
+         "Nothing changed: the cells already held the pasted texts."},
         {"two columns back lower down", 0, 1, 0, 3, {Table[1], Table[2], {"1", "1", "three", "", "", ""},
                                                     {"2", "2", "four", "", "", ""}},
          "Pasted 2 row(s). The first line, the field names, was left out. Left out, beyond the grid: 2 row(s) and 0 column(s)."},
@@ -148,6 +157,9 @@ TEST(Clipboard, AHeaderLineOverItsOwnColumnsIsLeftOut)
         EXPECT_EQ(Content(g), Widened(expected, 6));
         EXPECT_EQ(form.f.StatusText(), QString::fromLatin1(c.status));
         EXPECT_TRUE(form.d.errors.isEmpty()) << form.d.errors.join(QLatin1Char('\n')).toStdString();
+        // A paste that changes no cell is no step, and the page stays unmodified.
+        EXPECT_EQ(g.Model().CanUndo(), c.expected != Rows(Table.begin() + 1, Table.end()));
+        EXPECT_EQ(g.Model().Store().Modified(), g.Model().CanUndo());
     }
 }
 

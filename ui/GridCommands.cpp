@@ -72,6 +72,9 @@ const GridCommand kGridCommands[] = {
     {"Paste cells", nullptr, {Ctrl(Qt::Key_V)}, kEveryPage, false,
      [](const GridCommandTarget& t) { return HasRows(t) && !QGuiApplication::clipboard()->text().isEmpty(); },
      [](const GridCommandTarget& t) {
+         // Until the paste reports, the status bar no longer tells of an earlier one: a paste
+         // refused or failed changed nothing.
+         t.setStatus(QStringLiteral("Nothing was pasted."));
          const QString status = t.rows.PasteCells();
          if (!status.isEmpty()) t.setStatus(status);
      }},

@@ -137,6 +137,7 @@ QString RowCommands::PasteCells()
                                      .toUtf8()
                                      .toStdString());
     }
+    if (plan.unchanged) return QStringLiteral("Nothing changed: the cells already held the pasted texts.");
     const int rows = static_cast<int>(plan.rows.size());
     // The status is made before the change: once the rows are pasted, nothing may fail.
     QString status = QStringLiteral("Pasted %1 row(s).").arg(rows);
