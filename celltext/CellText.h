@@ -68,6 +68,16 @@ std::string FloatExactText(float value, char decimalSeparator);
 // "Floating point overflow" for a number beyond the float range.
 float StrToFloat(std::string_view text, char decimalSeparator);
 
+// Why a number field of the kind cannot keep `text` in a save, in the words of the save's own
+// conversion ("'abc' is not a valid integer value"; a float beyond the float range "Floating
+// point overflow: '1e39' is beyond the largest float, 3.402823466E38"); empty when it converts,
+// and for a text field. A text that converts is then put in the form the save writes back, the
+// form its cell shows once loaded: an integer's DecimalText ("x12", "$12", "0x12" and " 18" all
+// become "18"), a float's FloatCellText with the separator given ("1.5" becomes "1.50000000").
+// A float whose cell text would read back as another float keeps the text it was given (a
+// negative zero, "-0", whose cell text "0.00000000" is a positive zero).
+std::string CheckNumberText(tables::FieldKind kind, std::string& text, char decimalSeparator);
+
 // What a cell can keep: any character but a control character (below U+0020, U+007F to
 // U+009F) and an unpaired surrogate, the characters the table readers show
 // (tables::IsCellCharacter).

@@ -2,6 +2,7 @@
 // A save of a table's rows to its plain file, made as a list of pieces: runs of loaded records
 // (the loaded file's bytes, kept alive by the save) and runs of converted rows, written in
 // order straight to the file, so a save holds no second copy of the table.
+#include "CellText.h"
 #include "FileReplacement.h"
 #include "LoadedRecords.h"
 #include "RowStore.h"
@@ -31,7 +32,7 @@ public:
     // than a writer makes). In a row edited or pasted over in place, every cell whose text is
     // still the text its loaded bytes show keeps those bytes too; only the cells that changed,
     // and the cells of rows made anew, go through the cell conversions. The first cell that does
-    // not convert throws, named in failed; a text too long for its field is named in failed and
+    // not convert throws, named in failed and in the message; a text too long for its field is named in failed and
     // thrown by WriteTo, after every cell has been converted.
     PlainTableSave(const gridstore::RowStore& rows, std::shared_ptr<const Records> records, char sep,
                    std::optional<CellPlace>& failed)
@@ -58,7 +59,11 @@ public:
                 kept[col] = hasOrigin && loadedTexts[col] == cells[col];
                 if (kept[col]) continue;
                 failed = CellPlace{k, r};  // named when the conversion throws
-                SetFieldFromText(rec, fields[col], cells[col], sep);
+                try {
+                    SetFieldFromText(rec, fields[col], cells[col], sep);
+                } catch (const celltext::ConversionError&) {
+                    ThrowUnconverted(r, fields[col], cells[col], sep);
+                }
             }
             failed.reset();
             if (!writeError_) WriteRow(r, rec, kept, loadedBytes);
@@ -90,6 +95,17 @@ public:
     }
 
 private:
+    // A cell that does not convert (one kept from before cells were checked as they were
+    // committed: a recovered journal, an old sheet) named by its row and column, and the
+    // conversion's reason.
+    [[noreturn]] static void ThrowUnconverted(std::int32_t r, const tables::FieldDef<Info>& field, std::string_view cell,
+                                              char sep)
+    {
+        std::string text(cell);
+        throw celltext::ConversionError("The text for row " + std::to_string(r) + ", column " + field.name +
+                                        " cannot be saved. " + celltext::CheckNumberText(field.kind, text, sep));
+    }
+
     // Writes row r's record: the kept cells' loaded bytes, the others by the table's writer. A
     // text too long for its field is kept as the error WriteTo throws.
     void WriteRow(std::int32_t r, const Info& rec, const std::vector<bool>& kept,

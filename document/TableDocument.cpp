@@ -108,22 +108,6 @@ private:
     {
         return sheets::ReadPackedRows<Table>(text, form, DecimalSeparator(), gauge);
     }
-
-    std::string RefusedNumber(int col, std::string_view text) const override
-    {
-        const auto& fields = Info::Fields();
-        if (col < 0 || static_cast<std::size_t>(col) >= fields.size()) return {};
-        // The conversion a save makes, with the separator the float cells show.
-        try {
-            tables::VisitField(fields[static_cast<std::size_t>(col)],
-                               tables::KindCases{[&](tables::Int32Kind) { celltext::StrToInt(std::string(text)); },
-                                                 [&](tables::Float32Kind) { celltext::StrToFloat(text, DecimalSeparator()); },
-                                                 [](tables::WideTextKind) {}, [](tables::CompactTextKind) {}});
-        } catch (const celltext::ConversionError& e) {
-            return e.what();
-        }
-        return {};
-    }
 };
 
 }  // namespace
@@ -188,6 +172,13 @@ std::string TableDocument::RefusedText(int col, std::u16string_view text) const
     if (!refused.empty() || MaxTextLength(col) == 0) return refused;
     const auto c = static_cast<std::size_t>(col);
     return celltext::RefusedTextLength(text, kinds_[c], header_[c]);
+}
+
+std::string TableDocument::CheckNumber(int col, std::string& text) const
+{
+    if (col < 0 || col >= static_cast<int>(kinds_.size())) return {};
+    // The conversion a save makes, with the separator the float cells show.
+    return celltext::CheckNumberText(kinds_[static_cast<std::size_t>(col)], text, DecimalSeparator());
 }
 
 std::unique_ptr<TableDocument> MakeTableDocument(std::size_t kind)

@@ -102,7 +102,7 @@ public:
     std::string RefusedText(int col, std::u16string_view text) const override;
     std::size_t MaxTextLength(int col) const override;
     gridstore::ColumnKind KindOf(int col) const override;
-    // RefusedNumber is each table class's own (the conversions of its field list).
+    std::string CheckNumber(int col, std::string& text) const override;
 
 protected:
     // header: the field names; kinds: each field's kind, in column order.

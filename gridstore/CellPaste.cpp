@@ -58,22 +58,34 @@ PastePlan PlanPaste(const GridRows& shown, int col, int row, std::string_view te
     const int room = cols - col;
     const int rows = static_cast<int>(std::min<std::size_t>(lines.size() - skip, static_cast<std::size_t>(shown.Count() - row)));
     plan.rowsLeftOut = static_cast<int>(lines.size() - skip) - rows;
+    // The cells the rule put in another form, in reading order: (line, cell, text).
+    struct Kept {
+        int i, j;
+        std::string text;
+    };
+    std::vector<Kept> kept;
+    std::string cell;
     for (int i = 0; i < rows; ++i) {
         const auto& cells = lines[skip + static_cast<std::size_t>(i)];
         plan.colsLeftOut = std::max(plan.colsLeftOut, static_cast<int>(cells.size()) - room);
         const int n = std::min(static_cast<int>(cells.size()), room);
-        for (int j = 0; j < n; ++j)
-            if (std::string why = refusal(col + j, cells[static_cast<std::size_t>(j)]); !why.empty()) {
+        for (int j = 0; j < n; ++j) {
+            const std::string_view given = cells[static_cast<std::size_t>(j)];
+            cell.assign(given.data(), given.size());
+            if (std::string why = refusal(col + j, cell); !why.empty()) {
                 plan.refused = true;
                 plan.refusedRow = row + i;
                 plan.refusedCol = col + j;
                 plan.reason = std::move(why);
                 return plan;
             }
+            if (cell != given) kept.push_back({i, j, cell});
+        }
     }
     // Every pasted row is made before any is put in place: the paste is one change of the grid.
     plan.rows.reserve(static_cast<std::size_t>(rows));
     std::vector<std::string_view> own;
+    std::size_t next = 0;  // the next of kept
     bool changes = false;  // a pasted cell differs from the cell's own text
     for (int i = 0; i < rows; ++i) {
         const auto& cells = lines[skip + static_cast<std::size_t>(i)];
@@ -86,6 +98,7 @@ PastePlan PlanPaste(const GridRows& shown, int col, int row, std::string_view te
             std::string_view text;
             if (j >= 0 && j < n) {
                 text = cells[static_cast<std::size_t>(j)];
+                if (next < kept.size() && kept[next].i == i && kept[next].j == j) text = kept[next++].text;
                 if (!changes && text != own[static_cast<std::size_t>(c)]) changes = true;
             } else {
                 text = own[static_cast<std::size_t>(c)];

@@ -16,12 +16,13 @@
 namespace gridstore {
 
 // Why column col cannot keep a pasted text (UTF-8), as the message the user reads; empty when it
-// can.
-using PasteRefusal = std::function<std::string(int col, std::string_view text)>;
+// can, the rule then leaving text in the form the cell keeps (a number as its save writes it
+// back: "x12" becomes "18"), or as it was.
+using PasteRefusal = std::function<std::string(int col, std::string& text)>;
 
 struct PastePlan {
     // Rows first .. first + rows.size() - 1 become these packed rows (every column: the pasted
-    // cells, and the row's own cells left and right of them).
+    // cells in the form the rule left them, and the row's own cells left and right of them).
     // Empty when nothing is pasted, and when every pasted cell already holds its text.
     int first = 0;
     std::vector<std::string> rows;

@@ -154,6 +154,7 @@ ReplacePlan MakeReplaceAll(RowStore& store, const GridRows& shown, const CellRec
                 refused.reason = std::move(reason);
                 return refused;
             }
+            if (replaced == text) continue;  // the form the cell keeps is its own text
             changed.emplace_back(c, replaced);
         }
         if (changed.empty()) continue;
@@ -189,6 +190,7 @@ ReplacePlan MakeReplaceCell(RowStore& store, const GridRows& shown, CellPlace ce
         plan.refusedCell = cell;
         return plan;
     }
+    if (replaced == text) return plan;  // the form the cell keeps is its own text
     plan.change = store.MakeCellChange(cell.col, shown.StoreRow(cell.row), replaced);
     plan.cells = 1;
     return plan;

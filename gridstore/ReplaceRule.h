@@ -74,8 +74,9 @@ std::optional<CellPlace> FindNextMatch(const GridRows& shown, const CellRect& re
                                        const CellMatch& match, CommandWork& work);
 
 // Why column col cannot keep a new text (UTF-8), as the message the user reads; empty when it
-// can.
-using CellRefusal = std::function<std::string(int col, std::string_view text)>;
+// can, the rule then leaving text in the form the cell keeps (a number as its save writes it
+// back), or as it was.
+using CellRefusal = std::function<std::string(int col, std::string& text)>;
 
 // What a replace makes: a change of the rows and how many cells it changes, or the first cell,
 // in reading order, whose new text cannot be kept (then no change is made).

@@ -187,12 +187,18 @@ void TStringGrid::CommitEdit(const QModelIndex& index, const QString& text)
     commitRefused_ = false;
     // The cell's own text changes nothing (a loaded row stays a loaded row).
     if (text == model_->data(index, Qt::EditRole).toString()) return;
-    const QString refused = RefusedText(index.column(), text);
-    if (refused.isEmpty()) {
+    // The characters are looked at as the editor holds them (a lone surrogate has no UTF-8).
+    std::string kept = text.toUtf8().toStdString();
+    std::string reason = RefusedText(index.column(), text).toUtf8().toStdString();
+    if (reason.empty() && rules_) reason = rules_->CheckNumber(index.column(), kept);
+    if (reason.empty()) {
         const GridModel::NamedStep step(*model_, "Cell Edit");
-        model_->setData(index, text, Qt::EditRole);
+        // A number in another form is kept as its save writes it back, which may be the cell's own.
+        model_->setData(index, QString::fromUtf8(kept.data(), static_cast<qsizetype>(kept.size())), Qt::EditRole);
         return;
     }
+    const QString refused = QStringLiteral("The text for %1 cannot be kept. %2")
+                                .arg(CellName(index.column(), index.row() + FixedRows()), QString::fromUtf8(reason));
     commitRefused_ = true;
     QMetaObject::invokeMethod(this, [this, refused] { emit editRefused(refused); }, Qt::QueuedConnection);
 }
@@ -203,6 +209,20 @@ QString TStringGrid::RefusedText(int col, const QString& text) const
     const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()),
                                     static_cast<std::size_t>(text.size()));
     return QString::fromStdString(rules_->RefusedText(col, units));
+}
+
+std::string TStringGrid::RefusedCell(int col, std::string& text) const
+{
+    std::string reason =
+        RefusedText(col, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))).toUtf8().toStdString();
+    if (reason.empty() && rules_) reason = rules_->CheckNumber(col, text);
+    return reason;
+}
+
+QString TStringGrid::CellName(int col, int row) const
+{
+    const QString column = FixedRows() > 0 ? QString::fromUtf8(Cells(col, 0)) : QString::number(col + 1);
+    return QStringLiteral("row %1, column %2").arg(model_->StoreRow(row)).arg(column);
 }
 
 bool TStringGrid::CommitOpenEditor()

@@ -101,6 +101,14 @@ public:
     const gridstore::ColumnRules* Rules() const { return rules_; }
     // Why column col cannot keep text, by the grid's rules; empty when it can.
     QString RefusedText(int col, const QString& text) const;
+    // Every check a new text (UTF-8) of column col passes, the cell editor's, a paste's and a
+    // replace's: RefusedText, then for a number column its save's conversion (CheckNumber of
+    // the rules), text then in the form the cell keeps ("x12" becomes "18"). The reason (UTF-8),
+    // or empty when the cell can keep it.
+    std::string RefusedCell(int col, std::string& text) const;
+    // How messages name the cell of grid row `row`: "row 3, column mp_consume" (the file's row,
+    // the column's field name, or its number in a grid without a header).
+    QString CellName(int col, int row) const;
 
 signals:
     // Before the grid's own handling of each key press and release.

@@ -50,6 +50,15 @@ std::string ErrorEntry(const QString& message)
     return (QString::fromLatin1(ApplicationTitle) + QLatin1Char('|') + message).toStdString();
 }
 
+// The error box's entry of an edit refused in the column named, in data row `row`: the cell named,
+// then why.
+std::string Refused(const std::string& column, const QString& why, int row = 1)
+{
+    return ErrorEntry(
+        QStringLiteral("The text for row %1, column %2 cannot be kept. ").arg(row).arg(QString::fromStdString(column)) +
+        why);
+}
+
 // Every error box shown, one a line.
 std::string Errors(const ScriptedDialogs& d) { return d.errors.join(QLatin1Char('\n')).toStdString(); }
 
@@ -118,11 +127,11 @@ TEST(CellEditor, ACharacterACellCannotKeepIsRefusedByNameAndPosition)
         const std::string before = form.g.Cells(c.col, 1);
         EditCell(form.g, c.col, 1, c.typed);
         EXPECT_EQ(form.g.Cells(c.col, 1), before);
-        EXPECT_EQ(Errors(form.d), ErrorEntry(c.message + kNoControls));
+        EXPECT_EQ(Errors(form.d), Refused(form.g.Cells(c.col, 0), c.message + kNoControls));
     }
 }
 
-TEST(CellEditor, EveryCharacterOfEveryScriptIsKeptAndNumberCellsAreCheckedOnlyBySave)
+TEST(CellEditor, EveryCharacterOfEveryScriptIsKept)
 {
     std::string printable;
     for (char c = ' '; c <= '~'; ++c) printable.push_back(c);
@@ -133,13 +142,11 @@ TEST(CellEditor, EveryCharacterOfEveryScriptIsKeptAndNumberCellsAreCheckedOnlyBy
     const Case cases[] = {
         {2, printable},
         {3, " leading and trailing blanks "},
-        {0, "not a number"},
-        {1, ""},
+        {3, ""},
         {2, "\xD0\xA3\xD0\xB4\xD0\xB0\xD1\x80 \xD1\x81\xD0\xB8\xD0\xBB\xD1\x8B"},  // Удар силы
         {3, "\xED\x95\x9C\xEA\xB8\x80 \xE4\xB8\xAD\xE6\x96\x87 \xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2 "
             "\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A R\xC3\xA1pido"},  // Korean, Chinese, Thai, Arabic, Portuguese
         {4, "\xF0\x9F\x98\x80 \xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1"},  // an emoji, Greek
-        {0, "1\xC2\xA0"},  // a no-break space: refused by a save, not by the cell
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -174,10 +181,10 @@ TEST(CellEditor, ACompactTextLongerThanTheFileAllowsIsRefusedAndWideTextsHaveNoL
         if (c.refusedColumn) {
             EXPECT_EQ(g.Cells(c.col, 1), "xyz");
             EXPECT_EQ(Errors(form.d),
-                      ErrorEntry(
-                          QStringLiteral("This text has %1 characters; a text in column \"%2\" can hold at most 16382.")
-                              .arg(c.length)
-                              .arg(QString::fromLatin1(c.refusedColumn))));
+                      Refused(c.refusedColumn,
+                              QStringLiteral("This text has %1 characters; a text in column \"%2\" can hold at most 16382.")
+                                  .arg(c.length)
+                                  .arg(QString::fromLatin1(c.refusedColumn))));
         } else {
             EXPECT_TRUE(Holds(g.Cells(c.col, 1), text));
             EXPECT_EQ(Errors(form.d), "");
@@ -208,9 +215,9 @@ TEST(CellEditor, ASixteenBitNameIsLimitedInCodeUnits)
         } else {
             EXPECT_EQ(form.g.Cells(2, 1), "xyz");
             EXPECT_EQ(Errors(form.d),
-                      ErrorEntry(QStringLiteral("This text takes 16383 UTF-16 code units; a text in column \"name\" "
-                                                "with characters beyond \"~\" is saved as UTF-16 and can hold at "
-                                                "most 16382.")));
+                      Refused("name", QStringLiteral("This text takes 16383 UTF-16 code units; a text in column \"name\" "
+                                                     "with characters beyond \"~\" is saved as UTF-16 and can hold at "
+                                                     "most 16382.")));
         }
     }
 }

@@ -172,6 +172,30 @@ TEST(FindReplace, ATextACellCannotKeepRefusesTheWholeReplaceAndNamesTheCell)
     }
 }
 
+// A replacement a number cell's save converts is kept as the save writes it back: "x11" shows
+// the number it saves, and a replacement that saves the cell's own number changes nothing.
+TEST(FindReplace, ANumberReplacedIsKeptAsItsSaveWritesIt)
+{
+    Form f;
+    TablePage& page = f.f.Page(1);
+    TStringGrid& grid = *page.Grid;
+    Fill(grid, Rows{page.Header(), {"11", "1", "0", "0", "0", "0", "0", "1.0"}, {"2", "1", "0", "0", "0", "0", "0", "0.5"}},
+         1);
+    FindReplaceQuery hex = Query("11", "x11");
+    hex.wholeCell = true;
+    RunFindReplace(f, grid, {{hex, Action::ReplaceAll}, {Query("0.5", "0.50"), Action::ReplaceAll}});
+    EXPECT_EQ(grid.Cells(0, 1), "17");
+    EXPECT_EQ(grid.Cells(7, 2), "0.50000000");
+    EXPECT_EQ(grid.Cells(7, 1), "1.0");  // not replaced
+    EXPECT_EQ(News(f.d), (std::vector<std::string>{"", "Replaced 1 cell.", "Replaced 1 cell."}));
+    // "$11" saves 17, the cell's own number: nothing to replace.
+    FindReplaceQuery same = Query("17", "$11");
+    same.wholeCell = true;
+    RunFindReplace(f, grid, {{same, Action::ReplaceAll}});
+    EXPECT_EQ(grid.Cells(0, 1), "17");
+    EXPECT_EQ(News(f.d).back(), "Nothing to replace: no cell matches.");
+}
+
 TEST(FindReplace, AQueryThatCannotRunIsShownAndTheWindowComesBackWithIt)
 {
     Form f;

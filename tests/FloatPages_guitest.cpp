@@ -130,12 +130,19 @@ TEST_F(SkillGrpPage, SaveStopsAtTheFirstBadCellInRowAndColumnOrder)
         const char* message;
     };
     const Case cases[] = {
-        {"float letters", {{7, 1, "abc"}}, "'abc' is not a valid floating point value."},
-        {"other separator", {{7, 2, "2,5"}}, "'2,5' is not a valid floating point value."},
-        {"empty float", {{7, 1, ""}}, "'' is not a valid floating point value."},
-        {"overflow", {{7, 1, "1e39"}}, "Floating point overflow."},
-        {"first column wins in a row", {{8, 1, "x8"}, {7, 1, "x7"}}, "'x7' is not a valid floating point value."},
-        {"first row wins", {{0, 2, "r2"}, {18, 1, "r1"}}, "'r1' is not a valid integer value."},
+        {"float letters", {{7, 1, "abc"}},
+         "The text for row 1, column hit_time cannot be saved. 'abc' is not a valid floating point value."},
+        {"other separator", {{7, 2, "2,5"}},
+         "The text for row 2, column hit_time cannot be saved. '2,5' is not a valid floating point value."},
+        {"empty float", {{7, 1, ""}},
+         "The text for row 1, column hit_time cannot be saved. '' is not a valid floating point value."},
+        {"overflow", {{7, 1, "1e39"}},
+         "The text for row 1, column hit_time cannot be saved. Floating point overflow: '1e39' is beyond the largest "
+         "float, 3.402823466E38."},
+        {"first column wins in a row", {{8, 1, "x8"}, {7, 1, "x7"}},
+         "The text for row 1, column hit_time cannot be saved. 'x7' is not a valid floating point value."},
+        {"first row wins", {{0, 2, "r2"}, {18, 1, "r1"}},
+         "The text for row 1, column UNK_3 cannot be saved. 'r1' is not a valid integer value."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,6 +232,7 @@ TEST_F(SkillSoundGrpPage, TextColumnsBetweenFloatsKeepAnyTextWhileFloatColumnsSt
     f.SaveSkillSoundGrpDatButton->click();
     ASSERT_EQ(w.dialogs.errors.size(), 1);
     EXPECT_EQ(w.dialogs.errors[0].section(QLatin1Char('|'), 1),
-              QStringLiteral("'letters ok' is not a valid floating point value."));
+              QStringLiteral("The text for row 1, column spelleffect_sound_rad_3 cannot be saved. 'letters ok' is not "
+                             "a valid floating point value."));
     EXPECT_FALSE(testfiles::Exists(File("bad.dat")));
 }

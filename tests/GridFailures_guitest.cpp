@@ -143,7 +143,8 @@ TEST_F(GridFailures, TheCellThatStopsASaveBecomesCurrent)
     Choose(File("out.dat"));
     f.SaveSkillGrpDatButton->click();
     EXPECT_EQ(w.dialogs.errors, QStringList{QString::fromLatin1(ApplicationTitle) +
-                                            QStringLiteral("|'fast' is not a valid floating point value.")});
+                                            QStringLiteral("|The text for row 45, column hit_time cannot be saved. "
+                                                           "'fast' is not a valid floating point value.")});
     EXPECT_EQ(grid.Col(), 7);
     EXPECT_EQ(grid.Row(), 45);
     EXPECT_TRUE(grid.viewport()->rect().intersects(grid.visualRect(grid.currentIndex())));

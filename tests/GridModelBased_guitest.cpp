@@ -130,6 +130,28 @@ struct Reference {
     }
 };
 
+// Why a number field cannot keep a new text, by its save's conversion (empty when it can, text
+// then as the save writes it back: the integer's shortest decimal text, the float's cell text
+// when that reads back as the same float).
+template <class Info>
+std::string RefusedNumber(const tables::FieldDef<Info>& f, std::string& text, char sep)
+{
+    try {
+        if (f.kind == tables::FieldKind::Int32) {
+            text = std::to_string(celltext::StrToInt(text));
+        } else if (f.kind == tables::FieldKind::Float32) {
+            const float value = celltext::StrToFloat(text, sep);
+            const std::string shown = celltext::FloatCellText(value, sep);
+            const float back = celltext::StrToFloat(shown, sep);
+            if (std::memcmp(&back, &value, sizeof value) == 0) text = shown;
+        }
+    } catch (const celltext::ConversionError& e) {
+        if (std::string(e.what()) != "Floating point overflow") return e.what();
+        return "Floating point overflow: '" + text + "' is beyond the largest float, 3" + sep + "402823466E38";
+    }
+    return {};
+}
+
 // What stops a save: the message and the cell at fault, which the save makes current.
 struct SaveFailure {
     std::string message;
@@ -171,6 +193,11 @@ std::variant<Bytes, SaveFailure> Encode(const Reference& ref, char sep)
                 at.col = static_cast<int>(k);
                 at.row = static_cast<int>(r);
                 const std::string& cell = rows[r][k];
+                // A save that meets a cell it cannot convert names it.
+                std::string kept = cell;
+                if (const std::string why = RefusedNumber(fields[k], kept, sep); !why.empty())
+                    throw std::runtime_error("The text for row " + std::to_string(r) + ", column " + fields[k].name +
+                                             " cannot be saved. " + why);
                 switch (fields[k].kind) {
                 case tables::FieldKind::Int32: rec.*fields[k].int32 = celltext::StrToInt(cell); break;
                 case tables::FieldKind::Float32: rec.*fields[k].float32 = celltext::StrToFloat(cell, sep); break;
@@ -1024,8 +1051,19 @@ private:
         for (const char ch : text) QTest::keyClick(QApplication::focusWidget(), ch);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents();  // the editor commits and closes on a queued call
+        QCoreApplication::processEvents();  // and a refusal is reported on another
         ASSERT_EQ(QApplication::focusWidget(), &grid_) << what_;
         std::string& cell = ref_.rows[static_cast<std::size_t>(ref_.cur)][static_cast<std::size_t>(ref_.col)];
+        if (cell == text) return;  // the cell's own text changes nothing
+        // A number cell takes what its save converts, as the save writes it back; anything else
+        // is refused, naming the cell.
+        if (const std::string why = RefusedNumber(field, text, sep_); !why.empty()) {
+            const std::string column =
+                ref_.fixed > 0 ? ref_.rows[0][static_cast<std::size_t>(ref_.col)] : std::to_string(ref_.col + 1);
+            expectedLog_ << Box("The text for row " + std::to_string(ref_.cur) + ", column " + column +
+                                " cannot be kept. " + why);
+            return;
+        }
         if (cell != text) ref_.Changed(ref_.cur);
         cell = text;
         touched_.push_back(ref_.cur);

@@ -217,12 +217,15 @@ TEST(GridEditing, TypingReplacesTheCellTextAndEnterCommits)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         EditingForm form;
+        // Into the name column, which keeps any text (column 1 is a level, a number).
+        form.f.StringGrid1->SetCells(2, 1, "xyz");
+        form.f.StringGrid1->SetCurrentCell(2, 1);
         if (c.backspaceFirst) form.Press(Qt::Key_Backspace);
         form.Type(QString::fromLatin1(c.typed));
         ASSERT_NE(form.Editor(), nullptr);
         form.Press(Qt::Key_Return);
         EXPECT_EQ(QApplication::focusWidget(), form.f.StringGrid1);
-        EXPECT_EQ(form.f.StringGrid1->Cells(1, 1), c.result);
+        EXPECT_EQ(form.f.StringGrid1->Cells(2, 1), c.result);
         EXPECT_EQ(form.f.StringGrid1->Row(), 1);
     }
 }

@@ -121,10 +121,12 @@ TEST_F(SkillNamePage, ABadIntegerCellStopsTheSaveBeforeAnythingIsWritten)
         const char* message;
     };
     const Case cases[] = {
-        {"abc", "'abc' is not a valid integer value."},
-        {"5 ", "'5 ' is not a valid integer value."},
-        {"", "'' is not a valid integer value."},
-        {"2147483648", "'2147483648' is not a valid integer value."},
+        // Cells kept from before they were checked (a recovered journal, an old sheet): the
+        // save names the cell.
+        {"abc", "The text for row 2, column level cannot be saved. 'abc' is not a valid integer value."},
+        {"5 ", "The text for row 2, column level cannot be saved. '5 ' is not a valid integer value."},
+        {"", "The text for row 2, column level cannot be saved. '' is not a valid integer value."},
+        {"2147483648", "The text for row 2, column level cannot be saved. '2147483648' is not a valid integer value."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cell);

@@ -16,13 +16,13 @@ using gridstore::GridPlace;
 using gridstore::PackedRow;
 using gridstore::RowStore;
 
-// A text column col of a SkillGrp row keeps, and a save converts.
+// A text column col of a SkillGrp row keeps, and a save converts, in the form the cell keeps it.
 inline std::string CellText(int col, std::mt19937& rng)
 {
     static const char* const texts[] = {"abc", "\xD0\xA3\xD0\xB4\xD0\xB0\xD1\x80", "\xED\x99\x94", "x y", "", "0"};
     switch (tables::TSkillGrpInfo::Fields()[static_cast<std::size_t>(col)].kind) {
     case tables::FieldKind::Int32: return std::to_string(static_cast<int>(rng() % 2001) - 1000);
-    case tables::FieldKind::Float32: return rng() % 2 ? "1.5" : "-0.25";
+    case tables::FieldKind::Float32: return rng() % 2 ? "1.50000000" : "-0.25000000";  // as a cell keeps them
     default: return texts[rng() % 6];
     }
 }

@@ -309,7 +309,7 @@ TEST(ReplaceRule, NumberColumnsRefuseWhatTheirConversionDoesNotRead)
         {0, "", "'' is not a valid integer value"},
         {7, "1.5", ""},
         {7, "1,5", "'1,5' is not a valid floating point value"},
-        {7, "1e99", "Floating point overflow"},
+        {7, "1e99", "Floating point overflow: '1e99' is beyond the largest float, 3.402823466E38"},
         {9, "any text", ""},
         {99, "12a", ""},
     };

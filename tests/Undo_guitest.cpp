@@ -46,7 +46,7 @@ TEST(Undo, EveryCommandIsOneStepThatComesBackWithItsPlace)
         std::function<void(Form&, TStringGrid&)> command;
     };
     const Case cases[] = {
-        {"a cell edited", 1, [](Form&, TStringGrid& g) { g.SetCurrentCell(1, 2); },
+        {"a cell edited", 1, [](Form&, TStringGrid& g) { g.SetCurrentCell(2, 2); },  // a name: it keeps "x"
          [](Form&, TStringGrid& g) {
              // Typing opens the cell editor with what is typed; Enter commits it.
              QTest::keyClick(&g, Qt::Key_X);
@@ -353,13 +353,13 @@ TEST(GridMenu, UndoAndRedoNameTheirStep)
     Form form;
     TStringGrid& g = *form.f.StringGrid1;
     Fill(g, Numbered(6), 1);
-    g.SetCurrentCell(1, 2);
+    g.SetCurrentCell(2, 2);  // a name: it keeps "x"
     QTest::keyClick(&g, Qt::Key_X);  // opens the cell editor with what is typed
     QWidget* editor = g.indexWidget(g.currentIndex());
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
-    EXPECT_EQ(g.Cells(1, 2), "x");
+    EXPECT_EQ(g.Cells(2, 2), "x");
     EXPECT_EQ(Entries(*form.f.GridMenu(g)).at(0), QStringLiteral("Undo Cell Edit\tCtrl+Z"));
 }
 

@@ -20,16 +20,11 @@ namespace {
 using gridstore::CellPlace;
 using gridstore::CellRect;
 
-// Why column col cannot keep a new text: what the cell editor refuses (characters, length) and,
-// for a number column, a text its save would not convert.
+// Why column col cannot keep a new text: what the cell editor refuses (characters, length, and
+// for a number column a text its save would not convert), a number kept as its save writes it.
 gridstore::CellRefusal RefusalOf(const TStringGrid& grid)
 {
-    return [&grid](int col, std::string_view text) {
-        std::string reason =
-            grid.RefusedText(col, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))).toUtf8().toStdString();
-        if (reason.empty() && grid.Rules()) reason = grid.Rules()->RefusedNumber(col, text);
-        return reason;
-    };
+    return [&grid](int col, std::string& text) { return grid.RefusedCell(col, text); };
 }
 
 // A column as messages name it: its field name, or its number in a grid without a header.

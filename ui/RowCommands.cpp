@@ -123,20 +123,14 @@ QString RowCommands::PasteCells()
     const std::string text = clipboard.toUtf8().toStdString();
     // Each pasted cell is asked of the page's own rule, as the cell editor's commit asks it.
     // Down the rows the view shows.
-    gridstore::PastePlan plan = gridstore::PlanPaste(
-        grid_.Model().Shown(), grid_.Col(), grid_.Row(), text, [&](int col, std::string_view cell) {
-            const QString qcell = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
-            return grid_.RefusedText(col, qcell).toUtf8().toStdString();
-        });
-    if (plan.refused) {
-        const QString column = grid_.FixedRows() > 0 ? QString::fromUtf8(grid_.Cells(plan.refusedCol, 0))
-                                                     : QString::number(plan.refusedCol + 1);
-        throw std::runtime_error(QStringLiteral("Nothing was pasted: the text for row %1, column %2 cannot be kept. %3")
-                                     .arg(grid_.Model().StoreRow(plan.refusedRow))
-                                     .arg(column, QString::fromUtf8(plan.reason))
+    gridstore::PastePlan plan =
+        gridstore::PlanPaste(grid_.Model().Shown(), grid_.Col(), grid_.Row(), text,
+                             [&](int col, std::string& cell) { return grid_.RefusedCell(col, cell); });
+    if (plan.refused)
+        throw std::runtime_error(QStringLiteral("Nothing was pasted: the text for %1 cannot be kept. %2")
+                                     .arg(grid_.CellName(plan.refusedCol, plan.refusedRow), QString::fromUtf8(plan.reason))
                                      .toUtf8()
                                      .toStdString());
-    }
     if (plan.unchanged) return QStringLiteral("Nothing changed: the cells already held the pasted texts.");
     const int rows = static_cast<int>(plan.rows.size());
     // The status is made before the change: once the rows are pasted, nothing may fail.
