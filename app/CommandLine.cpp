@@ -55,6 +55,8 @@ bool IsOption(const QString& argument, const QStringList& names)
 std::string RecoveryListing(const std::string& folder)
 {
     if (folder.empty()) return "No folder for journals: neither XDG_STATE_HOME nor HOME is set.\n";
+    // Another user's folder, or a link: nothing in it is read.
+    if (const std::string fault = journal::RecoveryFolderFault(folder); !fault.empty()) return fault + "\n";
     const std::vector<journal::FoundJournal> found = journal::FindJournals(folder);
     // The lines name paths and hold what the journals say: their control characters escaped.
     if (found.empty()) return "No journals of unsaved changes in " + celltext::PrintableText(folder) + ".\n";

@@ -4,6 +4,7 @@
 #include "FileReplacement.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -86,9 +87,18 @@ void SyncExistingFile(const std::string& path)
 #ifdef _WIN32
     const int fd = _wopen(PathOf(path).c_str(), _O_RDWR | _O_BINARY);  // _commit needs a file open for writing
 #else
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
 #endif
     if (fd < 0) ThrowCreateError(path, errno);
+#ifndef _WIN32
+    // A file moved into place keeps the mode it was made with: it is made private to the user.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || ((st.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0)) {
+        const int err = errno;
+        CloseFile(fd);
+        ThrowCreateError(path, err);
+    }
+#endif
     const int err = SyncData(fd) != 0 && errno != EINVAL ? (errno ? errno : EIO) : 0;
     CloseFile(fd);
     if (err) ThrowCreateError(path, err);
@@ -108,10 +118,65 @@ void MakePrivateFolders(const std::string& path)
         if (MakeFolder(name) != 0 && errno != EEXIST) ThrowCreateError(name, errno);
         Created(name);
     }
+#ifdef _WIN32
     if (!fs::is_directory(folder, ec)) ThrowCreateError(path, ENOTDIR);
+#else
+    // The last folder is the program's own: a link there is never followed (its target, a
+    // folder of the user's or of anyone's, would get the files and a private mode), and a
+    // folder of another user's is not used. What was opened is what is looked at and made
+    // private again when it was made earlier with a wider mode (or by hand).
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            throw FileError(CreateErrorText(path, "It is a symbolic link, which is not followed."));
+        ThrowCreateError(path, err == ELOOP ? ENOTDIR : err);
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) ThrowCreateError(path, errno);
+    if (st.st_uid != ::geteuid()) throw FileError(CreateErrorText(path, OtherOwnerReason(st.st_uid)));
+    if ((st.st_mode & 0777) != 0700 && ::fchmod(fd, 0700) != 0) ThrowCreateError(path, errno);
+#endif
+}
+
 #ifndef _WIN32
-    // A folder of ours made earlier with a wider mode (or by hand) is made private again.
-    if (::chmod(path.c_str(), 0700) != 0) ThrowCreateError(path, errno);
+std::string OtherOwnerReason(unsigned owner)
+{
+    return "It belongs to another user (user id " + std::to_string(owner) + "), not to you (user id " +
+           std::to_string(::geteuid()) + ").";
+}
+#endif
+
+void RequireOwnPrivateFile(const std::string& path)
+{
+#ifndef _WIN32
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            throw FileError(OpenErrorText(path, "It is a symbolic link, which is not followed."));
+        throw FileError(OpenErrorText(path, SystemReason(err)));
+    }
+    struct stat st {};
+    const int got = ::fstat(fd, &st);
+    const int err = errno;
+    ::close(fd);
+    if (got != 0) throw FileError(OpenErrorText(path, SystemReason(err)));
+    if (!S_ISREG(st.st_mode)) throw FileError(OpenErrorText(path, NotPlainFileReason(S_ISDIR(st.st_mode))));
+    if (st.st_uid != ::geteuid()) throw FileError(OpenErrorText(path, OtherOwnerReason(st.st_uid)));
+    if (st.st_mode & 077) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        throw FileError(OpenErrorText(path, std::string("Other users may read or write it (mode ") + mode + ")."));
+    }
+#else
+    (void)path;
 #endif
 }
 

@@ -37,15 +37,28 @@ private:
 
 // Makes the folder path and every missing folder above it, each private to the user (0700);
 // the last one, when it exists already, is made private (it is the program's own). Throws
-// FileError "Cannot create file ..." naming the folder that could not be made.
+// FileError "Cannot create file ..." naming the folder that could not be made, and naming the
+// last one when it is a symbolic link (never followed) or belongs to another user.
 void MakePrivateFolders(const std::string& path);
+
+// Fails with FileError "Cannot open file "<path>". <reason>" unless path is a plain file (not a
+// link, which is not followed) of the user's own that no one else may read or write (a
+// journal, a kept table): one of another user's, or one others may read, is not read. Looked at
+// on what was opened (fstat). Windows: nothing is checked.
+void RequireOwnPrivateFile(const std::string& path);
+
+#ifndef _WIN32
+// "It belongs to another user (user id 12345), not to you (user id 1000)."
+std::string OtherOwnerReason(unsigned owner);
+#endif
 
 // Copies the file `from` into a new private file `to` (made as AppendOnlyFile makes it) and
 // flushes it to the disk; a failure removes what it made and throws FileError.
 void CopyToPrivateFile(const std::string& from, const std::string& to);
 
 // Flushes an existing file of the program's own to the disk (a file moved into place that must
-// outlive a power cut). Throws FileError.
+// outlive a power cut) and makes it private to the user (0600; a link is not followed). Throws
+// FileError.
 void SyncExistingFile(const std::string& path);
 
 }  // namespace files

@@ -1,5 +1,6 @@
 #include "JournalFile.h"
 
+#include "AppendOnlyFile.h"
 #include "FileReplacement.h"
 #include "MappedFile.h"
 
@@ -55,6 +56,7 @@ JournalContents ReadJournal(std::string_view bytes)
 JournalContents ReadJournalFile(const std::string& path)
 {
     try {
+        files::RequireOwnPrivateFile(path);  // a journal of another user's is not read
         const files::MappedFile file(path);
         return ReadJournal(std::string_view(reinterpret_cast<const char*>(file.Data()), file.Size()));
     } catch (const files::FileError& e) {

@@ -94,7 +94,7 @@ JournalHeader PageJournal::NewHeader() const
 
 void PageJournal::Start(const JournalHeader& header)
 {
-    files::MakePrivateFolders(folder_);
+    MakeFolder();
     char name[64];
     std::snprintf(name, sizeof name, "%llu-%016llx.journal", static_cast<unsigned long long>(header.writerPid),
                   static_cast<unsigned long long>(header.id));
@@ -113,6 +113,14 @@ void PageJournal::Start(const JournalHeader& header)
     }
 }
 
+void PageJournal::MakeFolder() const
+{
+    files::MakePrivateFolders(folder_);
+    // Written only into a folder of the user's own, as it is read.
+    const std::string fault = RecoveryFolderFault(folder_);
+    if (!fault.empty()) throw files::FileError(fault);
+}
+
 void PageJournal::Loaded(const std::string& plainFile, const std::string& sourceFile)
 {
     End();
@@ -126,7 +134,7 @@ void PageJournal::Loaded(const std::string& plainFile, const std::string& source
         base_.sourcePath = sourceFile;
         DescribeSource(sourceFile, base_);
         const JournalHeader header = NewHeader();
-        files::MakePrivateFolders(folder_);
+        MakeFolder();
         char name[64];
         std::snprintf(name, sizeof name, "%llu-%016llx.plain", static_cast<unsigned long long>(header.writerPid),
                       static_cast<unsigned long long>(header.id));
@@ -254,6 +262,7 @@ PageJournal::Recovery PageJournal::ReadRecovery(const std::string& journalPath) 
         if (!KeptFileName(h.basePlainFile))
             throw JournalError("The journal \"" + journalPath + "\" names its table file oddly: \"" + h.basePlainFile + "\".");
         const std::string kept = InFolder(folder_, h.basePlainFile);
+        files::RequireOwnPrivateFile(kept);  // a table of another user's is not read
         if (h.basePlainHash) {
             const files::MappedFile bytes(kept);
             if (bytes.Size() != h.basePlainSize || Crc32(bytes.Data(), bytes.Size()) != *h.basePlainHash)

@@ -87,6 +87,8 @@ public:
 
 private:
     void Start(const JournalHeader& header);
+    // Makes the journals' folder, private, and checks it is the user's own. Throws files::FileError.
+    void MakeFolder() const;
     JournalHeader NewHeader() const;
     // Rewrites the journal as a snapshot of the page's rows as they are (the kept file's records
     // by number, the texts of the other rows) and where the user is: written to a new file,

@@ -16,6 +16,8 @@
 #include <windows.h>
 #else
 #include <dirent.h>
+#include <unistd.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #endif
@@ -124,6 +126,46 @@ std::vector<std::string> JournalFiles(const std::string& folder)
         // Only plain files: a link or a folder of that name is not a journal of ours.
         if (e.plainFile && EndsWith(e.name, ".journal")) found.push_back(InFolder(folder, e.name));
     return found;
+}
+
+std::string RecoveryFolderFault(const std::string& folder)
+{
+#ifdef _WIN32
+    (void)folder;
+    return {};
+#else
+    if (folder.empty()) return {};
+    const std::string said = ": changes are not kept for recovery.";
+    const std::string named = "The recovery folder \"" + folder + "\"";
+    // The folder and the one above it (skilleditor) are the program's own: made by it, private.
+    const std::size_t slash = folder.find_last_of('/');
+    const std::string parent = slash == std::string::npos || slash == 0 ? std::string() : folder.substr(0, slash);
+    for (const std::string& f : {parent, folder}) {
+        if (f.empty()) continue;
+        const std::string what = f == folder ? named : "The folder \"" + f + "\" of the recovery folder \"" + folder + "\"";
+        struct stat st {};
+        // Not there (made when the first journal is), or not a folder: nothing to read, and a
+        // journal fails to be made there, as any write may.
+        if (::lstat(f.c_str(), &st) != 0) return {};
+        if (S_ISLNK(st.st_mode)) return what + " is a symbolic link, which is not followed" + said;
+        if (!S_ISDIR(st.st_mode)) return {};
+        if (st.st_uid != ::geteuid())
+            return what + " belongs to another user (user id " + std::to_string(st.st_uid) + "), not to you (user id " +
+                   std::to_string(::geteuid()) + ")" + said;
+    }
+    // Ours, and not a link: private again when its mode is wider (made so by hand, or earlier),
+    // on the folder opened, before anything in it is read.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return {};  // nothing in it can be read either
+    struct stat st {};
+    std::string fault;
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid())
+        fault = named + " changed while it was looked at" + said;
+    else if ((st.st_mode & 0777) != 0700 && ::fchmod(fd, 0700) != 0)
+        fault = named + " cannot be made private to you (" + files::SystemReason(errno) + ")" + said;
+    ::close(fd);
+    return fault;
+#endif
 }
 
 bool KeptFileName(const std::string& name)

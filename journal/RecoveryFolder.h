@@ -30,6 +30,14 @@ bool EndsWith(const std::string& name, std::string_view end);
 // A path in the folder: the folder, the system's separator, the name.
 std::string InFolder(const std::string& folder, const std::string& name);
 
+// Why the journals' folder may not be used, or empty when it may: it and the folder above it
+// must be folders (not links, which are never followed) of the user's own; a folder of ours
+// with a wider mode is made private (0700) first. Empty too when it does not exist yet or is
+// no folder (nothing is read from it, and making a journal there fails as any write may). The
+// text names the folder: "The recovery folder "..." belongs to another user (user id 12345),
+// not to you (user id 1000): changes are not kept for recovery." Always empty on Windows.
+std::string RecoveryFolderFault(const std::string& folder);
+
 // Whether a kept file's name, as a journal's header gives it, is a bare name of the folder's:
 // letters, digits, '-', '_' and '.' only, never "..", so a header names nothing outside it.
 bool KeptFileName(const std::string& name);

@@ -27,6 +27,8 @@ bool FoundJournal::Unsaved() const { return contents && LeavesUnsavedChanges(con
 std::vector<FoundJournal> FindJournals(const std::string& folder)
 {
     std::vector<FoundJournal> found;
+    // Nothing is read from a folder that is not the user's own (RecoveryFolderFault says why).
+    if (!RecoveryFolderFault(folder).empty()) return found;
     for (const std::string& path : JournalFiles(folder)) {
         FoundJournal& f = found.emplace_back();
         f.path = path;

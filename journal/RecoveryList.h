@@ -24,7 +24,9 @@ struct FoundJournal {
     bool Unsaved() const;
 };
 
-// Every journal in the folder, by name.
+// Every journal in the folder, by name; none when the folder is not the user's own (see
+// RecoveryFolderFault). A journal of another user's, or one others may read, is not read (its
+// error says so).
 std::vector<FoundJournal> FindJournals(const std::string& folder);
 
 // Removes a journal and the plain file it kept (a journal discarded, or one that holds nothing

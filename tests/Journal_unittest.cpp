@@ -532,6 +532,9 @@ TEST(Journal, AFileThatIsNoJournalIsRefusedByName)
 {
     const testfiles::TempDir dir;
     testfiles::WriteAll(dir.File("x.journal"), testfiles::Hex("00 01 02"));
+#ifndef _WIN32
+    ::chmod(dir.File("x.journal").c_str(), 0600);  // private, as a journal is: only its bytes are wrong
+#endif
     try {
         journal::ReadJournalFile(dir.File("x.journal"));
         FAIL() << "read";

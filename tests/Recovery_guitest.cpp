@@ -152,8 +152,9 @@ TEST_F(RecoveryTest, TheChangesOfAnEditorThatEndedComeBackWithTheirHistory)
     next.dialogs.recoveries = {Dialogs::RecoverAnswer::Recover};
     next.form->OfferRecovery();
     ASSERT_EQ(next.dialogs.log.size(), 1);
-    EXPECT_TRUE(next.dialogs.log[0].startsWith(
-        QStringLiteral("recover:Recover unsaved changes to SkillName-e.dat (11 changes, last at ")))
+    // The offer names the file a recovery saves over by its whole path.
+    EXPECT_TRUE(next.dialogs.log[0].startsWith(QStringLiteral("recover:Recover unsaved changes to ") +
+                                               Q(File("SkillName-e.dat")) + QStringLiteral(" (11 changes, last at ")))
         << next.dialogs.log[0].toStdString();
     EXPECT_EQ(next.dialogs.errors, QStringList{});
     TStringGrid& g = *next.form->StringGrid1;
@@ -450,7 +451,8 @@ TEST_F(RecoveryTest, ARecordNoWindowCouldHaveWrittenIsLeftOutAndTheJournalSetAsi
         Windows next{Q(testfiles::BuiltProgram(""))};
         next.dialogs.recoveries = {Dialogs::RecoverAnswer::Recover};
         next.form->OfferRecovery();
-        EXPECT_TRUE(next.dialogs.log.value(0).startsWith(QStringLiteral("recover:Recover unsaved changes to SkillName-e.dat")))
+        EXPECT_TRUE(next.dialogs.log.value(0).startsWith(QStringLiteral("recover:Recover unsaved changes to ") +
+                                                         Q(File("SkillName-e.dat"))))
             << next.dialogs.log.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(State(*next.form->StringGrid1), before);
         ASSERT_EQ(next.dialogs.errors.size(), 1);
@@ -464,4 +466,87 @@ TEST_F(RecoveryTest, ARecordNoWindowCouldHaveWrittenIsLeftOutAndTheJournalSetAsi
     }
 }
 
+// Another user's recovery folder (0777, with journals naming the user's file): nothing in it is
+// offered or read, the first look at it says so once in an error box naming it, and a load
+// writes nothing into it (its page's changes are then shown as not kept for recovery).
+TEST_F(RecoveryTest, AnotherUsersRecoveryFolderIsNotReadAndSaidOnce)
+{
+    {
+        Windows first{Q(testfiles::BuiltProgram(""))};
+        LoadAndChange(first);
+    }
+    EndWriters();
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(Recovery(), ec))
+        ASSERT_EQ(::chown(e.path().c_str(), 12345, 12345), 0);
+    ASSERT_EQ(::chown(Recovery().c_str(), 12345, 12345), 0);
+    ASSERT_EQ(::chmod(Recovery().c_str(), 0777), 0);
+    const QStringList before = QDir(Q(Recovery())).entryList(QDir::Files);
+
+    Windows next{Q(testfiles::BuiltProgram(""))};
+    next.dialogs.recoveries = {Dialogs::RecoverAnswer::Recover};
+    next.form->OfferRecovery();
+    const QString said = QStringLiteral("Error - Recovery|The recovery folder \"%1\" belongs to another user (user id 12345), "
+                                        "not to you (user id 0): changes are not kept for recovery.")
+                             .arg(Q(Recovery()));
+    EXPECT_EQ(next.dialogs.log, QStringList{QStringLiteral("error:") + said});
+    EXPECT_EQ(next.form->StringGrid1->RowCount(), 1);
+    next.dialogs.files.push_back(Q(File("SkillName-e.dat")));
+    next.form->LoadSkillNameDatButton->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(next.form->StringGrid1->RowCount(), 5);
+    EXPECT_EQ(next.dialogs.errors, QStringList{said});
+    EXPECT_EQ(QDir(Q(Recovery())).entryList(QDir::Files), before);
+    EXPECT_EQ(next.form->StatusBar1->Warning(),
+              QStringLiteral("Unsaved changes to SkillName-e.dat are not kept for recovery."));
+    next.form->EndWithoutClosing();
+}
+
+// A journal that cannot be written (its folder cannot be made): the window says so in an error
+// box once a session, and a warning stays in the status bar and on the page's tab (the load's
+// next stage replaces the status text) until the page's journal works again.
+TEST_F(RecoveryTest, ChangesNotKeptForRecoveryAreShownUntilTheJournalWorksAgain)
+{
+    testfiles::WriteAll(state.Path() + "/skilleditor", testfiles::Hex("00"));  // in the folder's way
+    Windows win{Q(testfiles::BuiltProgram(""))};
+    TMainForm& form = *win.form;
+    LoadAndChange(win);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.StringGrid1->RowCount(), 6);
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Idle."));
+    EXPECT_EQ(form.StatusBar1->Warning(), QStringLiteral("Unsaved changes to SkillName-e.dat are not kept for recovery."));
+    EXPECT_FALSE(form.PageControl1->tabIcon(0).isNull());
+    // The tab's tip names the file, then why its changes are not kept.
+    const QString tip = form.PageControl1->tabToolTip(0);
+    const QString why = tip.section(QLatin1Char('\n'), 1);
+    EXPECT_EQ(tip.section(QLatin1Char('\n'), 0, 0), Q(File("SkillName-e.dat")));
+    EXPECT_TRUE(why.startsWith(QStringLiteral("Unsaved changes to SkillName-e.dat are no longer kept for recovery: "
+                                              "Cannot create file")))
+        << tip.toStdString();
+    ASSERT_EQ(win.dialogs.errors.size(), 1);
+    EXPECT_EQ(win.dialogs.errors[0], QStringLiteral("Error - SkillName-e.dat|") + why);
+
+    // Another page's journal fails too: no second box; the warning names both.
+    TStringGrid& grp = *form.StringGrid2;
+    grp.Model().AppendRows(1, PackedRow::Filled(grp.ColCount(), "5"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(win.dialogs.errors.size(), 1);
+    EXPECT_EQ(form.StatusBar1->Warning(),
+              QStringLiteral("Unsaved changes to SkillName-e.dat, SkillGrp.dat are not kept for recovery."));
+
+    // The folder can be made again: the next load's journal works, and that page's warning goes.
+    ASSERT_TRUE(QFile::remove(Q(state.Path() + "/skilleditor")));
+    win.dialogs.files.push_back(Q(File("SkillName-e.dat")));
+    win.dialogs.presses = {ScriptedDialogs::Press::Discard};
+    form.LoadSkillNameDatButton->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.StringGrid1->RowCount(), 5);
+    EXPECT_TRUE(form.PageControl1->tabIcon(0).isNull());
+    EXPECT_EQ(form.PageControl1->tabToolTip(0), Q(File("SkillName-e.dat")));
+    EXPECT_EQ(form.StatusBar1->Warning(), QStringLiteral("Unsaved changes to SkillGrp.dat are not kept for recovery."));
+    EXPECT_EQ(win.dialogs.errors.size(), 1);
+    form.EndWithoutClosing();
+}
+
 }  // namespace
+

@@ -27,6 +27,8 @@
 #include <QMenu>
 #include <QLocale>
 #include <QPushButton>
+#include <QIcon>
+#include <QStyle>
 #include <QScopeGuard>
 #include <QTabWidget>
 
@@ -94,8 +96,20 @@ TMainForm::TMainForm(const MainFormOptions& options)
     // Every page's changes are written down as they are made, for a recovery after a crash.
     std::vector<TablePage*> pages;
     for (const auto& page : pages_) pages.push_back(page.get());
-    journals_ = std::make_unique<WindowJournals>(journal::RecoveryFolder(), pages,
-                                                 [this](const QString& text) { SetStatus(text); }, nullptr);
+    WindowJournals::Notices notices;
+    notices.status = [this](const QString& text) { SetStatus(text); };
+    notices.errorBox = [this](const QString& caption, const QString& message) {
+        Guard([&] { dialogs_->ErrorBox(this, caption, message); });
+    };
+    // Changes not kept for recovery: a warning on the page's tab and in the status bar, which
+    // stays until the page's journal works again.
+    notices.warning = [this](const TablePage& page, const QString& warning) {
+        const int tab = PageControl1->indexOf(page.Sheet);
+        PageControl1->setTabIcon(tab, warning.isEmpty() ? QIcon() : style()->standardIcon(QStyle::SP_MessageBoxWarning));
+        StatusBar1->SetWarning(journals_->WarningText());
+        ShowModifiedMarks();  // the tab's tip
+    };
+    journals_ = std::make_unique<WindowJournals>(journal::RecoveryFolder(), pages, std::move(notices), nullptr);
     // The pages of the other tables show the skill names of the SkillName page (or file).
     std::vector<TablePage*> showingNames;
     TablePage* namesPage = nullptr;
@@ -137,6 +151,7 @@ void TMainForm::BuildLayout()
     // Made with the rest of the window, before any setting is applied: every load and save moves
     // it, whatever became of the settings.
     ProgressGauge = new TProgressGauge(StatusBar1);
+    StatusBar1->KeepRightFree(220);  // the gauge's place (StatusBar1Resize)
     resize(857, 693);
     const QSize clientSize(857, 693 - 19);
 
@@ -307,7 +322,12 @@ void TMainForm::ShowModifiedMarks()
         const TablePage& page = *pages_[static_cast<std::size_t>(i)];
         PageControl1->setTabText(i,
                                  page.DialogTitle + (page.Grid->Model().Modified() ? QStringLiteral("*") : QString()));
-        PageControl1->setTabToolTip(i, TabToolTipFor(files_[static_cast<std::size_t>(i)].encoded));
+        // The file, and a warning while the page's changes are not kept for recovery.
+        const QString warning = journals_ ? journals_->PageWarning(page) : QString();
+        const QString file = TabToolTipFor(files_[static_cast<std::size_t>(i)].encoded);
+        PageControl1->setTabToolTip(i, warning.isEmpty() ? file
+                                       : file.isEmpty()  ? warning
+                                                         : file + QLatin1Char('\n') + warning);
     }
     if (PageControl1->currentIndex() >= 0)
         setWindowTitle(WindowTitleFor(files_[static_cast<std::size_t>(PageControl1->currentIndex())].encoded));

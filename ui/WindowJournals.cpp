@@ -10,6 +10,7 @@
 #include "TablePage.h"
 
 #include <QFileInfo>
+#include <QStringList>
 #include <QTime>
 #include <QTimer>
 
@@ -26,11 +27,13 @@ struct WindowJournals::PageJournal {
     journal::PageJournal journal;
     bool failureSaid = false;
     bool placeCheckPending = false;
+    bool warned = false;  // its changes are not kept for recovery: a warning shows it
+    QString warning;      // why
 };
 
-WindowJournals::WindowJournals(std::string folder, const std::vector<TablePage*>& pages, Status status,
+WindowJournals::WindowJournals(std::string folder, const std::vector<TablePage*>& pages, Notices notices,
                                QObject* parent)
-    : QObject(parent), folder_(std::move(folder)), status_(std::move(status))
+    : QObject(parent), folder_(std::move(folder)), notices_(std::move(notices))
 {
     for (TablePage* page : pages) {
         pages_.push_back(std::unique_ptr<PageJournal>(new PageJournal{*page, {folder_, page->Document()}}));
@@ -61,11 +64,63 @@ void WindowJournals::Failed(PageJournal& page, const char* what) noexcept
 {
     if (std::exchange(page.failureSaid, true)) return;
     try {
-        status_(QStringLiteral("Unsaved changes to %1 are no longer kept for recovery: %2")
-                    .arg(page.page.DialogTitle, QString::fromUtf8(what)));
+        const QString text = QStringLiteral("Unsaved changes to %1 are no longer kept for recovery: %2")
+                                 .arg(page.page.DialogTitle, QString::fromUtf8(what));
+        page.warned = true;
+        page.warning = text;
+        if (notices_.warning) notices_.warning(page.page, text);
+        // The stage's text goes with the next stage; the warning stays.
+        notices_.status(text);
+        ErrorBoxLater(QStringLiteral("Error - ") + page.page.DialogTitle, text);
     } catch (...) {
         // Out of memory for the text: the page goes on without its journal all the same.
     }
+}
+
+void WindowJournals::Working(PageJournal& page) noexcept
+{
+    if (!page.journal.Writing() || !std::exchange(page.warned, false)) return;
+    page.warning.clear();
+    try {
+        if (notices_.warning) notices_.warning(page.page, QString());
+    } catch (...) {
+    }
+}
+
+QString WindowJournals::WarningText() const
+{
+    QStringList names;
+    for (const auto& p : pages_)
+        if (p->warned) names << p->page.DialogTitle;
+    if (names.isEmpty()) return {};
+    return QStringLiteral("Unsaved changes to %1 are not kept for recovery.").arg(names.join(QStringLiteral(", ")));
+}
+
+QString WindowJournals::PageWarning(const TablePage& page) const
+{
+    for (const auto& p : pages_)
+        if (&p->page == &page && p->warned) return p->warning;
+    return {};
+}
+
+void WindowJournals::ErrorBoxLater(const QString& caption, const QString& message) noexcept
+{
+    if (!notices_.errorBox || std::exchange(boxShown_, true)) return;
+    try {
+        // Not inside the command that failed to be written down (it may be in the middle of a
+        // change): from the event loop, once it is over.
+        QTimer::singleShot(0, this, [this, caption, message] { notices_.errorBox(caption, message); });
+    } catch (...) {
+    }
+}
+
+void WindowJournals::SayFolderFault(Dialogs& dialogs, QWidget* parent)
+{
+    if (folder_.empty() || boxShown_) return;
+    const std::string fault = journal::RecoveryFolderFault(folder_);
+    if (fault.empty()) return;
+    boxShown_ = true;
+    dialogs.ErrorBox(parent, QStringLiteral("Error - Recovery"), QString::fromUtf8(fault));
 }
 
 void WindowJournals::CatchUp(PageJournal& page) noexcept
@@ -87,6 +142,7 @@ void WindowJournals::Loaded(const TablePage& page, const std::string& plainFile,
     } catch (const std::exception& e) {
         Failed(*p, e.what());
     }
+    Working(*p);
 }
 
 namespace {
@@ -194,6 +250,7 @@ std::string PutAside(const std::string& path)
 bool WindowJournals::MayLoad(const std::string& sourceFile, Dialogs& dialogs, QWidget* parent)
 {
     if (folder_.empty()) return true;
+    SayFolderFault(dialogs, parent);
     const std::uint64_t self = journal::ThisProcess().pid;
     for (const journal::FoundJournal& found : journal::FindJournals(folder_)) {
         if (!found.running || !found.contents || !found.Unsaved()) continue;
@@ -214,6 +271,7 @@ std::vector<WindowJournals::Recovered> WindowJournals::OfferRecovery(Dialogs& di
 {
     std::vector<Recovered> recovered;
     if (folder_.empty()) return recovered;
+    SayFolderFault(dialogs, parent);
     const std::vector<journal::FoundJournal> journals = journal::FindJournals(folder_);
     journal::RemoveOrphanedKeptFiles(folder_, journals);
     for (const journal::FoundJournal& found : journals) {
@@ -236,9 +294,11 @@ std::vector<WindowJournals::Recovered> WindowJournals::OfferRecovery(Dialogs& di
         const bool taken = std::any_of(recovered.begin(), recovered.end(),
                                        [&](const Recovered& r) { return page && r.page == &page->page; });
         if (!page || taken) continue;  // a table this window has no page for, or a page already recovered: later
+        // The file the recovered page saves to, by its whole path: the offer names exactly the
+        // file Recover and a save would write over.
         const QString file = found.contents->header.sourcePath.empty()
                                  ? page->page.DialogTitle
-                                 : QFileInfo(QString::fromUtf8(found.contents->header.sourcePath)).fileName();
+                                 : QString::fromUtf8(found.contents->header.sourcePath);
         const QString question = QStringLiteral("Recover unsaved changes to %1 (%2 changes, last at %3)?")
                                      .arg(file, QString::fromStdString(journal::CountText(found.Changes())),
                                           LastTimeText(found.LastTime()));
@@ -283,12 +343,13 @@ bool WindowJournals::Recover(PageJournal& page, const std::string& journalPath, 
     } catch (const std::exception& e) {
         Failed(page, e.what());
     }
+    Working(page);
     // What was left out stays on the disk, set aside (never offered again, never removed).
     if (!recovery.Whole())
         said += QStringLiteral("The journal is kept as \"%1\".").arg(QString::fromUtf8(PutAside(journalPath)));
     if (!said.isEmpty()) dialogs.ErrorBox(parent, caption, said.trimmed());
     if (recovery.sourceChanged)
-        status_(QStringLiteral("%1 changed on disk since these changes were made: the page holds the recovered rows.")
+        notices_.status(QStringLiteral("%1 changed on disk since these changes were made: the page holds the recovered rows.")
                     .arg(page.page.DialogTitle));
     return true;
 }

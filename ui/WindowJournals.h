@@ -2,8 +2,11 @@
 // The journals of the window's pages (journal::PageJournal): each page's history written down
 // and synced after every completed change, undo, redo and save (its model's historyChanged), and
 // once the command is over, where it left the user; a load starts the page's journal afresh, a
-// clean close ends them all. A journal that cannot be written is said once in the status bar and
-// the page goes on without one: the change itself stands. At start, the journals of editors
+// clean close ends them all. A journal that cannot be written is said in the status bar, in an
+// error box (the session's first such failure only) and by a warning on the page's tab and in
+// the status bar that stays until the page's journal works again; the page goes on without
+// one: the change itself stands. A journals' folder that is not the user's own (another user's,
+// or a link) is never read or written, and said once a session. At start, the journals of editors
 // that ended without a clean end are offered for recovery.
 #include <QObject>
 #include <QString>
@@ -27,8 +30,18 @@ class WindowJournals : public QObject {
 public:
     // Shows a text in the window's status bar.
     using Status = std::function<void(const QString&)>;
+    // How the window tells the user that changes are not kept for recovery: a text in the status
+    // bar (the stage's, which the next stage replaces); an error box (caption, message), shown
+    // from the event loop once the command is over, once a session; and a warning that stays,
+    // on the page's tab and in the status bar's permanent part (WarningText), until the page's
+    // journal works again (an empty text then).
+    struct Notices {
+        Status status;
+        std::function<void(const QString& caption, const QString& message)> errorBox;
+        std::function<void(const TablePage& page, const QString& warning)> warning;
+    };
     // folder: where the journals live (journal::RecoveryFolder(); empty: none are kept).
-    WindowJournals(std::string folder, const std::vector<TablePage*>& pages, Status status, QObject* parent);
+    WindowJournals(std::string folder, const std::vector<TablePage*>& pages, Notices notices, QObject* parent);
     ~WindowJournals() override;
 
     // A load put the rows of sourceFile (decoded into plainFile) in place on the page.
@@ -67,15 +80,28 @@ public:
     // start. A journal that cannot be read is renamed aside and named in an error box.
     std::vector<Recovered> OfferRecovery(Dialogs& dialogs, QWidget* parent);
 
+    // "Unsaved changes to SkillGrp.dat are not kept for recovery.": the pages whose journals
+    // failed and do not work again yet; empty when there are none.
+    QString WarningText() const;
+    // Why the page's changes are not kept for recovery, while they are not; else empty.
+    QString PageWarning(const TablePage& page) const;
+
 private:
     struct PageJournal;
     // Writes down what the page's history did since the last time; a failure is said once.
     void CatchUp(PageJournal& page) noexcept;
     void Failed(PageJournal& page, const char* what) noexcept;
+    // The page's journal works again (a load or a recovery started one): its warning goes.
+    void Working(PageJournal& page) noexcept;
+    // Once a session, when the journals' folder is not the user's own: says so in an error box.
+    void SayFolderFault(Dialogs& dialogs, QWidget* parent);
+    // The error box of a session's first failure, shown from the event loop.
+    void ErrorBoxLater(const QString& caption, const QString& message) noexcept;
     PageJournal* Find(const TablePage& page);
     bool Recover(PageJournal& page, const std::string& journalPath, Dialogs& dialogs, QWidget* parent);
 
     std::string folder_;
     std::vector<std::unique_ptr<PageJournal>> pages_;
-    Status status_;
+    Notices notices_;
+    bool boxShown_ = false;  // the session's one error box about journals was shown
 };
