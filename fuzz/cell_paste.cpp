@@ -7,8 +7,9 @@
 // Checked against a reading of the text written here apart: either a cell is refused (the first
 // one in reading order the rule refuses, below the header line when that was left out) and the
 // grid stays exactly as it was, or the grid takes the whole paste: every pasted cell within the
-// grid holds its text, every other cell and the row count stay, and undo gives the grid of before,
-// redo the grid of after.
+// grid holds its text in the form the rule kept it, every other cell and the row count stay, and
+// undo gives the grid of before, redo the grid of after; a paste of what the cells already hold
+// makes no change.
 #include "FuzzCheck.h"
 
 #include "CellPaste.h"
@@ -120,7 +121,9 @@ ExpectedPaste Expect(const Grid& before, std::string_view text, bool fixed, int 
                 e.firstRefusedRow = row + i;
                 e.firstRefusedCol = col + j;
             }
-            e.after[static_cast<std::size_t>(row + i)][static_cast<std::size_t>(col + j)] = cell;
+            // A cell the rule keeps in another form: "+" and what follows is kept without the "+".
+            e.after[static_cast<std::size_t>(row + i)][static_cast<std::size_t>(col + j)] =
+                !cell.empty() && cell[0] == '+' ? cell.substr(1) : cell;
         }
     }
     return e;
@@ -134,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int cols = data[0] % 8 + 1;
     const int fixed = data[1] & 1;
     // The rule: a cell is refused when it holds a byte below a blank or 0x7F, or is longer than
-    // its column allows (at most 3 + column + a few, from the input).
+    // its column allows (at most 3 + column + a few, from the input); a cell that begins with
+    // "+" is kept without it, as a number is kept in the form its save writes back.
     const std::size_t longest = static_cast<std::size_t>(data[1] >> 1) % 16;
     const std::string_view rest(reinterpret_cast<const char*>(data) + 3, size - 3);
     const std::size_t zero = rest.find('\0');
@@ -153,9 +157,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const Grid before = Content(store);
     gridstore::PastePlan plan =
-        gridstore::PlanPaste(store, col, row, text, [&](int c, std::string_view cell) -> std::string {
+        gridstore::PlanPaste(store, col, row, text, [&](int c, std::string& cell) -> std::string {
             FUZZ_CHECK(c >= col && c < cols);
-            return refused(c, cell) ? "refused" : "";
+            if (refused(c, cell)) return "refused";
+            if (!cell.empty() && cell[0] == '+') cell.erase(0, 1);  // kept in another form
+            return "";
         });
     FUZZ_CHECK(Content(store) == before);
 

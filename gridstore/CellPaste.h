@@ -2,8 +2,9 @@
 // The paste of tab-separated text (what spreadsheets and Ctrl+C put on the clipboard) over a
 // grid's cells, planned without changing the grid: the text is split into lines and cells once,
 // a first line that is the header's field names is left out, what lies beyond the grid is left
-// out, every cell that lands in the grid is asked of the refusal rule in reading order, and the
-// result is either the packed rows to put in place as one change, or the first refused cell.
+// out, every cell that lands in the grid is asked of the refusal rule in reading order (which
+// may keep it in another form), and the result is either the packed rows to put in place as one
+// change, the first refused cell, or that every pasted cell already holds its text.
 // Plain C++17, no Qt.
 #include "RowStore.h"
 #include "ViewOrder.h"

@@ -108,3 +108,37 @@ TEST(CellPaste, TheFirstRefusedCellInReadingOrderRefusesThePaste)
     EXPECT_EQ(below.rowsLeftOut, 1);
     EXPECT_EQ(asked.size(), 1u);
 }
+
+// A rule may keep a cell in another form (a number as its save writes it back): the plan pastes
+// that form, cell by cell in reading order, and a paste whose every cell then already holds its
+// text changes nothing.
+TEST(CellPaste, CellsArePastedInTheFormTheRuleKeepsThem)
+{
+    const RowStore s = ThreeByThree(1);
+    // "+n" is kept as "n"; every other text as it is.
+    const auto dropPlus = [](int, std::string& text) {
+        if (!text.empty() && text[0] == '+') text.erase(0, 1);
+        return std::string();
+    };
+    struct Case {
+        const char* name;
+        int col, row;
+        const char* text;
+        std::vector<std::string> rows;  // none: nothing changes
+        bool unchanged;
+    };
+    const Case cases[] = {
+        {"kept forms among others", 0, 1, "+7\tx\t+9\ny\t+8\n", {"7|x|9", "y|8|6"}, false},
+        {"a kept form that is the cell's own text", 1, 1, "+2\t+3\n+5\n", {}, true},
+        {"the own texts as they are", 0, 1, "1\t2\n4\n", {}, true},
+        {"one cell of the last row differs", 1, 1, "+2\n+6\n", {"1|2|3", "4|6|6"}, false},
+        {"the header line left out, the rest the own texts", 0, 1, "a\tb\n+1\t+2\n", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PastePlan plan = PlanPaste(s, c.col, c.row, c.text, dropPlus);
+        EXPECT_FALSE(plan.refused);
+        EXPECT_EQ(plan.unchanged, c.unchanged);
+        EXPECT_EQ(Unpacked(plan), c.rows);
+    }
+}

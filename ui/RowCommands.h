@@ -41,8 +41,10 @@ public:
     // right and down, in one change of the grid; what lies beyond the grid is left out (the grid
     // does not grow), and so is a first line that is the header's field names over the columns
     // it lands on (a copy of whole columns). A text a cell cannot keep (the grid's column rules)
-    // refuses the whole paste, naming the cell. The rule is gridstore::PlanPaste's. Returns what
-    // the status bar says: how many rows were pasted and what was left out.
+    // refuses the whole paste, naming the cell; a number is pasted as its save writes it back
+    // (TStringGrid::RefusedCell). The rule is gridstore::PlanPaste's. Returns what the status
+    // bar says: how many rows were pasted and what was left out, or that the cells already held
+    // the pasted texts (no change is made).
     QString PasteCells();
 
     // Whether the selection spans a data row, so that DeleteSelected and Copy would act.
