@@ -64,6 +64,7 @@ public:
         }
     }
     bool Cancelled() const { return cancelled_; }
+    bool CloseAsked() const { return closeAsked_; }
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* e) override
@@ -110,5 +111,6 @@ void CommandProgress::Step(std::int64_t done, std::int64_t total)
     if (shown_) shown_->Show(done, total);
     QCoreApplication::processEvents(QEventLoop::AllEvents, kMostEventsMs);
     lastEvents_ = clock_.elapsed();
-    if (guard_->Cancelled() || (shown_ && shown_->Cancelled()) || codec::StopSignal()) throw tables::WorkCancelled();
+    const bool ending = guard_->CloseAsked() || codec::StopSignal();
+    if (ending || guard_->Cancelled() || (shown_ && shown_->Cancelled())) throw tables::WorkCancelled(ending);
 }

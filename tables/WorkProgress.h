@@ -10,9 +10,18 @@
 namespace tables {
 
 // The work was stopped before it completed (Cancel, Escape, a stop signal); it changed nothing.
+// Ending: it was stopped because the program or its window is to end (a stop signal, a close),
+// so whatever ran it asks nothing more and returns.
 class WorkCancelled : public std::runtime_error {
 public:
-    WorkCancelled() : std::runtime_error("The command was cancelled; nothing was changed.") {}
+    explicit WorkCancelled(bool ending = false)
+        : std::runtime_error("The command was cancelled; nothing was changed."), ending_(ending)
+    {
+    }
+    bool Ending() const noexcept { return ending_; }
+
+private:
+    bool ending_;
 };
 
 class WorkProgress {

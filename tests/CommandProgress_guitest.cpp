@@ -150,10 +150,10 @@ TEST(CommandProgress, ACommandCancelledMidwayChangesNothing)
             EXPECT_EQ(f.Status(), QStringLiteral("Cancelled: nothing was changed."));
             EXPECT_TRUE(f.d.errors.isEmpty()) << f.d.errors.join(QLatin1Char('\n')).toStdString();
             EXPECT_FALSE(f.grid.Busy());
-            if (stop == Stop::Signal) {
-                EXPECT_EQ(signalled, SIGTERM);
+            if (stop == Stop::Signal) EXPECT_EQ(signalled, SIGTERM);
+            // Find and Replace is not asked again when the program or the window is to end.
+            if (stop == Stop::Signal || stop == Stop::Close)
                 EXPECT_LE(f.d.log.filter(QStringLiteral("find-replace:")).size(), 1) << "the window was asked again";
-            }
             // A close during the command is asked for again once it has ended.
             QCoreApplication::processEvents();
             EXPECT_EQ(f.f.isVisible(), stop != Stop::Close);

@@ -132,9 +132,10 @@ void FindReplace::Run(TStringGrid& grid, const std::function<void(const QString&
     const TGridRect s = grid.Selection();
     const CellRect selection{s.Left, s.Top, s.Right, s.Bottom};
     QString news;
+    bool ending = false;
     for (;;) {
-        // A stop signal during an action ends the window, as it ends the program.
-        if (codec::StopSignal()) return;
+        // A stop signal or a close of the main window during an action ends this window too.
+        if (ending || codec::StopSignal()) return;
         const FindReplaceAction action = dialogs_.FindReplace(dialogParent_, query_, news);
         if (action == FindReplaceAction::Close) return;
         news.clear();
@@ -149,8 +150,9 @@ void FindReplace::Run(TStringGrid& grid, const std::function<void(const QString&
                 case FindReplaceAction::ReplaceAll: news = ReplaceAll(grid, scope); break;
                 case FindReplaceAction::Close: break;
                 }
-            } catch (const tables::WorkCancelled&) {
+            } catch (const tables::WorkCancelled& e) {
                 news = CancelledText();
+                ending = e.Ending();
             }
             setStatus(news);
         });
