@@ -12,6 +12,7 @@
 #include "AppendOnlyFile.h"
 #include "ChangeTracker.h"
 #include "JournalFile.h"
+#include "MappedFile.h"
 #include "PageJournal.h"
 
 #include <QClipboard>
@@ -138,6 +139,11 @@ SampleFiles::SampleFiles(const Kind& kind, int rows) : encoded(dir + QLatin1Char
     Run(Bin(QStringLiteral("l2encdec.exe")), {QStringLiteral("-e"), QStringLiteral("413"), plain, encoded});
     QDir().mkpath(noOpDir);
     WriteNoOpTool(noOpDir, plain);
+    // The file the no-op loads name (the tool copies the plain table whatever it is given): it
+    // exists, so the page's journal starts as at a real load, in a journals' folder of the
+    // bench's own (never the user's).
+    QFile::copy(encoded, dir + QStringLiteral("/plain.dat"));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(dir + QStringLiteral("/state")));
 }
 
 MainFormOptions WindowOptions(const QString& appDir, Dialogs* dialogs)
@@ -629,9 +635,18 @@ void TableBench::RecoveryFigures()
 {
     const std::string folder = QFile::encodeName(files_.dir + QStringLiteral("/recovery")).toStdString();
     files::MakePrivateFolders(folder);
-    if (!QFile::copy(files_.plain, QString::fromStdString(folder) + QStringLiteral("/bench.plain"))) {
+    const QString kept = QString::fromStdString(folder) + QStringLiteral("/bench.plain");
+    // Kept as a load keeps it: private, its size and checksum in the journal's header.
+    if (!QFile::copy(files_.plain, kept) || !QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner)) {
         std::fprintf(stderr, "skillbench: the plain file cannot be kept for the recovery\n");
         std::exit(2);
+    }
+    std::uint64_t keptSize = 0;
+    std::uint32_t keptHash = 0;
+    {
+        const files::MappedFile bytes(QFile::encodeName(kept).toStdString());
+        keptSize = bytes.Size();
+        keptHash = journal::Crc32(bytes.Data(), bytes.Size());
     }
     std::vector<journal::Record> records;
     std::size_t texts = 0, headerBytes = 0, journalBytes = 0;
@@ -644,6 +659,8 @@ void TableBench::RecoveryFigures()
         header.id = 24;
         header.tableKind = doc->Kind().fileName;
         header.basePlainFile = "bench.plain";
+        header.basePlainSize = keptSize;
+        header.basePlainHash = keptHash;
         headerBytes = journal::EncodeHeader(header).size();
         journal::JournalWriter writer(path, header);
         writer.Write(records);  // the bytes of a write after each command, with one sync
