@@ -2,7 +2,6 @@
 
 #include "StopSignals.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWidget>
