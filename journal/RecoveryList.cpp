@@ -58,6 +58,8 @@ void RemoveJournal(const FoundJournal& found) noexcept
 void RemoveOrphanedKeptFiles(const std::string& folder, const std::vector<FoundJournal>& found) noexcept
 {
     try {
+        // Nothing is removed from a folder that is not the user's own (or through a link).
+        if (!RecoveryFolderFault(folder).empty()) return;
         std::set<std::string> named;
         for (const FoundJournal& f : found) {
             if (!f.contents) return;

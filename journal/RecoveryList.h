@@ -37,7 +37,8 @@ void RemoveJournal(const FoundJournal& found) noexcept;
 // id their name begins with) no longer runs: an editor that ended between keeping a file and
 // starting its journal; and the journals such an editor was starting afresh (*.compacting) when
 // it ended, before they took the old journal's place. Nothing is removed while the folder holds
-// a journal that cannot be read, or one put aside, which may name one.
+// a journal that cannot be read, or one put aside, which may name one, nor from a folder that is
+// not the user's own (see RecoveryFolderFault).
 void RemoveOrphanedKeptFiles(const std::string& folder, const std::vector<FoundJournal>& found) noexcept;
 
 // Whether records, replayed from a loaded or fresh page, leave it with unsaved changes: the

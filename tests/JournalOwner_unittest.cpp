@@ -125,6 +125,9 @@ TEST_F(OwnerTest, AnotherUsersRecoveryFolderIsNeitherReadNorWritten)
     }
     WriteJournal(folder + "/1-theirs.journal", dir.File("SkillGrp.dat"));
     ASSERT_EQ(::chown((folder + "/1-theirs.journal").c_str(), kOtherUser, kOtherUser), 0);
+    // A kept table no journal names, of a process that does not run: the clean-up of the
+    // user's own folder would remove it.
+    testfiles::WriteAll(folder + "/2147483646-0000000000000001.plain", testfiles::Hex("00"));
     const std::vector<std::string> before = Names(folder);
 
     const std::string fault = journal::RecoveryFolderFault(folder);
@@ -133,6 +136,7 @@ TEST_F(OwnerTest, AnotherUsersRecoveryFolderIsNeitherReadNorWritten)
               std::string::npos)
         << fault;
     EXPECT_EQ(journal::FindJournals(folder).size(), 0u);
+    journal::RemoveOrphanedKeptFiles(folder, journal::FindJournals(folder));
     EXPECT_THROW(Load(folder), files::FileError);
     EXPECT_EQ(Names(folder), before);
     EXPECT_EQ(ModeOf(folder), 0777u);
@@ -144,6 +148,7 @@ TEST_F(OwnerTest, AnotherUsersRecoveryFolderIsNeitherReadNorWritten)
               std::string::npos)
         << journal::RecoveryFolderFault(folder);
     EXPECT_EQ(journal::FindJournals(folder).size(), 0u);
+    journal::RemoveOrphanedKeptFiles(folder, journal::FindJournals(folder));
     EXPECT_THROW(Load(folder), files::FileError);
     EXPECT_EQ(Names(folder), before);
     EXPECT_EQ(ModeOf(folder), 0777u);
@@ -181,6 +186,7 @@ TEST_F(OwnerTest, ARecoveryFolderThatIsALinkIsNeverFollowed)
     ASSERT_EQ(::chmod(shared.c_str(), 0775), 0);
     testfiles::WriteAll(shared + "/notes.txt", testfiles::Hex("41 42"));
     WriteJournal(shared + "/1-there.journal", dir.File("SkillGrp.dat"));
+    testfiles::WriteAll(shared + "/2147483646-0000000000000001.plain", testfiles::Hex("00"));
     files::MakePrivateFolders(dir.File("state/skilleditor"));
     ASSERT_EQ(::symlink(shared.c_str(), folder.c_str()), 0);
     const std::vector<std::string> before = Names(shared);
@@ -189,6 +195,7 @@ TEST_F(OwnerTest, ARecoveryFolderThatIsALinkIsNeverFollowed)
                                                         "\" is a symbolic link, which is not followed"),
               std::string::npos);
     EXPECT_EQ(journal::FindJournals(folder).size(), 0u);
+    journal::RemoveOrphanedKeptFiles(folder, journal::FindJournals(folder));
     try {
         files::MakePrivateFolders(folder);
         ADD_FAILURE() << "made";
