@@ -8,6 +8,7 @@
 #include "RecordSource.h"
 #include "TMemoryStream.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,6 +44,21 @@ public:
         tables::TMemoryStream s = At(record);
         SkipTo(s, col);
         return FieldText(s, Info::Fields()[static_cast<std::size_t>(col)], sep_);
+    }
+
+    // Only the field's first bytes are read, as many as make `bytes` bytes of text (two a
+    // character of a 16-bit text, one of an 8-bit one): a text's body cut short shows what it
+    // holds (see tables::AppendWideText).
+    std::string CellPrefix(std::uint64_t record, int col, std::size_t bytes) const override
+    {
+        tables::TMemoryStream s = At(record);
+        SkipTo(s, col);
+        constexpr std::size_t kLengthBytes = 8;  // a text's length before its body, and more
+        const std::size_t read = std::min(s.Remaining(), 2 * bytes + kLengthBytes);
+        tables::TMemoryStream field = tables::TMemoryStream::View(s.Current(), read);
+        std::string text = FieldText(field, Info::Fields()[static_cast<std::size_t>(col)], sep_);
+        text.resize(gridstore::Utf8PrefixLength(text, bytes));
+        return text;
     }
 
     void RowTexts(std::uint64_t record, std::vector<std::string>& cells) const override

@@ -20,11 +20,31 @@ using celltext::FieldText;
 using celltext::SetFieldFromText;
 using celltext::SkipField;
 
+// The length of the longest start of a UTF-8 text that holds at most `bytes` bytes and ends
+// between two characters.
+inline std::size_t Utf8PrefixLength(std::string_view text, std::size_t bytes)
+{
+    if (text.size() <= bytes) return text.size();
+    std::size_t cut = bytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return cut;
+}
+
 class RecordSource {
 public:
     virtual ~RecordSource() = default;
     // The text of column col of the record with the given number.
     virtual std::string CellText(std::uint64_t record, int col) const = 0;
+    // The start of that text, for what shows it: the whole text when it holds at most `bytes`
+    // bytes, else at most `bytes` of its first bytes, ending between two characters (fewer where
+    // the field's first bytes show no character). A source that keeps a field's bytes reads only
+    // as many of them as that takes, so a cell of megabytes costs no more to show than a short one.
+    virtual std::string CellPrefix(std::uint64_t record, int col, std::size_t bytes) const
+    {
+        std::string text = CellText(record, col);
+        text.resize(Utf8PrefixLength(text, bytes));
+        return text;
+    }
     // The texts of every column of that record, in column order.
     virtual void RowTexts(std::uint64_t record, std::vector<std::string>& cells) const = 0;
     // Those texts packed into one row (celltext::PackedRow), as a copy, a paste or a replace

@@ -57,6 +57,16 @@ std::string RowStore::Cell(int col, int row) const
     return source_->CellText(r.Record(), col);
 }
 
+std::string RowStore::CellPrefix(int col, int row, std::size_t bytes) const
+{
+    const RowHandle& r = rows_[static_cast<std::size_t>(row)];
+    if (const std::string* text = TextOf(r)) {
+        const std::string_view cell = PackedRow::CellView(*text, col);
+        return std::string(cell.substr(0, Utf8PrefixLength(cell, bytes)));
+    }
+    return source_->CellPrefix(r.Record(), col, bytes);
+}
+
 std::string RowStore::PackedRowAt(int row) const { return PackedRowOf(rows_[static_cast<std::size_t>(row)]); }
 
 std::string RowStore::PackedRecord(std::uint64_t record) const { return source_->PackedRecord(record); }

@@ -95,6 +95,9 @@ public:
     int RowCount() const { return static_cast<int>(rows_.size()); }
     int FixedRows() const { return fixedRows_; }
     std::string Cell(int col, int row) const;
+    // The start of a cell's text, for what shows it (see RecordSource::CellPrefix): at most
+    // `bytes` bytes, read without making the whole text.
+    std::string CellPrefix(int col, int row, std::size_t bytes) const;
     // The row's cells packed.
     std::string PackedRowAt(int row) const;
     // Views of every cell of a row, in column order; valid until the next call on the store.

@@ -70,6 +70,10 @@ public:
     // The grid row that shows a store row, or -1 when it is not shown.
     int GridRowOf(int storeRow) const;
     std::string Cell(int col, int gridRow) const { return store_.Cell(col, StoreRow(gridRow)); }
+    std::string CellPrefix(int col, int gridRow, std::size_t bytes) const
+    {
+        return store_.CellPrefix(col, StoreRow(gridRow), bytes);
+    }
     std::string PackedRowAt(int gridRow) const { return store_.PackedRowAt(StoreRow(gridRow)); }
     void RowCellViews(int gridRow, std::vector<std::string_view>& views) const
     {

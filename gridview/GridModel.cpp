@@ -18,10 +18,23 @@ QString RefusedCellCharacters(const QString& text)
     return QString::fromUtf8(celltext::RefusedCharacterMessage(units));
 }
 
+QString ShownText(QString text)
+{
+    if (text.size() <= kShownTextLength) return text;
+    qsizetype cut = kShownTextLength;
+    if (text.at(cut - 1).isHighSurrogate()) --cut;  // never half a character
+    text.truncate(cut);
+    return text + QChar(0x2026);
+}
+
 namespace {
 
 // The model that completed the last change: the one to set right when what followed it failed.
 GridModel* lastChanged = nullptr;
+
+// The bytes of a cell's UTF-8 text that make more than kShownTextLength UTF-16 code units when
+// the text is longer (at most three bytes a unit), read instead of the whole text.
+constexpr std::size_t kShownTextBytes = 3 * (kShownTextLength + 2);
 
 }  // namespace
 
@@ -96,14 +109,17 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid()) return {};
     if (lookup_ && index.column() == ColCount()) {
-        if (role == Qt::DisplayRole) return lookup_->Text(Shown(), index.row() + FixedRows());
+        if (role == Qt::DisplayRole) return ShownText(lookup_->Text(Shown(), index.row() + FixedRows()));
         if (role == Qt::ToolTipRole) return lookup_->ToolTip(Shown(), index.row() + FixedRows());
         // Drawn as a placeholder's text is: readable, and not a cell of the rows.
         if (role == Qt::ForegroundRole) return QGuiApplication::palette().brush(QPalette::Active, QPalette::PlaceholderText);
         return {};
     }
-    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-    return QString::fromUtf8(Cell(index.column(), index.row() + FixedRows()));
+    const int row = index.row() + FixedRows();
+    // Shown, only the start of the text is read; edited, the whole text.
+    if (role == Qt::DisplayRole) return ShownText(QString::fromUtf8(Shown().CellPrefix(index.column(), row, kShownTextBytes)));
+    if (role != Qt::EditRole) return {};
+    return QString::fromUtf8(Cell(index.column(), row));
 }
 
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
@@ -125,7 +141,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && lookup_ && section == ColCount())
         return lookup_->Header();
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && FixedRows() > 0) {
-        QString name = QString::fromUtf8(Cell(section, 0));
+        QString name = ShownText(QString::fromUtf8(Shown().CellPrefix(section, 0, kShownTextBytes)));
         // The filtered column shows its filter: a filter is on, and what it shows.
         if (rule_.Filtered() && rule_.filterCol == section)
             name += QStringLiteral(" [%1]").arg(QString::fromUtf8(rule_.filter->Typed()));

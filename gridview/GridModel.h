@@ -32,6 +32,12 @@ using gridstore::RecordSource;
 // position (see celltext::RefusedCharacterMessage); empty when every character can be kept.
 QString RefusedCellCharacters(const QString& text);
 
+// What a cell shows of its text (drawn, elided, in its tooltip): at most kShownTextLength UTF-16
+// code units, with "…" after a text cut there, so that a text of megabytes costs a repaint no
+// more than a short one. The cell, its editor, every command and the save keep the whole text.
+constexpr int kShownTextLength = 1000;
+QString ShownText(QString text);
+
 // A read-only column the view shows beside the store's columns, its texts looked up from each
 // row's cells (a skill's name beside its id). It is never one of the rows: no command, search,
 // copy, sort, journal or save sees it, and none of its cells can be current, selected or edited.

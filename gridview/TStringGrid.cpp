@@ -1,7 +1,9 @@
 #include "TStringGrid.h"
 
+#include "Dialogs.h"
 #include "ErrorGuard.h"
 #include "FrozenColumnsView.h"
+#include "LongTextEditor.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -9,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -30,6 +33,16 @@ public:
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setMaxLength(std::numeric_limits<int>::max());
         return editor;
+    }
+
+    // Typed over, a long text is not put in the editor first: what is typed replaces it (as it
+    // replaces the whole text selected in the editor), and the editor opens at once.
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (line && grid_->typingOver_ && index.data(Qt::EditRole).toString().size() > kLongTextLength)
+            return line->clear();
+        QStyledItemDelegate::setEditorData(editor, index);
     }
 
     // The editor's keys: Enter commits the text, then Qt closes the editor. Once the text is
@@ -251,9 +264,50 @@ void TStringGrid::SetBusy(bool busy)
         viewport()->unsetCursor();
 }
 
+bool TStringGrid::OpensEditor(const QModelIndex& index, EditTrigger trigger) const
+{
+    if (!index.isValid() || state() == QAbstractItemView::EditingState) return false;
+    const Qt::ItemFlags flags = model_->flags(index);
+    if (!(flags & Qt::ItemIsEditable) || !(flags & Qt::ItemIsEnabled)) return false;
+    return trigger == AllEditTriggers || (editTriggers() & trigger);
+}
+
+void TStringGrid::EditLongText(const QModelIndex& index, const QString& text)
+{
+    const QPersistentModelIndex cell(index);
+    const int col = index.column();
+    const QString column = FixedRows() > 0 ? model_->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString()
+                                           : QString::number(col);
+    const QString row = model_->headerData(index.row(), Qt::Vertical, Qt::DisplayRole).toString();
+    LongTextEditor window(this, QStringLiteral("Row %1, column %2").arg(row, column), text,
+                          [this, col, &text](const QString& edited) {
+                              // The cell's own text changes nothing, as in CommitEdit.
+                              return edited == text ? QString() : RefusedText(col, edited);
+                          });
+    QtDialogs desktop;
+    (dialogs_ ? *dialogs_ : static_cast<Dialogs&>(desktop)).ShowModal(window);
+    if (window.result() != QDialog::Accepted || !cell.isValid()) return;
+    // The window's text is committed as the line editor's is: checked by the same rules, one
+    // step of the history.
+    CommitEdit(cell, window.Text());
+}
+
 bool TStringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     if (busy_) return false;
+    // A text too long for the line editor opens in a window of its own (see LongTextEditor); typed
+    // over, it opens the line editor without the text (see CellEditDelegate::setEditorData), which
+    // Qt's other keys with a text never open on it.
+    if (OpensEditor(index, trigger) && index.column() < ColCount()) {
+        const QString text = model_->data(index, Qt::EditRole).toString();
+        if (text.size() > kLongTextLength && LongTextEditor::Holds(text)) {
+            if (trigger == AnyKeyPressed && !typingOver_) return false;
+            if (trigger != AnyKeyPressed) {
+                EditLongText(index, text);
+                return true;
+            }
+        }
+    }
     if (!QTableView::edit(index, trigger, event)) return false;
     // An editor opened on a frozen cell while the grid is scrolled sideways lies at the cell's
     // own place, left of the view: the grid goes back to its left edge, where the editor shows.
@@ -426,8 +480,10 @@ void TStringGrid::KeyPress(QKeyEvent* e)
         // selection) these keys do nothing.
         const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
         if (enter || TypesIntoCell(e)) {
-            if (Editing() && currentIndex().isValid())
+            if (Editing() && currentIndex().isValid()) {
+                const QScopedValueRollback<bool> typing(typingOver_, !enter);
                 edit(currentIndex(), enter ? QAbstractItemView::EditKeyPressed : QAbstractItemView::AnyKeyPressed, e);
+            }
             e->accept();
             return;
         }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+class Dialogs;
 class FrozenColumnsView;
 
 struct TGridRect {
@@ -94,6 +95,10 @@ public:
     int ColWidth(int col) const { return columnWidth(col); }
     void SetColWidth(int col, int width) { setColumnWidth(col, width); }
 
+    // The window's questions, which show the editor of a long text (see LongTextEditor); without
+    // them it is shown as a desktop window. The dialogs outlive the grid.
+    void SetDialogs(Dialogs* dialogs) { dialogs_ = dialogs; }
+
     // What the cell editor's commit asks of a changed text (see gridstore::ColumnRules); without
     // rules, only the characters every cell refuses are refused (RefusedCellCharacters). A
     // refused edit leaves the cell as it was. The rules outlive the grid.
@@ -147,6 +152,10 @@ private:
     int FrozenShownColumns() const;
     // The key press handling itself, see keyPressEvent.
     void KeyPress(QKeyEvent* e);
+    // Whether Qt's view would open an editor on the cell for the trigger.
+    bool OpensEditor(const QModelIndex& index, EditTrigger trigger) const;
+    // Edits a long text in a window of its own and commits what it leaves as CommitEdit does.
+    void EditLongText(const QModelIndex& index, const QString& text);
     GridModel* model_;
     const gridstore::ColumnRules* rules_ = nullptr;
     FrozenColumnsView* frozen_ = nullptr;  // made last in the constructor
@@ -157,4 +166,6 @@ private:
     bool collapsing_ = false;  // SetCurrentCell is moving the current cell
     bool busy_ = false;
     bool commitRefused_ = false;  // the last CommitEdit refused its text
+    bool typingOver_ = false;     // a typed key is opening the editor, its text replacing the cell's
+    Dialogs* dialogs_ = nullptr;
 };

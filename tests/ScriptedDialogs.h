@@ -119,7 +119,11 @@ public:
         log << QStringLiteral("modal:") + dialog.windowTitle();
         modalShown = &dialog;
         modalWasModal = true;
+        if (onModal) onModal(dialog);
     }
+    // What the person does in a window shown modally, before ShowModal returns (none: nothing,
+    // the window left as it was opened).
+    std::function<void(QDialog&)> onModal;
     QDialog* modalShown = nullptr;
     bool modalWasModal = false;
 

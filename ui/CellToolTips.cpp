@@ -1,5 +1,7 @@
 #include "CellToolTips.h"
 
+#include "GridModel.h"
+
 #include <QHelpEvent>
 #include <QStringList>
 #include <QStyle>
@@ -32,9 +34,12 @@ bool CellToolTips::eventFilter(QObject* watched, QEvent* event)
     // A tooltip of the model's own (a skill name's description) shows under the cell's text
     // when that does not fit.
     const QString own = index.isValid() ? index.data(Qt::ToolTipRole).toString() : QString();
+    // Each text as a cell shows it (the start of a long one: the cell's own text is that already),
+    // so a text of megabytes makes a tooltip no longer than a short one.
     QStringList paragraphs;
     if (!text.isEmpty() && TooNarrow(view_, index, text)) paragraphs << text;
-    if (!own.isEmpty()) paragraphs += own.split(QLatin1Char('\n'));
+    if (!own.isEmpty())
+        for (const QString& p : own.split(QLatin1Char('\n'))) paragraphs << ShownText(p);
     if (paragraphs.isEmpty()) {
         QToolTip::hideText();
         return true;

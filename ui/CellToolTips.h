@@ -1,7 +1,8 @@
 #pragma once
 // A cell too narrow for its text shows the whole text as its tooltip, as spreadsheets do; a cell
 // that shows all of its text has none, unless the model gives it one (a skill name's
-// description), which then shows under the text.
+// description), which then shows under the text. A long text shows its start (see ShownText in
+// gridview/GridModel.h).
 #include <QObject>
 
 class QTableView;

@@ -66,6 +66,7 @@ TMainForm::TMainForm(const MainFormOptions& options)
         TStringGrid* grid = page->Grid;
         // A cell edit is checked against its page's columns; a refused one is reported in the error box.
         grid->SetColumnRules(&page->Document());
+        grid->SetDialogs(dialogs_);  // the editor of a long text is one of the window's windows
         CellToolTips::Install(*grid);  // a cell too narrow for its text shows it whole
         connect(grid, &TStringGrid::editRefused, this, [this](const QString& message) { ShowErrorBox(*dialogs_, this, message); });
         // Every change, undo, load and save may change which pages have unsaved changes.
