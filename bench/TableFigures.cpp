@@ -9,6 +9,7 @@
 #include "GridSearch.h"
 #include "ViewCommands.h"
 #include "WindowSkillNames.h"
+#include "LongTextEditor.h"
 #include "AppendOnlyFile.h"
 #include "ChangeTracker.h"
 #include "JournalFile.h"
@@ -23,6 +24,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -194,6 +196,7 @@ public:
     void JournalCommandFigures();
     void RecoveryFigures();
     void ScrollFigure();
+    void LongCellFigure();
     void NamesFigures();
     void ViewFigures();
     void Print() const;
@@ -696,6 +699,70 @@ void TableBench::ScrollFigure()
         });
 }
 
+// A repaint with a text of 10 MB in view: a scroll from the top to the middle row, whose first
+// column named "desc..." holds it, and a repaint. A wide text (SkillGrp's desc) is a loaded
+// record's, read from a plain file made with it; a compact text holds at most 16,382 characters
+// in a file, so on the SkillName page the cell is set in the grid, an edited row's.
+void TableBench::LongCellFigure()
+{
+    const std::vector<std::string> header = form_.Page(kind_.page).Header();
+    int col = -1;
+    for (std::size_t c = 0; c < header.size() && col < 0; ++c)
+        if (header[c].rfind("desc", 0) == 0) col = static_cast<int>(c);
+    if (col < 0) return;
+    const int row = grid_.RowCount() / 2;  // a grid row; its record is row - 1
+    std::string text;
+    text.reserve(10u << 20);
+    for (std::size_t i = 0; text.size() < (10u << 20); ++i) text += i % 8 ? "Strikes " : "hard. ";
+    const QString longPlain = files_.dir + QStringLiteral("/long.bin");
+    bool loaded = false;
+    tables::WithTableType(static_cast<std::size_t>(kind_.page), [&](auto type) {
+        using Table = typename decltype(type)::type;
+        Table table(plainPath_, nullptr);
+        const auto& field = Table::InfoArray::value_type::Fields()[static_cast<std::size_t>(col)];
+        if (field.kind != tables::FieldKind::WideText) return;
+        table.Items[static_cast<std::size_t>(row - 1)].*field.text = text;
+        table.Save(QFile::encodeName(longPlain).toStdString(), nullptr);
+        loaded = true;
+    });
+    if (loaded) {
+        WriteNoOpTool(files_.noOpDir, longPlain);  // the next load decodes the long table
+        Reload();
+        WriteNoOpTool(files_.noOpDir, files_.plain);
+    } else {
+        Reload();
+        grid_.SetCells(col, row, text);
+    }
+    if (grid_.Cells(col, row).size() != text.size()) {
+        std::fprintf(stderr, "skillbench: the long cell does not hold its text\n");
+        std::exit(2);
+    }
+    const QModelIndex cell = grid_.model()->index(row - grid_.FixedRows(), col);
+    r_["repaint_long_cell"] = Measure(
+        runs_,
+        [&] {
+            grid_.scrollTo(grid_.model()->index(0, 0), QAbstractItemView::PositionAtTop);
+            grid_.viewport()->repaint();
+        },
+        [&] {
+            grid_.scrollTo(cell, QAbstractItemView::PositionAtCenter);
+            grid_.viewport()->repaint();
+        });
+    // The cell's editor, a window of its own at that size: opened and shown, a character typed at
+    // the end of the text and the text taken back, as OK takes it.
+    const QString whole = QString::fromStdString(text);
+    r_["long_text_editor"] = Measure(runs_, nullptr, [&] {
+        LongTextEditor window(&form_, QStringLiteral("Long"), whole, nullptr);
+        window.show();
+        QCoreApplication::processEvents();
+        window.Editor()->moveCursor(QTextCursor::End);
+        window.Editor()->insertPlainText(QStringLiteral("x"));
+        window.repaint();
+        if (window.Text().size() != whole.size() + 1) std::exit(2);
+    });
+    Reload();
+}
+
 // The skill names beside the ids, from a SkillName page holding a name for the id and level of
 // every row (as many names as rows, the most a page has to look up): a load with the names
 // shown, a scroll's repaint with them, the first repaint after a name was edited (the names'
@@ -819,6 +886,7 @@ int PrintTableFigures(const Kind& kind, int rows, int runs)
     bench.JournalCommandFigures();
     bench.RecoveryFigures();
     bench.ScrollFigure();
+    bench.LongCellFigure();
     bench.NamesFigures();
     bench.ViewFigures();
     bench.Print();

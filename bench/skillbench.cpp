@@ -224,6 +224,24 @@ void PrintNamesFigures(const std::vector<Result>& results)
     std::printf("\n");
 }
 
+// A repaint with a text of 10 MB in view, beside the scroll's repaint of the table as loaded, and
+// the cell's editor of that text (a window of its own) opened, typed in and its text taken.
+void PrintLongCellFigures(const std::vector<Result>& results)
+{
+    const char* const columns[] = {"scroll_repaint", "repaint_long_cell", "long_text_editor"};
+    std::printf("| rows | table |");
+    for (const char* c : columns) std::printf(" %s ms |", c);
+    std::printf("\n|---|---|---|---|---|\n");
+    for (const Result& r : results) {
+        auto f = r.f;
+        if (f.count("repaint_long_cell") == 0) continue;
+        std::printf("| %d | %s |", r.rows, r.kind->file);
+        for (const char* c : columns) std::printf(" %.1f ±%.1f |", f[c], f[std::string(c) + "_spread"]);
+        std::printf("\n");
+    }
+    std::printf("\n");
+}
+
 // The command-line tool, each table and size (the children are done: nothing else runs).
 void MeasureAndPrintToolFigures(const std::vector<Result>& results, int runs)
 {
@@ -304,6 +322,7 @@ int main(int argc, char** argv)
     bench::PrintJournalFigures(*results);
     bench::PrintViewFigures(*results);
     bench::PrintNamesFigures(*results);
+    bench::PrintLongCellFigures(*results);
     bench::MeasureAndPrintToolFigures(*results, request->runs);
     bench::PrintGrowth(*results, request->sizes);
     bench::PrintFigureLines(*results);
