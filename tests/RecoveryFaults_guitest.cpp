@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,40 +79,73 @@ TEST_F(RecoveryTest, ARecordNoWindowCouldHaveWrittenIsLeftOutAndTheJournalSetAsi
     }
 }
 
-// Another user's recovery folder (0777, with journals naming the user's file): nothing in it is
-// offered or read, the first look at it says so once in an error box naming it, and a load
-// writes nothing into it (its page's changes are then shown as not kept for recovery).
-TEST_F(RecoveryTest, AnotherUsersRecoveryFolderIsNotReadAndSaidOnce)
+// Another user's recovery folder (0777, with journals naming the user's file), or a folder of
+// the user's under another user's skilleditor folder: nothing in it is offered or read, the
+// first look at it says so once in an error box naming it, and a load writes nothing into it
+// (no journal, no kept or decoded table; its page's changes are shown as not kept for
+// recovery).
+// Every file and folder the program makes, as it makes it.
+std::vector<std::string>& MadeFiles()
 {
-    {
-        Windows first{Q(testfiles::BuiltProgram(""))};
-        LoadAndChange(first);
-    }
-    EndWriters();
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(Recovery(), ec))
-        ASSERT_EQ(::chown(e.path().c_str(), 12345, 12345), 0);
-    ASSERT_EQ(::chown(Recovery().c_str(), 12345, 12345), 0);
-    ASSERT_EQ(::chmod(Recovery().c_str(), 0777), 0);
-    const QStringList before = QDir(Q(Recovery())).entryList(QDir::Files);
+    static std::vector<std::string> made;
+    return made;
+}
+void NoteMade(const std::string& path) { MadeFiles().push_back(path); }
 
-    Windows next{Q(testfiles::BuiltProgram(""))};
-    next.dialogs.recoveries = {Dialogs::RecoverAnswer::Recover};
-    next.form->OfferRecovery();
-    const QString said = QStringLiteral("Error - Recovery|The recovery folder \"%1\" belongs to another user (user id 12345), "
-                                        "not to you (user id 0): changes are not kept for recovery.")
-                             .arg(Q(Recovery()));
-    EXPECT_EQ(next.dialogs.log, QStringList{QStringLiteral("error:") + said});
-    EXPECT_EQ(next.form->StringGrid1->RowCount(), 1);
-    next.dialogs.files.push_back(Q(File("SkillName-e.dat")));
-    next.form->LoadSkillNameDatButton->click();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(next.form->StringGrid1->RowCount(), 5);
-    EXPECT_EQ(next.dialogs.errors, QStringList{said});
-    EXPECT_EQ(QDir(Q(Recovery())).entryList(QDir::Files), before);
-    EXPECT_EQ(next.form->StatusBar1->Warning(),
-              QStringLiteral("Unsaved changes to SkillName-e.dat are not kept for recovery."));
-    next.form->EndWithoutClosing();
+struct ForeignFolderTest : RecoveryTest {
+    // Gives `owned` (and what the journals' folder holds) to another user, 0777, and checks.
+    void Check(const std::string& owned, const QString& said)
+    {
+        {
+            Windows first{Q(testfiles::BuiltProgram(""))};
+            LoadAndChange(first);
+        }
+        EndWriters();
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(Recovery(), ec))
+            ASSERT_EQ(::chown(e.path().c_str(), 12345, 12345), 0);
+        ASSERT_EQ(::chown(owned.c_str(), 12345, 12345), 0);
+        ASSERT_EQ(::chmod(owned.c_str(), 0777), 0);
+        const auto entries = [&] {
+            return QDir(Q(Recovery())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        };
+        const QStringList before = entries();
+
+        Windows next{Q(testfiles::BuiltProgram(""))};
+        next.dialogs.recoveries = {Dialogs::RecoverAnswer::Recover};
+        next.form->OfferRecovery();
+        EXPECT_EQ(next.dialogs.log, QStringList{QStringLiteral("error:Error - Recovery|") + said});
+        EXPECT_EQ(next.form->StringGrid1->RowCount(), 1);
+        next.dialogs.files.push_back(Q(File("SkillName-e.dat")));
+        MadeFiles().clear();
+        files::SetCreationHook(&NoteMade);
+        next.form->LoadSkillNameDatButton->click();
+        files::SetCreationHook(nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(next.form->StringGrid1->RowCount(), 5);
+        for (const std::string& made : MadeFiles())
+            EXPECT_NE(made.rfind(Recovery(), 0), 0u) << "made in the journals' folder: " << made;
+        EXPECT_EQ(next.dialogs.errors, QStringList{QStringLiteral("Error - Recovery|") + said});
+        EXPECT_EQ(entries(), before);
+        EXPECT_EQ(next.form->StatusBar1->Warning(),
+                  QStringLiteral("Unsaved changes to SkillName-e.dat are not kept for recovery."));
+        next.form->EndWithoutClosing();
+    }
+};
+
+TEST_F(ForeignFolderTest, AnotherUsersRecoveryFolderIsNotReadAndSaidOnce)
+{
+    Check(Recovery(), QStringLiteral("The recovery folder \"%1\" belongs to another user (user id 12345), not to you "
+                                     "(user id 0): changes are not kept for recovery.")
+                          .arg(Q(Recovery())));
+}
+
+TEST_F(ForeignFolderTest, ARecoveryFolderUnderAnotherUsersFolderIsNotReadAndSaidOnce)
+{
+    const std::string above = state.Path() + "/skilleditor";
+    Check(above, QStringLiteral("The folder \"%1\" of the recovery folder \"%2\" belongs to another user (user id "
+                                "12345), not to you (user id 0): changes are not kept for recovery.")
+                     .arg(Q(above), Q(Recovery())));
 }
 
 // A journal that cannot be written (its folder cannot be made): the window says so in an error

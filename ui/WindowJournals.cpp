@@ -180,6 +180,8 @@ WindowJournals::DecodingPlace WindowJournals::DecodingFolder() const
     } catch (const files::FileError&) {
         return {};  // the load decodes elsewhere, and Loaded says the journal cannot be kept
     }
+    // Nor in a folder that is not the user's own (the folder above it another user's).
+    if (!journal::RecoveryFolderFault(folder_).empty()) return {};
     // A load of an editor killed midway left its decoded table: the editor cannot remove it.
     for (const journal::FolderEntry& e : journal::FolderEntries(folder_)) {
         if (e.plainFile) continue;
