@@ -1,7 +1,8 @@
 #pragma once
 // The application object of the editor: no exception crosses Qt's event loop. What a handler lets
 // through is shown in the error box and the program goes on with the next event; running out of
-// memory while painting shows nothing (nothing was changed) and paints again later.
+// memory while painting shows nothing (nothing was changed) and paints again later. A paint runs
+// on a reserve of memory (codec::AllocationShield): Qt's raster fills do not unwind safely.
 #include <QApplication>
 
 class Dialogs;

@@ -255,13 +255,19 @@ void TStringGrid::DiscardOpenEditor()
         closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
-void TStringGrid::SetBusy(bool busy)
+void TStringGrid::SetBusy(bool busy) noexcept
 {
     busy_ = busy;
-    if (busy)
-        viewport()->setCursor(Qt::BusyCursor);
-    else
-        viewport()->unsetCursor();
+    // The cursor is a finishing touch: Qt's setCursor allocates, and a failure there (inside it,
+    // or in an event it sends, which the application's guard would report) must neither stop
+    // nor be taken for a failure of the load or save that made the grid busy, whose own outcome
+    // the user is told. Without memory for it the cursor stays as it was until the next call.
+    AfterCommit([this] {
+        if (busy_)
+            viewport()->setCursor(Qt::BusyCursor);
+        else
+            viewport()->unsetCursor();
+    });
 }
 
 bool TStringGrid::OpensEditor(const QModelIndex& index, EditTrigger trigger) const

@@ -66,8 +66,9 @@ public:
     void DiscardOpenEditor();
     // A busy grid (its page's load or save is under way) opens no cell editor, passes no key to
     // keyPressed and no context menu to contextMenuRequested, and shows a busy cursor; moving around and
-    // selecting still work.
-    void SetBusy(bool busy);
+    // selecting still work. Allocates nothing that can fail: without memory for the cursor, the
+    // grid is busy (or not) all the same and the cursor stays as it was.
+    void SetBusy(bool busy) noexcept;
     bool Busy() const { return busy_; }
 
     bool Editing() const { return model_->Editable(); }
