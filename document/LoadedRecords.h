@@ -9,6 +9,7 @@
 #include "TMemoryStream.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -131,10 +132,13 @@ public:
             if (f.kind != tables::FieldKind::Float32) {
                 SkipField(s, f);
             } else {
+                // Most floats read back as their bits: their texts are made only for the others.
                 const float value = tables::ReadFloat32(s);
-                std::string exact = celltext::FloatExactText(value, sep_);
-                std::string shown = celltext::FloatCellText(value, sep_);
-                if (exact != shown) floats.push_back({col, std::move(shown), std::move(exact)});
+                if (value == 0.0f || std::isnan(value)) {
+                    std::string exact = celltext::FloatExactText(value, sep_);
+                    std::string shown = celltext::FloatCellText(value, sep_);
+                    if (exact != shown) floats.push_back({col, std::move(shown), std::move(exact)});
+                }
             }
             ++col;
         }
