@@ -40,6 +40,8 @@ public:
     {
     }
 
+    std::uint64_t RecordCount() const override { return offsets_.size(); }
+
     std::string CellText(std::uint64_t record, int col) const override
     {
         tables::TMemoryStream s = At(record);

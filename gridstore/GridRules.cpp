@@ -135,33 +135,49 @@ std::string CopiedRowText(const RowStore& store, int row)
     return text;
 }
 
-std::optional<RowStore::Change> MakePasteRows(RowStore& store, int first, const std::vector<std::string>& copied)
+int InsertRowOf(const GridRows& shown, int at)
 {
-    return MakePasteRows(store, GridRows(store), first, copied);
+    // Row 0, the header or the row that becomes it, never moves.
+    if (at < std::max(shown.FixedRows(), 1) || at >= shown.Count()) return shown.Store().RowCount();
+    return shown.StoreRow(at);
 }
 
-std::optional<RowStore::Change> MakePasteRows(RowStore& store, const GridRows& shown, int first,
-                                              const std::vector<std::string>& copied)
+std::optional<RowStore::Change> MakeInsertRows(RowStore& store, const GridRows& shown, int at, int count, int col)
 {
-    const int cols = store.ColCount();
-    std::vector<std::pair<int, std::string>> packed;
-    std::vector<std::string> cells;
-    for (std::size_t k = 0; k < copied.size() && first + static_cast<int>(k) < shown.Count(); ++k) {
-        const std::string& text = copied[k];
-        cells.assign(static_cast<std::size_t>(cols), std::string());
-        std::size_t pos = 0;
-        for (int col = 0; col < cols && pos < text.size(); ++col) {
-            const std::size_t end = std::min(text.find_first_of("\r\n", pos), text.size());
-            std::string& cell = cells[static_cast<std::size_t>(col)];
-            cell.assign(text, pos, end - pos);
-            if (cell.empty()) cell = " ";
-            pos = end;
-            if (pos < text.size()) pos += text.compare(pos, 2, "\r\n") == 0 ? 2 : 1;
+    if (count <= 0) return std::nullopt;
+    const int first = InsertRowOf(shown, at);
+    RowStore::Change change = store.MakeInsertShared(first, count, PackedRow::Filled(store.ColCount(), "0"));
+    change.SetPlaceAfter({col, first, col, first, col, first});
+    return change;
+}
+
+std::optional<RowStore::Change> MakeClearCells(RowStore& store, const GridRows& shown, const GridPlace& area,
+                                               const ColumnRules* rules)
+{
+    const int top = std::max(area.top, shown.FixedRows()), bottom = std::min(area.bottom, shown.Count() - 1);
+    const int left = std::max(area.left, 0), right = std::min(area.right, store.ColCount() - 1);
+    if (top > bottom || left > right) return std::nullopt;
+    std::vector<std::string> cleared(static_cast<std::size_t>(store.ColCount()));
+    for (int c = left; c <= right; ++c)
+        if (rules && rules->KindOf(c) != ColumnKind::Text) cleared[static_cast<std::size_t>(c)] = "0";
+    std::vector<std::pair<int, std::string>> rows;
+    std::vector<std::string_view> cells;
+    for (int r = top; r <= bottom; ++r) {
+        shown.RowCellViews(r, cells);
+        bool changes = false;
+        for (int c = left; c <= right && !changes; ++c)
+            changes = cells[static_cast<std::size_t>(c)] != cleared[static_cast<std::size_t>(c)];
+        if (!changes) continue;
+        std::string packed;
+        for (int c = 0; c < store.ColCount(); ++c) {
+            const std::string_view cell =
+                c >= left && c <= right ? std::string_view(cleared[static_cast<std::size_t>(c)]) : cells[static_cast<std::size_t>(c)];
+            PackedRow::Append(packed, cell.data(), cell.size());
         }
-        packed.emplace_back(shown.StoreRow(first + static_cast<int>(k)), PackedRow::Pack(cells));
+        rows.emplace_back(shown.StoreRow(r), std::move(packed));
     }
-    if (packed.empty()) return std::nullopt;
-    return MakeRowsOver(store, std::move(packed));
+    if (rows.empty()) return std::nullopt;
+    return MakeRowsOver(store, std::move(rows));
 }
 
 int FindIdRow(const RowStore& store, std::string_view id)

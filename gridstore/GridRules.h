@@ -3,6 +3,7 @@
 // how many rows an Add may append, how copied rows are written and pasted back, and where the id
 // and name searches stop. Each change is made as a RowStore::Change (allocating everything, or
 // throwing and changing nothing), which a view commits around its own notifications.
+#include "ColumnRules.h"
 #include "RowStore.h"
 #include "ViewOrder.h"
 
@@ -54,18 +55,26 @@ constexpr int kMaxAppendedRows = 1000000;
 // for more than kMaxAppendedRows (a number beyond the 32-bit range too: "99999999999").
 int AppendCountOf(const std::string& answer);
 
-// ---- Copy and paste of whole rows
+// ---- Copy of whole rows (the row buffer's rules are CopiedRows.h)
 // A row as Copy keeps it: every cell followed by CR LF.
 std::string CopiedRowText(const RowStore& store, int row);
-// The copied rows written over the rows from `first` down, as far as the store goes: line j of
-// a copied row goes into column j (lines end at CR LF, CR or LF; text after the last line end is
-// a line when not empty; an empty line is kept as a single blank; missing columns are empty).
-// Every row is made before the first is written. None when no row lands in the store.
-std::optional<RowStore::Change> MakePasteRows(RowStore& store, int first, const std::vector<std::string>& copied);
-// The same over the rows a view shows: written over grid rows from `first` down the view, as far
-// as it goes; only those rows of the file change.
-std::optional<RowStore::Change> MakePasteRows(RowStore& store, const GridRows& shown, int first,
-                                              const std::vector<std::string>& copied);
+
+// ---- Insert and clear
+// The store row that rows inserted at grid row `at` of a view go above: the file row it shows
+// when it is a data row other than row 0, else the end of the file (the rows are added after the
+// last): row 0, the header or the row that would become it, never moves.
+int InsertRowOf(const GridRows& shown, int at);
+// count rows of zeros (as Add appends them) inserted above the file row a view shows at grid row
+// `at`, as one change; they share one text until one of them is edited. The user goes to the
+// first of them, in column col. None for a count of 0 or less.
+std::optional<RowStore::Change> MakeInsertRows(RowStore& store, const GridRows& shown, int at, int count, int col);
+// The contents of the cells a view shows in grid rows top..bottom, columns left..right (the data
+// rows among them) deleted, as one change of rows replaced in place: a text column's cells
+// become empty, a number column's "0" (rules says which is which; without rules every cell
+// becomes empty). Rows that already hold those texts are left as they are. None when no cell
+// changes.
+std::optional<RowStore::Change> MakeClearCells(RowStore& store, const GridRows& shown, const GridPlace& area,
+                                               const ColumnRules* rules);
 
 // ---- Searches (a fixed row is never searched, so the header never becomes the current row)
 enum class SearchDirection { FromStart, FromCurrent, FromEnd };

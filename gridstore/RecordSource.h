@@ -33,6 +33,8 @@ inline std::size_t Utf8PrefixLength(std::string_view text, std::size_t bytes)
 class RecordSource {
 public:
     virtual ~RecordSource() = default;
+    // How many records there are (numbered from 0).
+    virtual std::uint64_t RecordCount() const = 0;
     // The text of column col of the record with the given number.
     virtual std::string CellText(std::uint64_t record, int col) const = 0;
     // The start of that text, for what shows it: the whole text when it holds at most `bytes`

@@ -326,6 +326,22 @@ RowStore::Change RowStore::MakeRowsChange(int first, int count, std::vector<std:
 RowStore::Change RowStore::MakeRangesChange(const std::vector<RowRange>& ranges, std::vector<std::string> packedRows,
                                             int fixedRows)
 {
+    return MakeRanges(ranges, std::move(packedRows), fixedRows, nullptr);
+}
+
+RowStore::Change RowStore::MakeRangesChange(const std::vector<RowRange>& ranges, std::vector<std::string> packedRows,
+                                            int fixedRows, const Origins& origins)
+{
+    if (origins.size() != packedRows.size()) throw std::invalid_argument("Row ranges that do not match their rows");
+    for (const std::optional<std::uint64_t>& origin : origins)
+        if (origin && (!source_ || *origin >= source_->RecordCount()))
+            throw std::invalid_argument("A row made from a record the loaded table does not have");
+    return MakeRanges(ranges, std::move(packedRows), fixedRows, &origins);
+}
+
+RowStore::Change RowStore::MakeRanges(const std::vector<RowRange>& ranges, std::vector<std::string> packedRows,
+                                      int fixedRows, const Origins* origins)
+{
     // Nothing is made for ranges that do not fit the rows.
     std::size_t inserted = 0;
     int end = 0;
@@ -378,12 +394,14 @@ RowStore::Change RowStore::MakeRangesChange(const std::vector<RowRange>& ranges,
 
     c.rows_.reserve(packedRows.size());
     auto text = packedRows.begin();
+    std::size_t i = 0;
     for (const RowRange& r : ranges) {
-        // Rows written over rows in place (an edit, a paste) keep the record the old row came from.
+        // Rows written over rows in place (an edit, a paste) keep the record the old row came
+        // from, unless the change says where each came from.
         const bool inPlace = r.removed == r.inserted;
-        for (int k = 0; k < r.inserted; ++k) {
+        for (int k = 0; k < r.inserted; ++k, ++i) {
             const std::optional<std::uint64_t> origin =
-                inPlace ? rows_[static_cast<std::size_t>(r.first + k)].Origin() : std::nullopt;
+                origins ? (*origins)[i] : inPlace ? rows_[static_cast<std::size_t>(r.first + k)].Origin() : std::nullopt;
             c.rows_.push_back(RowHandle::Own(std::move(*text++), origin));
         }
     }
@@ -393,12 +411,18 @@ RowStore::Change RowStore::MakeRangesChange(const std::vector<RowRange>& ranges,
 
 RowStore::Change RowStore::MakeAppend(int count, const std::string& packedRow)
 {
+    return MakeInsertShared(RowCount(), count, packedRow);
+}
+
+RowStore::Change RowStore::MakeInsertShared(int first, int count, const std::string& packedRow)
+{
+    if (first < 0 || first > RowCount() || count < 0) throw std::invalid_argument("Rows inserted beyond the rows");
     Change c;
     const std::size_t text = shared_.size();
     c.rows_.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) c.rows_.push_back(RowHandle::Shared(text));
     c.ranges_.Reserve(1, count == 0);
-    c.ranges_.Append({RowCount(), 0, count});
+    c.ranges_.Append({first, 0, count});
     Prepare(c, fixedRows_);
     shared_.push_back(std::make_unique<std::string>(packedRow));
     return c;
@@ -409,7 +433,8 @@ void RowStore::Commit(Change change, const GridPlace& before, const char* name) 
     // A new step forgets the steps undone before it; the room for it was reserved.
     for (std::size_t i = done_; i < steps_.size(); ++i) historyBytes_ -= steps_[i].bytes;
     steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(done_), steps_.end());
-    Step s{nextStep_++, std::move(change.ranges_), std::move(change.rows_), change.shape_.fixedAfter, before, before};
+    Step s{nextStep_++, std::move(change.ranges_), std::move(change.rows_), change.shape_.fixedAfter, before,
+           change.after_.value_or(before)};
     s.takesRecords = change.takesRecords_;
     s.name = name;
     s.ownName = std::move(change.name_);  // moved, never copied: nothing is allocated

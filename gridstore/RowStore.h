@@ -77,10 +77,16 @@ public:
         void SetName(std::string name) { name_ = std::move(name); }
         // Its ranges, numbered as the rows are before it (a view's order follows them).
         const RowRangeList& Ranges() const { return ranges_; }
+        // Where the user is once the change is made (store rows, as the rows are after it): the
+        // step's place after, which a redo returns to and the command's view goes to. Without
+        // it, the step's place after is the place before until SetPlaceAfter.
+        void SetPlaceAfter(const GridPlace& after) { after_ = after; }
+        const std::optional<GridPlace>& PlaceAfter() const { return after_; }
 
     private:
         friend class RowStore;
         RowChange shape_;
+        std::optional<GridPlace> after_;
         std::string name_;
         RowRangeList ranges_;
         HeldRows rows_;  // the new rows of every range, range after range
@@ -107,6 +113,9 @@ public:
     // For the save: the source of the loaded rows, and whether a row is still a loaded record
     // (then record receives its number).
     const RecordSource* Source() const { return source_.get(); }
+    // The same, shared: a copy of rows keeps it weakly, so that the records it names are taken as
+    // this load's only while the store still shows that load.
+    std::shared_ptr<const RecordSource> SharedSource() const { return source_; }
     bool LoadedRow(int row, std::uint64_t& record) const;
     // Whether a row of its own texts was made from a loaded record (edited or pasted over in
     // place); then record receives that record's number.
@@ -141,8 +150,18 @@ public:
     // ranges, ranges out of order, overlapping or beyond the rows, or a count of packed rows that
     // is not theirs throw std::invalid_argument.
     Change MakeRangesChange(const std::vector<RowRange>& ranges, std::vector<std::string> packedRows, int fixedRows);
+    // The same with each new row's origin given (a copy of a loaded row keeps the record it came
+    // from wherever it goes): origins holds one per packed row, none for a row made from no
+    // record, whether it replaces a row in place or not. A record the store's loaded rows do not
+    // have (or one given to a store without them) throws std::invalid_argument.
+    using Origins = std::vector<std::optional<std::uint64_t>>;
+    Change MakeRangesChange(const std::vector<RowRange>& ranges, std::vector<std::string> packedRows, int fixedRows,
+                            const Origins& origins);
     // count rows appended that share one packed text until one of them is edited.
     Change MakeAppend(int count, const std::string& packedRow);
+    // The same inserted before row `first` (RowCount() appends); first beyond the rows or a
+    // negative count throw std::invalid_argument.
+    Change MakeInsertShared(int first, int count, const std::string& packedRow);
     // Puts a change in place as one step of the history, which forgets the steps undone before
     // it. before is where the user was; it is also the place after until SetPlaceAfter. name is
     // the step's, as undo and redo are offered ("Paste": "Undo Paste"); a text that lives as long
@@ -244,6 +263,9 @@ private:
     void Swap(RowRangeList& ranges, HeldRows& rows, HeldRecords& records, SwapForm form) noexcept;
     // The packed texts of a loaded record.
     std::string PackedRecord(std::uint64_t record) const;
+    // MakeRangesChange's work: origins null for the rule of rows replaced in place.
+    Change MakeRanges(const std::vector<RowRange>& ranges, std::vector<std::string> packedRows, int fixedRows,
+                      const Origins* origins);
     // The shape of ranges (numbered as the rows are now) as a view tells it.
     static RowChange Span(const RowRangeList& ranges, int fixedBefore, int fixedAfter);
     void Toggle(Step& s) noexcept;

@@ -63,12 +63,13 @@ bool KeepsOrigins(const RowStore& store, RowRange range, const RowStore::TakenRo
     return true;
 }
 
-// Whether the step's rows are an append: rows added at the end, all sharing one text.
-bool IsAppend(const RowStore& store, const gridstore::RowRangeList& ranges)
+// Whether the step's rows are rows inserted that all share one text (an append when they end
+// the rows).
+bool IsSharedInsert(const RowStore& store, const gridstore::RowRangeList& ranges)
 {
     if (ranges.Count() != 1) return false;
     const RowRange r = ranges[0];
-    if (r.inserted != 0 || r.removed == 0 || r.first + r.removed != store.RowCount()) return false;
+    if (r.inserted != 0 || r.removed == 0) return false;
     const gridstore::RowHandle& first = store.HandleAt(r.first);
     if (!first.IsShared()) return false;
     for (int k = 1; k < r.removed; ++k) {
@@ -89,10 +90,19 @@ ChangeRecord ChangeTracker::LastChange(const RowStore& store)
     c.after = step.after;
     c.fixedAfter = store.FixedRows();
     const gridstore::RowRangeList& ranges = *step.ranges;
-    if (IsAppend(store, ranges)) {
-        c.append = true;
-        c.appendCount = ranges[0].removed;
-        c.appendText = store.PackedRowOf(store.HandleAt(ranges[0].first));
+    if (IsSharedInsert(store, ranges)) {
+        const RowRange r = ranges[0];
+        std::string text = store.PackedRowOf(store.HandleAt(r.first));
+        if (r.first + r.removed == store.RowCount()) {
+            c.append = true;
+            c.appendCount = r.removed;
+            c.appendText = std::move(text);
+            return c;
+        }
+        RangeRows& shared = c.ranges.emplace_back();
+        shared.range = {r.first, 0, r.removed};
+        shared.form = RangeRows::Form::SharedRows;
+        shared.rows.push_back(std::move(text));
         return c;
     }
     // The step's ranges are numbered as the rows are now, their removed rows the new ones and
@@ -108,10 +118,18 @@ ChangeRecord ChangeTracker::LastChange(const RowStore& store)
         if (inPlace) {
             c.ranges.push_back(InPlaceRows(store, made, step.taken, heldAt, now.first));
         } else {
+            // Rows that come from no row they replace; those that came from a loaded record (a
+            // copy of a loaded row) keep its number.
             RangeRows r;
             r.range = made;
             r.form = RangeRows::Form::NewRows;
-            for (int k = 0; k < now.removed; ++k) r.rows.push_back(store.PackedRowOf(store.HandleAt(now.first + k)));
+            for (int k = 0; k < now.removed; ++k) {
+                const gridstore::RowHandle& row = store.HandleAt(now.first + k);
+                r.rows.push_back(store.PackedRowOf(row));
+                r.origins.push_back(row.Origin());
+                if (row.Origin()) r.form = RangeRows::Form::OwnRows;
+            }
+            if (r.form == RangeRows::Form::NewRows) r.origins.clear();
             c.ranges.push_back(std::move(r));
         }
         heldAt += static_cast<std::size_t>(made.removed);

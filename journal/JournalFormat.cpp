@@ -95,6 +95,17 @@ void WriteChange(Out& out, const ChangeRecord& c)
         out.Signed(r.range.removed);
         out.Signed(r.range.inserted);
         out.Byte(static_cast<std::uint8_t>(r.form));
+        if (r.form == RangeRows::Form::SharedRows) {
+            out.Text(r.rows.at(0));
+            continue;
+        }
+        if (r.form == RangeRows::Form::OwnRows) {
+            for (std::size_t k = 0; k < r.rows.size(); ++k) {
+                out.Unsigned(r.origins[k] ? *r.origins[k] + 1 : 0);
+                out.Text(r.rows[k]);
+            }
+            continue;
+        }
         if (r.form != RangeRows::Form::Cells) {
             for (const std::string& row : r.rows) out.Text(row);
             continue;
@@ -215,10 +226,23 @@ ChangeRecord ReadChange(In& in)
         r.range = {in.Int(), in.Int(), in.Int()};
         if (r.range.first < 0 || r.range.removed < 0 || r.range.inserted < 0) Damaged("a negative row");
         const std::uint8_t form = in.Byte();
-        if (form > 2) Damaged("an unknown form of rows");
+        if (form > 4) Damaged("an unknown form of rows");
         r.form = static_cast<RangeRows::Form>(form);
         if (r.form == RangeRows::Form::Cells && r.range.removed != r.range.inserted) Damaged("cells of rows not in place");
         const auto rows = static_cast<std::size_t>(r.range.inserted);
+        if (r.form == RangeRows::Form::SharedRows) {
+            if (r.range.removed != 0) Damaged("shared rows in place of others");
+            r.rows.push_back(in.Text());
+            continue;
+        }
+        if (r.form == RangeRows::Form::OwnRows) {
+            for (std::size_t k = 0; k < rows; ++k) {
+                const std::uint64_t origin = in.Unsigned();
+                r.origins.push_back(origin ? std::optional<std::uint64_t>(origin - 1) : std::nullopt);
+                r.rows.push_back(in.Text());
+            }
+            continue;
+        }
         if (r.form != RangeRows::Form::Cells) {
             for (std::size_t k = 0; k < rows; ++k) r.rows.push_back(in.Text());
             continue;

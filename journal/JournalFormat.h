@@ -57,11 +57,14 @@ struct RangeRows {
         Cells = 0,      // rows replaced in place: for each row, the cells that changed
         Rows = 1,       // whole packed rows, in place: each keeps the record its row came from
         NewRows = 2,    // whole packed rows, not in place: rows removed, then rows inserted
+        OwnRows = 3,    // whole packed rows, each with the record it came from (a copy of a loaded row)
+        SharedRows = 4,  // rows inserted sharing one packed text (rows of zeros), the change's one range
     };
     RowRange range;
     Form form = Form::Rows;
-    std::vector<std::string> rows;                               // Rows, NewRows
+    std::vector<std::string> rows;                               // Rows, NewRows, OwnRows; SharedRows: the one text
     std::vector<std::vector<std::pair<int, std::string>>> cells;  // Cells: per row, (column, text)
+    std::vector<std::optional<std::uint64_t>> origins{};        // OwnRows: per row, the record it came from
 };
 
 // One completed change of the history.

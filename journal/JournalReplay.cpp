@@ -116,7 +116,17 @@ void CheckChange(const RowStore& store, const ChangeRecord& c)
                 }
             continue;
         }
+        if (r.form == RangeRows::Form::SharedRows) {
+            // Rows of one text inserted (rows of zeros), below the header: the change's one range.
+            if (c.ranges.size() != 1 || removed != 0 || inserted < 1 || r.rows.size() != 1)
+                Refuse("Shared rows that do not match their range");
+            CheckRow(r.rows[0], store.ColCount());
+            if (first == 0) Refuse("A change of the header row");
+            continue;
+        }
         if (r.rows.size() != static_cast<std::size_t>(inserted)) Refuse("Row ranges that do not match their rows");
+        if (r.form == RangeRows::Form::OwnRows && r.origins.size() != r.rows.size())
+            Refuse("Row ranges that do not match their rows");
         for (const std::string& row : r.rows) CheckRow(row, store.ColCount());
         // Rows put in place of the header (a sheet loaded) begin with the header as it is.
         if (first == 0 && (removed > 0 || inserted > 0) && (inserted == 0 || r.rows[0] != store.PackedRowAt(0)))
@@ -129,8 +139,15 @@ RowStore::Change MakeChange(RowStore& store, const ChangeRecord& c)
 {
     CheckChange(store, c);
     if (c.append) return store.MakeAppend(c.appendCount, c.appendText);
+    if (c.ranges.size() == 1 && c.ranges[0].form == RangeRows::Form::SharedRows) {
+        const RangeRows& r = c.ranges[0];
+        return store.MakeInsertShared(r.range.first, r.range.inserted, r.rows[0]);
+    }
+    // Each new row's origin as the window made it: a row replaced in place keeps the record of
+    // the row it replaces, new rows come from none, unless their range names it.
     std::vector<gridstore::RowRange> ranges;
     std::vector<std::string> rows;
+    RowStore::Origins origins;
     for (const RangeRows& r : c.ranges) {
         const gridstore::RowRange range = r.range;
         switch (r.form) {
@@ -139,22 +156,30 @@ RowStore::Change MakeChange(RowStore& store, const ChangeRecord& c)
                 std::string row = store.PackedRowAt(range.first + k);
                 for (const auto& [col, text] : r.cells[static_cast<std::size_t>(k)]) PackedRow::SetCell(row, col, text);
                 rows.push_back(std::move(row));
+                origins.push_back(store.HandleAt(range.first + k).Origin());
             }
             ranges.push_back(range);
             break;
         case RangeRows::Form::Rows:
+            if (range.removed != range.inserted || range.first > store.RowCount() - range.removed)
+                throw std::invalid_argument("Rows in place beyond the table");
             ranges.push_back(range);
             rows.insert(rows.end(), r.rows.begin(), r.rows.end());
+            for (int k = 0; k < range.inserted; ++k) origins.push_back(store.HandleAt(range.first + k).Origin());
             break;
         case RangeRows::Form::NewRows:
-            // Rows removed, then rows inserted: the new rows come from no row they replace.
-            ranges.push_back({range.first, range.removed, 0});
-            ranges.push_back({range.first + range.removed, 0, range.inserted});
+        case RangeRows::Form::OwnRows:
+            ranges.push_back(range);
             rows.insert(rows.end(), r.rows.begin(), r.rows.end());
+            if (r.form == RangeRows::Form::OwnRows)
+                origins.insert(origins.end(), r.origins.begin(), r.origins.end());
+            else
+                origins.resize(origins.size() + r.rows.size());
             break;
+        case RangeRows::Form::SharedRows: throw std::invalid_argument("Shared rows among other ranges");
         }
     }
-    return store.MakeRangesChange(ranges, std::move(rows), c.fixedAfter);
+    return store.MakeRangesChange(ranges, std::move(rows), c.fixedAfter, origins);
 }
 
 // The rows of a snapshot put in place of the rows the journal starts from (the kept plain

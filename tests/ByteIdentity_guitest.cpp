@@ -3,13 +3,17 @@
 // bodies, the byte 0x19, bytes 0x80-0xFF, -0 and not-a-number payloads, odd wide-text sizes,
 // and a compact text of 16,383 characters. Deleting rows does not change the rows left; in an
 // edited row only the cells that changed are written anew, every other cell keeps its bytes,
-// and no other row changes with it.
+// and no other row changes with it. A copy of a loaded row keeps its record's bytes wherever it
+// is written or inserted.
 #include "PageFixture.h"
 
 #include "SkillGrpUnit.h"
 #include "SkillNameUnit.h"
 #include "SkillSoundGrpUnit.h"
 #include "TablePage.h"
+
+#include <QItemSelectionModel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +191,46 @@ struct ByteIdentity : PageTest {
         testfiles::WriteAll(File("typed.plain"), typed);
         EXPECT_EQ(Table(File("typed.plain"), nullptr).Items[2].*Info::Fields()[text].text, word);
         ASSERT_TRUE(grid.Undo());  // row 3 is the loaded record again
+
+        // Loaded rows copied (Ctrl+S) and inserted above row 1 (Ctrl+Shift+I), then written over
+        // row 3 (Ctrl+D): each copy is its record byte for byte, wherever it lands.
+        grid.SetCurrentCell(0, 2);
+        grid.selectionModel()->select(
+            QItemSelection(grid.Model().index(1, 0), grid.Model().index(2, grid.ColCount() - 1)),
+            QItemSelectionModel::ClearAndSelect);
+        QTest::keyClick(&grid, Qt::Key_S, Qt::ControlModifier);
+        grid.SetCurrentCell(0, 1);
+        QTest::keyClick(&grid, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(grid.RowCount(), 6);
+        Save(p, File("inserted.dat"));
+        EXPECT_EQ(ByteDifference(DecodeFile(File("inserted.dat")),
+                                 PlainFile({records[1], records[2], edited1, records[1], records[2]})),
+                  "")
+            << "copied rows inserted";
+        // A whole row through the system clipboard (Ctrl+C, Ctrl+V from the first column) too:
+        // the edited row 3 over row 5.
+        grid.SetCurrentCell(0, 3);
+        grid.selectionModel()->select(
+            QItemSelection(grid.Model().index(2, 0), grid.Model().index(2, grid.ColCount() - 1)),
+            QItemSelectionModel::ClearAndSelect);
+        QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+        grid.SetCurrentCell(0, 5);
+        QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+        Save(p, File("clipboard.dat"));
+        EXPECT_EQ(ByteDifference(DecodeFile(File("clipboard.dat")),
+                                 PlainFile({records[1], records[2], edited1, records[1], edited1})),
+                  "")
+            << "a whole row pasted from the clipboard";
+        grid.SetCurrentCell(0, 3);
+        QTest::keyClick(&grid, Qt::Key_D, Qt::ControlModifier);
+        Save(p, File("pasted.dat"));
+        EXPECT_EQ(ByteDifference(DecodeFile(File("pasted.dat")),
+                                 PlainFile({records[1], records[2], records[1], records[2], edited1})),
+                  "")
+            << "copied rows written over rows";
+        ASSERT_TRUE(grid.Undo());
+        ASSERT_TRUE(grid.Undo());
+        ASSERT_TRUE(grid.Undo());
 
         // A row deleted: the rows left keep their bytes.
         grid.Model().RemoveRows(1, 1);

@@ -63,6 +63,41 @@ const Command kCommands[] = {
          QGuiApplication::clipboard()->setText(QStringLiteral("91\t92\n93\t94\n95\t96\n"));
      },
      [](TStringGrid& grid) { Key(grid, Qt::Key_V); }},
+    {"insert rows", [](TMainForm& f, ScriptedDialogs& d) {
+         f.StringGrid2->SetCurrentCell(1, 2);
+         d.inputs.push_back(QStringLiteral("3"));
+     },
+     [](TStringGrid& grid) { Key(grid, Qt::Key_I); }},
+    {"insert copied rows", [](TMainForm& f, ScriptedDialogs&) {
+         TStringGrid& grid = *f.StringGrid2;
+         grid.SetCurrentCell(0, 1);
+         QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
+         QTest::keyClick(&grid, Qt::Key_S, Qt::ControlModifier);
+         grid.SetCurrentCell(0, 4);
+     },
+     [](TStringGrid& grid) { Key(grid, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier); }},
+    {"paste copied rows", [](TMainForm& f, ScriptedDialogs&) {
+         TStringGrid& grid = *f.StringGrid2;
+         grid.SetCurrentCell(0, 1);
+         QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
+         QTest::keyClick(&grid, Qt::Key_S, Qt::ControlModifier);
+         grid.SetCurrentCell(0, 3);
+     },
+     [](TStringGrid& grid) { Key(grid, Qt::Key_D); }},
+    {"clear cells", [](TMainForm& f, ScriptedDialogs&) {
+         TStringGrid& grid = *f.StringGrid2;
+         grid.SetCurrentCell(2, 2);
+         QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
+         QTest::keyClick(&grid, Qt::Key_Right, Qt::ShiftModifier);
+     },
+     [](TStringGrid& grid) { Key(grid, Qt::Key_Delete, Qt::NoModifier); }},
+    {"insert rows in a sorted view", [](TMainForm& f, ScriptedDialogs& d) {
+         SortByColumn(*f.StringGrid2, 0);
+         SortByColumn(*f.StringGrid2, 0);  // descending: the file's rows 4, 3, 2, 1
+         f.StringGrid2->SetCurrentCell(0, 2);
+         d.inputs.push_back(QStringLiteral("2"));
+     },
+     [](TStringGrid& grid) { Key(grid, Qt::Key_I); }},
     {"undo", [](TMainForm& f, ScriptedDialogs&) { f.StringGrid2->SetCells(2, 1, "edited"); },
      [](TStringGrid& grid) { Key(grid, Qt::Key_Z); }},
     {"redo", [](TMainForm& f, ScriptedDialogs&) {

@@ -1,5 +1,6 @@
 // A model-based test of the grids. Through the real window, long random sequences of the row
-// commands (delete, append, copy, paste, row selection), the searches and cell edits run on a
+// commands (delete, append, insert, copy, paste, insert copied rows, clear cells, row selection),
+// the searches and cell edits run on a
 // loaded table of each kind; after every step the grid is compared with a plain reference (rows
 // of strings, the fixed row, the current row, the selection, the row buffer, the remembered
 // search texts and the dialogs asked), and now and then the grid is saved and the file compared
@@ -59,7 +60,7 @@ QString RowText(const std::vector<std::string>& cells)
 }
 
 // The cells a pasted row text gives: lines end at CR LF, CR or LF; line j fills column j, an
-// empty line as a single blank; a text ending in a line end has no line after it.
+// empty line as an empty cell; a text ending in a line end has no line after it.
 std::vector<std::string> PastedCells(const QString& rowText, int cols)
 {
     const std::string text = rowText.toUtf8().toStdString();
@@ -77,7 +78,7 @@ std::vector<std::string> PastedCells(const QString& rowText, int cols)
     std::istringstream in(unified);
     while (std::getline(in, line)) lines.push_back(line);
     std::vector<std::string> cells(static_cast<std::size_t>(cols));
-    for (std::size_t j = 0; j < lines.size() && j < cells.size(); ++j) cells[j] = lines[j].empty() ? " " : lines[j];
+    for (std::size_t j = 0; j < lines.size() && j < cells.size(); ++j) cells[j] = lines[j];
     return cells;
 }
 
@@ -99,6 +100,11 @@ struct Reference {
     std::optional<std::pair<int, int>> sel;  // the selected rows, when the steps determine them
     bool wholeRows = false;                  // the selection covers whole rows
     QStringList clip;
+    // The loaded record each copied row came from (-1: none), and the load it is a record of: a
+    // row written back or inserted keeps its record while the grid shows that load.
+    std::vector<int> clipOrigin;
+    int clipLoad = -1;
+    int load = 0;  // which load the grid shows: one more at every load
     QString searchId, searchName;
     bool rowSelecting = false;
     // For each row, the number of the loaded record it still is, or -1 once it was edited,
@@ -484,6 +490,7 @@ private:
         expectedLog_ << QStringLiteral("open:") + f_.Page(page_).DialogTitle;
         EXPECT_EQ(Entries(), entries);
         ref_.rows = source.cells;
+        ++ref_.load;
         ref_.loaded.assign(1, -1);
         for (int i = 0; i + 1 < ref_.Count(); ++i) ref_.loaded.push_back(i);
         ref_.origin = ref_.loaded;
@@ -606,8 +613,14 @@ private:
             SearchId();
         else if (kind <= 670)
             SearchName();
-        else if (kind <= 970)
+        else if (kind <= 900)
             Edit();
+        else if (kind <= 925)
+            InsertRows();
+        else if (kind <= 945)
+            InsertCopied();
+        else if (kind <= 970)
+            Clear();
         else
             Type();
         Record();
@@ -784,7 +797,18 @@ private:
         const auto [first, last] = DataRowsSelected();
         if (first > last) return;
         ref_.clip.clear();
-        for (int r = first; r <= last; ++r) ref_.clip << RowText(ref_.rows[static_cast<std::size_t>(r)]);
+        ref_.clipOrigin.clear();
+        ref_.clipLoad = ref_.load;
+        for (int r = first; r <= last; ++r) {
+            ref_.clip << RowText(ref_.rows[static_cast<std::size_t>(r)]);
+            ref_.clipOrigin.push_back(ref_.origin[static_cast<std::size_t>(r)]);
+        }
+    }
+
+    // The record copied row k came from, while the grid shows the load it was copied from.
+    int ClipOrigin(int k) const
+    {
+        return ref_.clipLoad == ref_.load ? ref_.clipOrigin[static_cast<std::size_t>(k)] : -1;
     }
 
     // Makes a random data row current, often one near the end.
@@ -807,10 +831,96 @@ private:
         QTest::keyClick(&grid_, Qt::Key_D, Qt::ControlModifier);
         // Rows from the current one are overwritten; the grid never grows.
         for (int k = 0; k < ref_.clip.size() && ref_.cur + k < ref_.Count(); ++k) {
-            ref_.rows[static_cast<std::size_t>(ref_.cur + k)] = PastedCells(ref_.clip[k], cols_);
+            const auto row = static_cast<std::size_t>(ref_.cur + k);
+            ref_.rows[row] = PastedCells(ref_.clip[k], cols_);
             ref_.Changed(ref_.cur + k);
+            // A row copied from this load keeps its record; any other the record of the row
+            // written over.
+            if (ClipOrigin(k) >= 0) ref_.origin[row] = ClipOrigin(k);
             touched_.push_back(ref_.cur + k);
         }
+    }
+
+    // Rows inserted above the current row: the current cell goes to the first of them.
+    void Inserted(int at, std::vector<std::vector<std::string>> rows, const std::vector<int>& origins)
+    {
+        const auto n = static_cast<std::ptrdiff_t>(rows.size());
+        if (n == 0) return;
+        ref_.rows.insert(ref_.rows.begin() + at, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        ref_.loaded.insert(ref_.loaded.begin() + at, static_cast<std::size_t>(n), -1);
+        ref_.origin.insert(ref_.origin.begin() + at, origins.begin(), origins.end());
+        for (std::ptrdiff_t k = 0; k < n; ++k) touched_.push_back(at + static_cast<int>(k));
+        touched_.push_back(at + static_cast<int>(n));
+        ref_.cur = at;
+        ref_.curValid = true;
+        ref_.sel = std::make_pair(at, at);
+        ref_.wholeRows = false;
+    }
+
+    void InsertRows()
+    {
+        ChooseCurrentRow();
+        const bool cancel = Chance(10);
+        const int count = ref_.Count() < 300 ? Uniform(1, 12) : Uniform(1, 3);
+        const QString text = cancel ? QString() : Chance(80) ? QString::number(count) : QStringLiteral("abc");
+        what_ = "Ctrl+I at row " + std::to_string(ref_.cur) + " \"" + text.toStdString() + '"';
+        d_.inputs.push_back(text);
+        QTest::keyClick(&grid_, Qt::Key_I, Qt::ControlModifier);
+        expectedLog_ << QStringLiteral("input:Insert|Number:|");
+        if (text.isNull()) return;
+        if (text == QStringLiteral("abc")) {
+            expectedLog_ << Box(kNotANumber);
+            return;
+        }
+        Inserted(ref_.cur, Rows(static_cast<std::size_t>(count), std::vector<std::string>(static_cast<std::size_t>(cols_), "0")),
+                 std::vector<int>(static_cast<std::size_t>(count), -1));
+    }
+
+    void InsertCopied()
+    {
+        ChooseCurrentRow();
+        what_ = "Ctrl+Shift+I at row " + std::to_string(ref_.cur) + " of " + std::to_string(ref_.clip.size());
+        QTest::keyClick(&grid_, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        Rows rows;
+        std::vector<int> origins;
+        for (int k = 0; k < ref_.clip.size(); ++k) {
+            rows.push_back(PastedCells(ref_.clip[k], cols_));
+            origins.push_back(ClipOrigin(k));
+        }
+        Inserted(ref_.cur, std::move(rows), origins);
+    }
+
+    // Delete on a rectangle of cells: texts become empty, numbers 0; the place stays.
+    void Clear()
+    {
+        const int top = AnyDataRow();
+        const int bottom = std::min(top + (Chance(20) ? Uniform(0, 20) : Uniform(0, 3)), LastRow());
+        const int left = Uniform(0, cols_ - 1);
+        const int right = Chance(20) ? cols_ - 1 : Uniform(left, std::min(cols_ - 1, left + 3));
+        what_ = "Delete rows " + std::to_string(top) + ".." + std::to_string(bottom) + " columns " +
+                std::to_string(left) + ".." + std::to_string(right);
+        grid_.SetCurrentCell(left, top);
+        grid_.selectionModel()->select(QItemSelection(Index(top, left), Index(bottom, right)),
+                                       QItemSelectionModel::ClearAndSelect);
+        QTest::keyClick(&grid_, Qt::Key_Delete);
+        for (int r = top; r <= bottom; ++r) {
+            auto& row = ref_.rows[static_cast<std::size_t>(r)];
+            bool changed = false;
+            for (int c = left; c <= right; ++c) {
+                const bool text = Info::Fields()[static_cast<std::size_t>(c)].IsText();
+                std::string& cell = row[static_cast<std::size_t>(c)];
+                const std::string cleared = text ? "" : "0";
+                changed = changed || cell != cleared;
+                cell = cleared;
+            }
+            if (changed) ref_.Changed(r);
+            touched_.push_back(r);
+        }
+        ref_.cur = top;
+        ref_.col = left;
+        ref_.curValid = true;
+        ref_.sel = std::make_pair(top, bottom);
+        ref_.wholeRows = false;
     }
 
     void RowSelection()

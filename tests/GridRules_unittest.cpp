@@ -1,6 +1,7 @@
 // The rules of the grid commands and of a table's columns, without a window: what a delete keeps,
 // what an Add accepts, how copied rows paste back, where the searches stop, and what a column of
 // each table can hold.
+#include "CopiedRows.h"
 #include "GridRules.h"
 #include "RowStoreFixture.h"
 #include "TableDocument.h"
@@ -114,13 +115,13 @@ TEST(GridRules, CopiedRowsPasteBackColumnByColumn)
     RowStore s = Store({{"h", "h", "h"}, {"1", "a", "x"}, {"2", "b", "y"}, {"3", "c", "z"}}, 1);
     const std::string copied = gridstore::CopiedRowText(s, 1);
     EXPECT_EQ(copied, "1\r\na\r\nx\r\n");
-    // Lines end at CR LF, CR or LF; an empty line is a blank; missing columns are empty; rows
-    // beyond the last are left out.
-    Commit(s, gridstore::MakePasteRows(s, 2, {copied, "7\r\rq", "8\n9"}));
-    EXPECT_EQ(Rows(s), (std::vector<std::string>{"h|h|h", "1|a|x", "1|a|x", "7| |q", "fixed 1"}));
+    // Lines end at CR LF, CR or LF; an empty line is an empty cell (never a blank, which a save
+    // would write); missing columns are empty; rows beyond the last are left out.
+    Commit(s, gridstore::MakePasteRows(s, 2, gridstore::CopiedRows{{copied, "7\r\rq", "8\n9"}}));
+    EXPECT_EQ(Rows(s), (std::vector<std::string>{"h|h|h", "1|a|x", "1|a|x", "7||q", "fixed 1"}));
     // A buffer with no row, or a paste below the last row, changes nothing.
-    EXPECT_FALSE(gridstore::MakePasteRows(s, 1, {}).has_value());
-    EXPECT_FALSE(gridstore::MakePasteRows(s, 4, {copied}).has_value());
+    EXPECT_FALSE(gridstore::MakePasteRows(s, 1, gridstore::CopiedRows{}).has_value());
+    EXPECT_FALSE(gridstore::MakePasteRows(s, 4, gridstore::CopiedRows{{copied}}).has_value());
 }
 
 TEST(GridRules, SearchesSkipTheHeaderAndGoInTheirDirection)

@@ -255,7 +255,7 @@ TEST(GridEditing, CommandAndControlKeysDoNotOpenTheEditorNorMoveTheCell)
     const Case cases[] = {{Qt::Key_U, Qt::ControlModifier, "\x15"},
                           {Qt::Key_U, Qt::AltModifier, "u"},
                           {Qt::Key_Escape, Qt::NoModifier, "\x1b"},
-                          {Qt::Key_Delete, Qt::NoModifier, "\x7f"}};
+                          {Qt::Key_Delete, Qt::ControlModifier, "\x7f"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         EditingForm form;

@@ -2,6 +2,7 @@
 // page that then equals the one that wrote it (rows, history, modified mark, save), ended with
 // nothing left behind; a journal that cannot be read stays where it is.
 #include "AppendOnlyFile.h"
+#include "CopiedRows.h"
 #include "FileReplacement.h"
 #include "JournalFixture.h"
 #include "PageJournal.h"
@@ -130,6 +131,58 @@ TEST_F(PageJournalTest, ARecoveredPageEqualsThePageThatWroteIt)
     second.End();
     journal.End();
     EXPECT_EQ(Kinds(folder), std::vector<std::string>{});
+}
+
+// Each row's kind as the store keeps it: a loaded record, an own row and the record it came
+// from, or a shared row; the save writes a record's bytes from it.
+std::vector<std::string> Origins(const RowStore& s)
+{
+    std::vector<std::string> out;
+    for (int r = 0; r < s.RowCount(); ++r) {
+        const gridstore::RowHandle& h = s.HandleAt(r);
+        const std::optional<std::uint64_t> origin = h.Origin();
+        out.push_back((h.IsLoaded() ? "loaded " : h.IsShared() ? "shared " : "own ") +
+                      (origin ? std::to_string(*origin) : std::string("-")));
+    }
+    return out;
+}
+
+TEST_F(PageJournalTest, RowsInsertedInTheMiddleCopiedAndClearedAreRecoveredWithTheirRecords)
+{
+    const auto doc = document::MakeTableDocument(1);
+    std::string journalPath;
+    {
+        journal::PageJournal journal(folder, *doc);
+        Load(*doc, journal);
+        RowStore& s = doc->Rows();
+        const gridstore::GridRows shown(s);
+        // Rows of zeros above row 2, copies of the loaded rows now at 5 and 6 inserted above row 5,
+        // the copies again over rows 9 and 10, and a block of cells cleared, each written down as
+        // the window would.
+        s.Commit(*gridstore::MakeInsertRows(s, shown, 2, 3, 1), {1, 2, 1, 2, 1, 2}, "Insert Rows");
+        journal.CatchUp();
+        const gridstore::CopiedRows copied = gridstore::CopyRows(shown, {5, 6});
+        s.Commit(*gridstore::MakeInsertCopiedRows(s, shown, 5, 0, copied), {0, 5, 0, 5, 0, 5}, "Insert Copied Rows");
+        journal.CatchUp();
+        s.Commit(*gridstore::MakePasteRows(s, shown, 9, copied), {0, 9, 0, 9, 0, 9}, "Paste Rows");
+        journal.CatchUp();
+        s.Commit(*gridstore::MakeClearCells(s, shown, {0, 3, 0, 3, 4, 6}, doc.get()), {0, 3, 0, 3, 4, 6}, "Clear Cells");
+        journal.CatchUp();
+        journalPath = journal.Path();
+        ASSERT_EQ(Origins(s), (std::vector<std::string>{"own -", "loaded 0", "shared -", "shared -", "shared -", "own 1",
+                                                        "own 2", "loaded 1", "loaded 2", "own 1", "own 2"}));
+    }
+    const auto page = document::MakeTableDocument(1);
+    journal::PageJournal journal(folder, *page);
+    journal::PageJournal::Recovery recovery = journal.ReadRecovery(journalPath);
+    journal.PutRecovered(recovery);
+    EXPECT_EQ(recovery.replayed.stopped, "");
+    EXPECT_EQ(recovery.replayed.applied, recovery.contents.records.size());
+    EXPECT_EQ(PageState(page->Rows()), PageState(doc->Rows()));
+    EXPECT_EQ(Origins(page->Rows()), Origins(doc->Rows()));
+    EXPECT_EQ(SavedBytes(*page, dir.File("page.ses")), SavedBytes(*doc, dir.File("doc.ses")));
+    EXPECT_STREQ(page->Rows().UndoName(), "Clear Cells");
+    journal.End();
 }
 
 TEST_F(PageJournalTest, ASavedPageHasNothingUnsaved)

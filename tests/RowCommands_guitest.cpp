@@ -48,7 +48,6 @@ TEST(RowDelete, CtrlQDeletesTheSelectedRowsAfterConfirmationButNeverTheHeader)
         // A grid never loaded has no header: its one row is a record, and deleting it leaves an
         // empty header and a row of zeros.
         {"never loaded", {{"a", "b"}}, 0, 0, 0, true, {{}, zeros}, 1},
-        {"header only", {{"id", "name"}}, 1, 1, 1, true, {{"id", "name"}}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,13 +176,8 @@ TEST(RowCopy, CtrlSCopiesTheWholeSelectedRowsWhateverColumnsAreSelected)
 
 TEST(RowPaste, CtrlDOverwritesRowsFromTheCurrentOneAndNeverGrowsTheGrid)
 {
+    // Row 5 has an empty cell, which stays empty wherever the row is written.
     const Rows rows = SixBySix();
-    auto blankFor5 = [&](int r) {
-        std::vector<std::string> row = rows[static_cast<std::size_t>(r)];
-        for (auto& cell : row)
-            if (cell.empty()) cell = " ";
-        return row;
-    };
     struct Case {
         int currentRow;
         std::vector<int> written;  // which rows get rows 4, 5, 6
@@ -200,7 +194,7 @@ TEST(RowPaste, CtrlDOverwritesRowsFromTheCurrentOneAndNeverGrowsTheGrid)
         QTest::keyClick(&g, Qt::Key_D, Qt::ControlModifier);
         Rows expected = rows;
         for (std::size_t k = 0; k < c.written.size(); ++k)
-            expected[static_cast<std::size_t>(c.written[k])] = blankFor5(4 + static_cast<int>(k));
+            expected[static_cast<std::size_t>(c.written[k])] = rows[static_cast<std::size_t>(4 + k)];
         EXPECT_EQ(Content(g), expected);
     }
 }
@@ -213,8 +207,8 @@ TEST(RowPaste, LinesEndAtCrLfCrOrLfAndFillTheColumnsInOrder)
     };
     const Case cases[] = {
         {"a\r\nb\r\n", {"a", "b", "", "", "", ""}},
-        {"a\rb\nc\r\n\r\nd", {"a", "b", "c", " ", "d", ""}},
-        {"\n\n", {" ", " ", "", "", "", ""}},
+        {"a\rb\nc\r\n\r\nd", {"a", "b", "c", "", "d", ""}},
+        {"\n\nx", {"", "", "x", "", "", ""}},
         {"x", {"x", "", "", "", "", ""}},
         {"1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n", {"1", "2", "3", "4", "5", "6"}},
         {"", {"", "", "", "", "", ""}},
@@ -250,5 +244,5 @@ TEST(RowPaste, EachGridHasItsOwnBufferAndItOutlivesALoad)
     Fill(g1, {{"id", "name"}, {"7", "seven"}}, 1);
     g1.SetCurrentCell(0, 1);
     QTest::keyClick(&g1, Qt::Key_D, Qt::ControlModifier);
-    EXPECT_EQ(Content(g1), Widened({{"id", "name"}, {"3", "name3", " ", " ", " ", " "}}, 6));
+    EXPECT_EQ(Content(g1), Widened({{"id", "name"}, {"3", "name3", "", "", "", ""}}, 6));
 }

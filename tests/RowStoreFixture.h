@@ -39,6 +39,7 @@ inline std::vector<long> LoadedRows(const gridstore::RowStore& s)
 class NumberedRecords : public gridstore::RecordSource {
 public:
     explicit NumberedRecords(int cols) : cols_(cols) {}
+    std::uint64_t RecordCount() const override { return std::uint64_t(1) << 40; }
     std::string CellText(std::uint64_t record, int) const override { return "r" + std::to_string(record); }
     void RowTexts(std::uint64_t record, std::vector<std::string>& texts) const override
     {

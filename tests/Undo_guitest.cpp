@@ -294,10 +294,13 @@ TEST(GridMenu, ListsEveryCommandOfTheGridEnabledWhereItActs)
                                     "Redo\tCtrl+Y (off)",
                                     "Copy cells\tCtrl+C (off)",
                                     "Paste cells\tCtrl+V (off)",
+                                    "Clear cells\tDel (off)",
                                     "Copy selected rows\tCtrl+S (off)",
                                     "Paste copied rows\tCtrl+D (off)",
+                                    "Insert copied rows\tCtrl+Shift+I (off)",
                                     "Delete selected rows...\tCtrl+Q (off)",
                                     "Add rows...\tCtrl+N",
+                                    "Insert rows...\tCtrl+I",
                                     "Filter rows by the current column...\tCtrl+Shift+L",
                                     "Find id...\tCtrl+G",
                                     "Find id from the start\tF1",
@@ -320,7 +323,7 @@ TEST(GridMenu, ListsEveryCommandOfTheGridEnabledWhereItActs)
         EXPECT_FALSE(entry.endsWith(QStringLiteral("(off)"))) << entry.toStdString();
     // The name searches are the first page's only.
     const std::unique_ptr<QMenu> other = form.f.GridMenu(*form.f.StringGrid2);
-    EXPECT_EQ(Entries(*other).size(), 14);
+    EXPECT_EQ(Entries(*other).size(), 17);
     // SkillGrp's id columns stay in view from the start: its switch offers to let them go.
     EXPECT_EQ(Entries(*other).back(), QStringLiteral("Unfreeze id columns"));
     EXPECT_FALSE(Entries(*other).join(QLatin1Char(' ')).contains(QStringLiteral("name")));

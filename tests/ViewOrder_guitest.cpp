@@ -288,8 +288,7 @@ private:
             for (int k = a; k <= b; ++k) {
                 std::vector<std::string> cells;
                 for (int c = 0; c < Ref().ColCount(); ++c) {
-                    std::string cell = Ref().Cell(c, view_[static_cast<std::size_t>(k)]);
-                    cells.push_back(cell.empty() ? " " : cell);  // an empty line comes back as a blank
+                    cells.push_back(Ref().Cell(c, view_[static_cast<std::size_t>(k)]));  // empty cells stay empty
                 }
                 copied.push_back(cells);
             }

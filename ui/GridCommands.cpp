@@ -46,11 +46,15 @@ struct GridCommand {
     bool separatorBefore;                    // a new group in the menu
     bool (*enabled)(const GridCommandTarget&);
     void (*run)(const GridCommandTarget&);
+    // Why the command does nothing while it is not enabled, said in the status bar when its key
+    // is pressed then; none says nothing.
+    const char* notEnabled = nullptr;
 };
 
 bool Always(const GridCommandTarget&) { return true; }
 bool HasRows(const GridCommandTarget& t) { return t.grid.Model().rowCount() > 0; }
 bool HasSelectedRows(const GridCommandTarget& t) { return t.rows.HasSelectedRows(); }
+bool HasCopiedRows(const GridCommandTarget& t) { return !t.rows.BufferEmpty(); }
 
 void FindName(const GridCommandTarget& t, GridSearch::Direction direction, bool ask)
 {
@@ -68,7 +72,8 @@ const GridCommand kGridCommands[] = {
      {Ctrl(Qt::Key_Y), {Qt::Key_Z, kCtrl | Qt::ShiftModifier}}, kEveryPage, false,
      [](const GridCommandTarget& t) { return t.grid.Model().CanRedo(); },
      [](const GridCommandTarget& t) { t.grid.Redo(); }},
-    {"Copy cells", nullptr, {Ctrl(Qt::Key_C)}, kEveryPage, true, HasRows, [](const GridCommandTarget& t) { t.rows.CopyCells(); }},
+    {"Copy cells", nullptr, {Ctrl(Qt::Key_C)}, kEveryPage, true, HasRows, [](const GridCommandTarget& t) { t.rows.CopyCells(); },
+     "Nothing was copied: the grid has no data rows, only its header."},
     {"Paste cells", nullptr, {Ctrl(Qt::Key_V)}, kEveryPage, false,
      [](const GridCommandTarget& t) { return HasRows(t) && !QGuiApplication::clipboard()->text().isEmpty(); },
      [](const GridCommandTarget& t) {
@@ -78,14 +83,20 @@ const GridCommand kGridCommands[] = {
          const QString status = t.rows.PasteCells();
          if (!status.isEmpty()) t.setStatus(status);
      }},
+    {"Clear cells", nullptr, {{Qt::Key_Delete, Qt::NoModifier}}, kEveryPage, false, HasRows,
+     [](const GridCommandTarget& t) { t.rows.ClearCells(); }},
     {"Copy selected rows", nullptr, {Ctrl(Qt::Key_S)}, kEveryPage, false, HasSelectedRows,
      [](const GridCommandTarget& t) { t.rows.Copy(); }},
-    {"Paste copied rows", nullptr, {Ctrl(Qt::Key_D)}, kEveryPage, false,
-     [](const GridCommandTarget& t) { return !t.rows.Buffer().isEmpty(); },
+    {"Paste copied rows", nullptr, {Ctrl(Qt::Key_D)}, kEveryPage, false, HasCopiedRows,
      [](const GridCommandTarget& t) { t.rows.Paste(); }},
+    {"Insert copied rows", nullptr, {{Qt::Key_I, kCtrl | Qt::ShiftModifier}}, kEveryPage, false, HasCopiedRows,
+     [](const GridCommandTarget& t) { t.rows.InsertCopied(); }},
     {"Delete selected rows...", nullptr, {Ctrl(Qt::Key_Q)}, kEveryPage, false, HasSelectedRows,
-     [](const GridCommandTarget& t) { t.rows.DeleteSelected(); }},
+     [](const GridCommandTarget& t) { t.rows.DeleteSelected(); },
+     "Nothing was deleted: the grid has no data rows, and its header row stays."},
     {"Add rows...", nullptr, {Ctrl(Qt::Key_N)}, kEveryPage, false, Always, [](const GridCommandTarget& t) { t.rows.Append(); }},
+    {"Insert rows...", nullptr, {Ctrl(Qt::Key_I)}, kEveryPage, false, Always,
+     [](const GridCommandTarget& t) { t.rows.InsertRows(); }},
     {"Filter rows by the current column...", nullptr, {{Qt::Key_L, kCtrl | Qt::ShiftModifier}}, kEveryPage, true, Always,
      [](const GridCommandTarget& t) {
          const QString status = t.search.Filter(t.grid);
@@ -142,7 +153,11 @@ bool RunGridKey(const GridCommandTarget& target, int key, Qt::KeyboardModifiers 
         if (!Applies(command, target)) continue;
         for (const CommandKey& k : command.keys) {
             if (!k.Matches(key, modifiers)) continue;
-            command.run(target);
+            // A key does what its menu entry would: nothing while the entry is not enabled.
+            if (command.enabled(target))
+                command.run(target);
+            else if (command.notEnabled)
+                target.setStatus(QString::fromUtf8(command.notEnabled));
             return true;
         }
     }

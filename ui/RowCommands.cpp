@@ -6,12 +6,14 @@
 #include "GridRules.h"
 #include "CellText.h"
 #include "Dialogs.h"
+#include "ErrorGuard.h"
 #include "TStringGrid.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <functional>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -65,32 +67,88 @@ void RowCommands::Append()
     grid_.Model().AppendFilledRows(count, "0");
 }
 
+void RowCommands::InsertRows()
+{
+    QString answer;
+    if (!dialogs_.InputQuery(dialogParent_, QStringLiteral("Insert"), QStringLiteral("Number:"), answer)) return;
+    const int count = gridstore::AppendCountOf(answer.toUtf8().toStdString());
+    if (count <= 0) return;
+    const GridModel::NamedStep step(grid_.Model(), "Insert Rows");
+    const std::uint64_t before = grid_.Model().Store().LastStep();
+    const int at = grid_.Row(), col = grid_.Col();
+    const gridstore::GridRows shown = grid_.Model().Shown();
+    grid_.Model().ApplyRule([&](gridstore::RowStore& store) {
+        return gridstore::MakeInsertRows(store, shown, at, count, col);
+    });
+    GoAfter(before);
+}
+
 void RowCommands::Copy()
 {
-    const gridstore::RowSpan span = DataRows(grid_);
     // A selection on no row (a table with a header only) leaves the buffer as it was.
-    if (span.Empty()) return;
-    QStringList rows;
-    rows.reserve(span.Count());
-    for (int r = span.first; r <= span.last; ++r) {
-        const std::string text = gridstore::CopiedRowText(grid_.Model().Store(), grid_.Model().StoreRow(r));
-        rows.append(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    }
-    buffer_ = std::move(rows);
+    gridstore::CopiedRows copied = gridstore::CopyRows(grid_.Model().Shown(), DataRows(grid_));
+    if (copied.Empty()) return;
+    buffer_ = std::move(copied);
 }
 
 void RowCommands::Paste()
 {
     const GridModel::NamedStep step(grid_.Model(), "Paste Rows");
-    std::vector<std::string> copied;
-    copied.reserve(static_cast<std::size_t>(buffer_.size()));
-    for (const QString& row : buffer_) copied.push_back(row.toUtf8().toStdString());
     // Over the rows the view shows, from the current one down.
     const int first = grid_.Row();
     const gridstore::GridRows shown = grid_.Model().Shown();
-    grid_.Model().ApplyRule([first, &copied, &shown](gridstore::RowStore& store) {
-        return gridstore::MakePasteRows(store, shown, first, copied);
+    grid_.Model().ApplyRule([&](gridstore::RowStore& store) {
+        return gridstore::MakePasteRows(store, shown, first, buffer_);
     });
+}
+
+void RowCommands::InsertCopied()
+{
+    const GridModel::NamedStep step(grid_.Model(), "Insert Copied Rows");
+    const std::uint64_t before = grid_.Model().Store().LastStep();
+    const int at = grid_.Row(), col = grid_.Col();
+    const gridstore::GridRows shown = grid_.Model().Shown();
+    grid_.Model().ApplyRule([&](gridstore::RowStore& store) {
+        return gridstore::MakeInsertCopiedRows(store, shown, at, col, buffer_);
+    });
+    GoAfter(before);
+}
+
+void RowCommands::ClearCells()
+{
+    const GridModel::NamedStep step(grid_.Model(), "Clear Cells");
+    const TGridRect s = grid_.Selection();
+    const gridstore::GridPlace area{grid_.Col(), grid_.Row(), s.Left, s.Top, s.Right, s.Bottom};
+    const gridstore::GridRows shown = grid_.Model().Shown();
+    const gridstore::ColumnRules* rules = grid_.Rules();
+    grid_.Model().ApplyRule([&](gridstore::RowStore& store) {
+        return gridstore::MakeClearCells(store, shown, area, rules);
+    });
+}
+
+void RowCommands::GoAfter(std::uint64_t stepBefore)
+{
+    const gridstore::RowStore& store = grid_.Model().Store();
+    if (store.LastStep() == stepBefore) return;
+    const std::optional<gridstore::RowStore::DoneStep> done = store.LastDoneStep();
+    if (!done) return;
+    // The step is made: going where it leaves the user may not fail it.
+    AfterCommit([&] { grid_.SetPlace(grid_.Model().ViewPlace(done->after)); });
+}
+
+QStringList RowCommands::Buffer() const
+{
+    QStringList rows;
+    for (const std::string& text : buffer_.texts)
+        rows.append(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    return rows;
+}
+
+void RowCommands::SetBuffer(const QStringList& rows)
+{
+    gridstore::CopiedRows copied;
+    for (const QString& row : rows) copied.texts.push_back(row.toUtf8().toStdString());
+    buffer_ = std::move(copied);
 }
 
 void RowCommands::CopyCells()
@@ -104,6 +162,10 @@ void RowCommands::CopyCells()
     const int left = std::max(s.Left, 0), right = std::min(s.Right, grid_.ColCount() - 1);
     std::string text;
     std::vector<std::string_view> cells;
+    // Whole rows copied keep the records they came from, for a paste of this very text.
+    const bool wholeRows = left == 0 && right == grid_.ColCount() - 1;
+    gridstore::CopiedRows copied;
+    const gridstore::RowStore& store = grid_.Model().Store();
     for (int r = first; r <= last; ++r) {
         grid_.Model().RowCellViews(r, cells);
         for (int c = left; c <= right; ++c) {
@@ -111,8 +173,13 @@ void RowCommands::CopyCells()
             text.append(cells[static_cast<std::size_t>(c)]);
         }
         text += '\n';
+        if (wholeRows) copied.origins.push_back(r < fixed ? std::nullopt : store.HandleAt(grid_.Model().StoreRow(r)).Origin());
     }
-    QGuiApplication::clipboard()->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    copied.source = store.SharedSource();
+    const QString clip = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    clipboardRows_ = {};
+    QGuiApplication::clipboard()->setText(clip);
+    if (wholeRows) clipboardRows_ = {std::hash<std::string>()(text), text.size(), std::move(copied)};
 }
 
 QString RowCommands::PasteCells()
@@ -141,8 +208,21 @@ QString RowCommands::PasteCells()
                       .arg(plan.rowsLeftOut)
                       .arg(plan.colsLeftOut);
     QString withDropped = status + QLatin1Char(' ') + HistoryDroppedText(grid_.Model().Store().HistoryBudget());
+    // Whole rows this grid copied, pasted back whole: each keeps the record it came from.
+    gridstore::CopiedRows copied;
+    if (grid_.Col() == 0 && clipboardRows_.size == text.size() && clipboardRows_.hash == std::hash<std::string>()(text)) {
+        copied = clipboardRows_.rows;
+        const std::size_t skip = plan.headerSkipped ? 1 : 0;
+        copied.origins.erase(copied.origins.begin(),
+                             copied.origins.begin() + static_cast<std::ptrdiff_t>(std::min(skip, copied.origins.size())));
+    }
     const std::uint64_t dropped = grid_.Model().Store().DroppedSteps();
-    if (rows > 0) grid_.Model().ChangeShownRows(plan.first, std::move(plan.rows));
+    if (rows > 0) {
+        const gridstore::GridRows shown = grid_.Model().Shown();
+        grid_.Model().ApplyRule([&](gridstore::RowStore& store) {
+            return gridstore::MakeShownRowsOver(store, shown, plan.first, std::move(plan.rows), copied);
+        });
+    }
     if (grid_.Model().Store().DroppedSteps() != dropped) status.swap(withDropped);
     return status;
 }
