@@ -210,6 +210,7 @@ private:
     void DeleteAll();
     void Append100k();
     void Paste1k();
+    void Insert1kTop();
     double SavePeakMb();
 
     const Kind& kind_;
@@ -261,6 +262,14 @@ void TableBench::Append100k()
 {
     dialogs_.input = QStringLiteral("100000");
     form_.Rows(grid_).Append();
+}
+
+// 1,000 rows of zeros inserted above row 1 (Ctrl+I): every row of the table moves down.
+void TableBench::Insert1kTop()
+{
+    grid_.SetCurrentCell(0, 1);
+    dialogs_.input = QStringLiteral("1000");
+    form_.Rows(grid_).InsertRows();
 }
 
 void TableBench::Paste1k()
@@ -351,6 +360,7 @@ void TableBench::GridCommandFigures()
     dialogs_.input = QStringLiteral("100000");
     r_["append_100k"] = Measure(
         runs_, [&] { Reload(); }, [&] { form_.Rows(grid_).Append(); });
+    r_["insert_1k_top"] = Measure(runs_, reloadAtTop, [&] { Insert1kTop(); });
     r_["find_last_id"] = Measure(runs_, reloadAtTop, [&] {
         form_.Search().Find(GridSearch::Direction::FromStart, GridSearch::Kind::ById,
                             QString::fromLatin1(grid_.Cells(0, grid_.RowCount() - 1)), grid_);
@@ -400,13 +410,16 @@ void TableBench::GridCommandFigures()
         [&] { form_.Rows(grid_).PasteCells(); });
 }
 
-// Undo and redo of three commands on the loaded grid: deleting every data row, appending
-// 100,000 rows and pasting 1,000 rows over the middle. Each is timed after a fresh load and the
+// Undo and redo of four commands on the loaded grid: deleting every data row, appending
+// 100,000 rows, pasting 1,000 rows over the middle and inserting 1,000 rows above row 1. Each is timed after a fresh load and the
 // command (and, for redo, its undo), untimed.
 void TableBench::UndoFigures()
 {
     const std::pair<const char*, std::function<void()>> commands[] = {
-        {"delete_all", [&] { DeleteAll(); }}, {"append_100k", [&] { Append100k(); }}, {"paste_1k", [&] { Paste1k(); }}};
+        {"delete_all", [&] { DeleteAll(); }},
+        {"append_100k", [&] { Append100k(); }},
+        {"paste_1k", [&] { Paste1k(); }},
+        {"insert_1k_top", [&] { Insert1kTop(); }}};
     for (const auto& [name, command] : commands) {
         r_[std::string("undo_") + name] = Measure(
             runs_,

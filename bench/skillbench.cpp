@@ -50,6 +50,7 @@ const char* const kColumns[] = {"parse",        "fill",          "to_table",    
 // The undo figures go into a table of their own.
 const char* const kUndoColumns[] = {"undo_delete_all",     "redo_delete_all",     "undo_append_100k",
                                     "redo_append_100k",    "undo_paste_1k",       "redo_paste_1k",
+                                    "insert_1k_top",       "undo_insert_1k_top",  "redo_insert_1k_top",
                                     "clipboard_copy_100k", "clipboard_paste_100k", "clipboard_paste_100k_numbers"};
 
 // The command line's request, or none (after the usage line) when it is not understood.
