@@ -1,6 +1,6 @@
 // Rows inserted above the current row (Ctrl+I: rows of zeros; Ctrl+Shift+I: the copied rows) and
 // the selected cells cleared (Delete), through the window's keys: each one step to undo, the
-// current cell where the command leaves it, under a filter too; and a grid with only its header,
+// current cell where the command leaves it, under a filter and a sort too; and a grid with only its header,
 // where Ctrl+Q and Ctrl+C do nothing and say why.
 #include "GridFixture.h"
 #include "TestFiles.h"
@@ -121,6 +121,28 @@ TEST(RowInsert, UnderAFilterTheRowsGoAboveTheCurrentFileRowAndAreShownAboveIt)
     ASSERT_TRUE(g.Undo());
     EXPECT_EQ(g.RowCount(), 4);
     EXPECT_EQ(g.Cells(0, 3), "6");
+}
+
+TEST(RowInsert, UnderASortTheRowsGoAboveTheCurrentFileRowAndFollowTheShownRowBeforeThem)
+{
+    Form form;
+    TStringGrid& g = *form.f.StringGrid1;
+    Rows rows = {Skills()[0]};
+    for (int i = 1; i <= 4; ++i) rows.push_back({std::to_string(i), "1", "n", "", "", ""});
+    Fill(g, rows, 1);
+    SortByColumn(g, 0);
+    SortByColumn(g, 0);  // descending: the file's rows 4, 3, 2, 1
+    g.SetCurrentCell(0, 2);  // file row 3
+    form.d.inputs = {QStringLiteral("1")};
+    QTest::keyClick(&g, Qt::Key_I, Qt::ControlModifier);
+    // In the file above row 3; in the view after file row 2, the shown row before it in the file,
+    // where an undo would show a row it brings back. The current cell goes with it.
+    EXPECT_EQ(g.Model().Store().Cell(0, 3), "0");
+    std::vector<int> shown;
+    for (int r = 1; r < g.RowCount(); ++r) shown.push_back(g.Model().StoreRow(r));
+    EXPECT_EQ(shown, (std::vector<int>{5, 4, 2, 3, 1}));
+    EXPECT_EQ(g.Row(), 4);
+    EXPECT_EQ(g.Model().StoreRow(g.Row()), 3);
 }
 
 TEST(CellClear, DeleteEmptiesTextsAndZeroesNumbersOfTheSelectedCellsInOneStep)
