@@ -51,6 +51,7 @@ std::unique_ptr<TMainForm> Open(ScriptedDialogs& dialogs, const std::string& app
     o.dialogs = &dialogs;
     o.appDirWritable = [writable](const QString&) { return writable; };
     auto form = std::make_unique<TMainForm>(o);
+    ExpectSettingsInATemporaryFolder(*form);
     form->show();
     return form;
 }
@@ -219,6 +220,7 @@ TEST(AppFolders, AReadOnlyAppDirMakesTheProgramAnInstalledOne)
     o.dialogs = &dialogs;
     {
         TMainForm f(o);
+        ExpectSettingsInATemporaryFolder(f);
         EXPECT_FALSE(f.Folders().portable);
         f.show();
         EXPECT_TRUE(f.close());

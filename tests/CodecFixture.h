@@ -29,7 +29,7 @@ struct CodecRunTest : ::testing::Test {
     // Opens the window with a fake codec tool running script, or the stand-in tool for none.
     void Start(const std::string& script)
     {
-        if (script.empty()) return Open(Q(testfiles::BuiltProgram("")));
+        if (script.empty()) return Open(StandInToolFolder());
         tool = std::make_unique<FakeTool>(script);
         Open(tool->Folder());
     }

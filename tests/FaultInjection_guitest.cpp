@@ -167,7 +167,7 @@ std::uint64_t Pages(std::uint64_t bytes) { return (bytes + kPage - 1) / kPage * 
 // The window with the stand-in codec tool beside it, on the SkillName page.
 struct FaultTest : ::testing::Test {
     testfiles::TempDir dir;
-    Windows w{Q(testfiles::BuiltProgram(""))};
+    Windows w{StandInToolFolder()};
     TMainForm& f = *w.form;
     TStringGrid& grid = *f.StringGrid1;
 

@@ -374,7 +374,7 @@ public:
         : page_(page),
           sep_(sep),
           rng_(seed),
-          w_(Q(testfiles::BuiltProgram(""))),
+          w_(StandInToolFolder()),
           f_(*w_.form),
           d_(w_.dialogs),
           grid_(*GridOf(f_, page)),

@@ -61,10 +61,10 @@ testfiles::Bytes PlainBytes(Table& t)
     return s.Bytes();
 }
 
-// The window with the real stand-in codec tool beside it (the build's bin folder).
+// The window with the real stand-in codec tool beside it (a link in a folder of the test's own).
 struct PageTest : ::testing::Test {
     testfiles::TempDir dir;
-    Windows w{Q(testfiles::BuiltProgram(""))};
+    Windows w{StandInToolFolder()};
     TMainForm& f = *w.form;
     QStringList statuses;
 

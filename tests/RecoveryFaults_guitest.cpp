@@ -55,13 +55,13 @@ TEST_F(RecoveryTest, ARecordNoWindowCouldHaveWrittenIsLeftOutAndTheJournalSetAsi
         SCOPED_TRACE(c.what);
         std::vector<std::string> before;
         {
-            Windows first{Q(testfiles::BuiltProgram(""))};
+            Windows first{StandInToolFolder()};
             LoadAndChange(first);
             before = State(*first.form->StringGrid1);
         }
         EndWriters();
         AppendRecords({c.record, cellChange(1, 2, "after")});
-        Windows next{Q(testfiles::BuiltProgram(""))};
+        Windows next{StandInToolFolder()};
         next.dialogs.recoveries = {Dialogs::RecoverAnswer::Recover};
         next.form->OfferRecovery();
         EXPECT_TRUE(next.dialogs.log.value(0).startsWith(QStringLiteral("recover:Recover unsaved changes to ") +
@@ -97,7 +97,7 @@ struct ForeignFolderTest : RecoveryTest {
     void Check(const std::string& owned, const QString& said)
     {
         {
-            Windows first{Q(testfiles::BuiltProgram(""))};
+            Windows first{StandInToolFolder()};
             LoadAndChange(first);
         }
         EndWriters();
@@ -111,7 +111,7 @@ struct ForeignFolderTest : RecoveryTest {
         };
         const QStringList before = entries();
 
-        Windows next{Q(testfiles::BuiltProgram(""))};
+        Windows next{StandInToolFolder()};
         next.dialogs.recoveries = {Dialogs::RecoverAnswer::Recover};
         next.form->OfferRecovery();
         EXPECT_EQ(next.dialogs.log, QStringList{QStringLiteral("error:Error - Recovery|") + said});
@@ -154,7 +154,7 @@ TEST_F(ForeignFolderTest, ARecoveryFolderUnderAnotherUsersFolderIsNotReadAndSaid
 TEST_F(RecoveryTest, ChangesNotKeptForRecoveryAreShownUntilTheJournalWorksAgain)
 {
     testfiles::WriteAll(state.Path() + "/skilleditor", testfiles::Hex("00"));  // in the folder's way
-    Windows win{Q(testfiles::BuiltProgram(""))};
+    Windows win{StandInToolFolder()};
     TMainForm& form = *win.form;
     LoadAndChange(win);
     QCoreApplication::processEvents();
@@ -200,7 +200,7 @@ TEST_F(RecoveryTest, ChangesNotKeptForRecoveryAreShownUntilTheJournalWorksAgain)
 TEST_F(RecoveryTest, AKeptTableDamagedSinceRecoversNothingAndSaysSo)
 {
     {
-        Windows first{Q(testfiles::BuiltProgram(""))};
+        Windows first{StandInToolFolder()};
         LoadAndChange(first);
     }
     EndWriters();
@@ -214,7 +214,7 @@ TEST_F(RecoveryTest, AKeptTableDamagedSinceRecoversNothingAndSaysSo)
     at[6] ^= 0x01;  // "Skill 2" becomes "Skill 3"
     testfiles::WriteAll(kept, bytes);
 
-    Windows next{Q(testfiles::BuiltProgram(""))};
+    Windows next{StandInToolFolder()};
     next.dialogs.recoveries = {Dialogs::RecoverAnswer::Recover};
     next.form->OfferRecovery();
     EXPECT_EQ(next.form->StringGrid1->RowCount(), 1);

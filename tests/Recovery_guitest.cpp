@@ -31,12 +31,12 @@ TEST_F(RecoveryTest, TheChangesOfAnEditorThatEndedComeBackWithTheirHistory)
     std::vector<std::string> before;
     std::string saved;
     {
-        Windows first{Q(testfiles::BuiltProgram(""))};
+        Windows first{StandInToolFolder()};
         LoadAndChange(first);
         EXPECT_EQ(Files(), QStringList{QStringLiteral("SkillName-e.dat")});  // nothing kept beside the user's file
         EXPECT_EQ(Kept(), (QStringList{QStringLiteral(".journal"), QStringLiteral(".plain")}));
         // A journal of a running editor is that editor's: not offered.
-        Windows running{Q(testfiles::BuiltProgram(""))};
+        Windows running{StandInToolFolder()};
         running.form->OfferRecovery();
         EXPECT_EQ(running.dialogs.log, QStringList{});
         before = State(*first.form->StringGrid1);
@@ -51,7 +51,7 @@ TEST_F(RecoveryTest, TheChangesOfAnEditorThatEndedComeBackWithTheirHistory)
         EXPECT_NE(listed.find(part), std::string::npos) << listed;
     EXPECT_NE(listed.find(" ended\n"), std::string::npos) << listed;
 
-    Windows next{Q(testfiles::BuiltProgram(""))};
+    Windows next{StandInToolFolder()};
     next.dialogs.recoveries = {Dialogs::RecoverAnswer::Recover};
     next.form->OfferRecovery();
     ASSERT_EQ(next.dialogs.log.size(), 1);
@@ -80,7 +80,7 @@ TEST_F(RecoveryTest, TheChangesOfAnEditorThatEndedComeBackWithTheirHistory)
 TEST_F(RecoveryTest, TheListingShowsAJournalsTextsEscaped)
 {
     {
-        Windows first{Q(testfiles::BuiltProgram(""))};
+        Windows first{StandInToolFolder()};
         LoadAndChange(first);
     }
     EndWriters();
@@ -101,13 +101,13 @@ TEST_F(RecoveryTest, ASourceChangedSinceIsRecoveredFromWhatTheJournalKept)
 {
     std::vector<std::string> before;
     {
-        Windows first{Q(testfiles::BuiltProgram(""))};
+        Windows first{StandInToolFolder()};
         LoadAndChange(first);
         before = State(*first.form->StringGrid1);
     }
     EncodeTo(File("SkillName-e.dat"), testfiles::EmptyTableFile());
     EndWriters();
-    Windows next{Q(testfiles::BuiltProgram(""))};
+    Windows next{StandInToolFolder()};
     QStringList said;
     QObject::connect(next.form->StatusBar1, &TStatusBar::TextChanged, [&](const QString& t) { said << t; });
     next.dialogs.recoveries = {Dialogs::RecoverAnswer::Recover};
@@ -121,19 +121,19 @@ TEST_F(RecoveryTest, ASourceChangedSinceIsRecoveredFromWhatTheJournalKept)
 TEST_F(RecoveryTest, DiscardRemovesTheJournalAndLaterKeepsIt)
 {
     {
-        Windows first{Q(testfiles::BuiltProgram(""))};
+        Windows first{StandInToolFolder()};
         LoadAndChange(first);
     }
     EndWriters();
     {
-        Windows later{Q(testfiles::BuiltProgram(""))};
+        Windows later{StandInToolFolder()};
         later.dialogs.recoveries = {Dialogs::RecoverAnswer::Later};
         later.form->OfferRecovery();
         EXPECT_EQ(later.dialogs.log.size(), 1);
         EXPECT_EQ(later.form->StringGrid1->RowCount(), 1);
         EXPECT_EQ(Kept(), (QStringList{QStringLiteral(".journal"), QStringLiteral(".plain")}));
     }
-    Windows discard{Q(testfiles::BuiltProgram(""))};
+    Windows discard{StandInToolFolder()};
     discard.dialogs.recoveries = {Dialogs::RecoverAnswer::Discard};
     discard.form->OfferRecovery();
     EXPECT_EQ(discard.dialogs.log.size(), 1);
@@ -146,7 +146,7 @@ TEST_F(RecoveryTest, AJournalThatCannotBeReadIsKeptAsideAndNamed)
     files::MakePrivateFolders(Recovery());
     const std::string path = Recovery() + "/1-damaged.journal";
     testfiles::WriteAll(path, testfiles::Hex("53 4B 45 44 4A 52 4E 31 ff ff"));
-    Windows next{Q(testfiles::BuiltProgram(""))};
+    Windows next{StandInToolFolder()};
     next.form->OfferRecovery();
     ASSERT_EQ(next.dialogs.errors.size(), 1);
     EXPECT_TRUE(next.dialogs.errors[0].contains(Q(path))) << next.dialogs.errors[0].toStdString();
@@ -206,7 +206,7 @@ TEST_F(RecoveryTest, AnEndWithoutClosingKeepsOnlyTheJournalsOfUnsavedChanges)
     f.EndWithoutClosing();
     EXPECT_EQ(Kept(), QStringList{QStringLiteral(".journal")});
     EndWriters();
-    Windows next{Q(testfiles::BuiltProgram(""))};
+    Windows next{StandInToolFolder()};
     next.dialogs.recoveries = {Dialogs::RecoverAnswer::Recover};
     next.form->OfferRecovery();
     ASSERT_EQ(next.dialogs.log.size(), 1) << next.dialogs.log.join(QLatin1Char('\n')).toStdString();
@@ -219,14 +219,14 @@ TEST_F(RecoveryTest, AFreshPagesChangesAreRecoveredToo)
 {
     std::vector<std::string> before;
     {
-        Windows first{Q(testfiles::BuiltProgram(""))};
+        Windows first{StandInToolFolder()};
         TStringGrid& g = *first.form->StringGrid2;
         g.Model().AppendRows(3, PackedRow::Filled(g.ColCount(), "5"));
         g.SetCells(1, 2, "9");
         before = State(g);
     }
     EndWriters();
-    Windows next{Q(testfiles::BuiltProgram(""))};
+    Windows next{StandInToolFolder()};
     next.dialogs.recoveries = {Dialogs::RecoverAnswer::Recover};
     next.form->OfferRecovery();
     EXPECT_TRUE(next.dialogs.log.value(0).startsWith(QStringLiteral("recover:Recover unsaved changes to SkillGrp.dat (6 changes")))
@@ -240,7 +240,7 @@ TEST_F(RecoveryTest, TheCurrentCellComesBackWhereTheLastCommandLeftIt)
 {
     GridPlace where;
     {
-        Windows first{Q(testfiles::BuiltProgram(""))};
+        Windows first{StandInToolFolder()};
         LoadAndChange(first);
         TStringGrid& g = *first.form->StringGrid1;
         g.setFocus();
@@ -253,7 +253,7 @@ TEST_F(RecoveryTest, TheCurrentCellComesBackWhereTheLastCommandLeftIt)
         g.SetCurrentCell(where.col == 1 ? 2 : 1, 1);  // moving about is no change
     }
     EndWriters();
-    Windows next{Q(testfiles::BuiltProgram(""))};
+    Windows next{StandInToolFolder()};
     next.dialogs.recoveries = {Dialogs::RecoverAnswer::Recover};
     next.form->OfferRecovery();
     const GridPlace got = next.form->StringGrid1->Place();
@@ -263,7 +263,7 @@ TEST_F(RecoveryTest, TheCurrentCellComesBackWhereTheLastCommandLeftIt)
 TEST_F(RecoveryTest, LoadingAFileAnotherEditorHasUnsavedChangesToAsksFirst)
 {
     {
-        Windows other{Q(testfiles::BuiltProgram(""))};
+        Windows other{StandInToolFolder()};
         LoadAndChange(other);
     }
     // Its journal now looks written by another editor that still runs: this test's parent.

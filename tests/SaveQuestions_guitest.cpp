@@ -139,7 +139,7 @@ TEST_F(Questions, CloseAsksAboutEachMarkedPage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Windows win(Q(testfiles::BuiltProgram("")));
+        Windows win(StandInToolFolder());
         TMainForm& form = *win.form;
         testfiles::TempDir folder;
         const std::string file = folder.File("SkillName-e.dat");

@@ -4,9 +4,12 @@
 #include "Dialogs.h"
 #include "GuardedApplication.h"
 #include "HelpUnit.h"
+#include "TestFiles.h"
 #include "Unit1.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -210,8 +214,41 @@ private:
     }
 };
 
+// The folder of the stand-in codec tool for the running test: a fresh folder of the test's own
+// holding a link to the tool the build made. A window opened on it keeps its Options.ini there,
+// never beside the built programs (the settings of the editor ./run.sh starts). Every window of
+// one test gets the same folder; the next test's first call makes a new one.
+inline QString StandInToolFolder()
+{
+    static std::string test;
+    static std::unique_ptr<testfiles::TempDir> folder;
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : std::string();
+    if (!folder || name != test) {
+        folder.reset();  // the last test's folder goes first
+        folder = std::make_unique<testfiles::TempDir>();
+        test = name;
+        const QString tool = QString::fromLocal8Bit(testfiles::BuiltProgram("l2encdec.exe").c_str());
+        if (!QFile::link(tool, QString::fromLocal8Bit(folder->File("l2encdec.exe").c_str())))
+            ADD_FAILURE() << "cannot link the stand-in codec tool into " << folder->Path();
+    }
+    return QString::fromLocal8Bit(folder->Path().c_str()) + QLatin1Char('/');
+}
+
+// Fails the test when the window's settings file would lie anywhere but in a temporary folder,
+// or beside the built programs (build/bin/Options.ini, the settings of ./run.sh's editor).
+inline void ExpectSettingsInATemporaryFolder(const TMainForm& form)
+{
+    const QString settings = QDir::cleanPath(form.Folders().SettingsFolder()) + QLatin1Char('/');
+    const QString programs = QDir::cleanPath(QString::fromLocal8Bit(testfiles::BuiltProgram("").c_str())) + QLatin1Char('/');
+    const QString temporary = QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/');
+    EXPECT_TRUE(settings.startsWith(temporary) && !settings.startsWith(programs))
+        << "the window would keep its Options.ini in " << settings.toStdString()
+        << "; a test keeps it in a temporary folder of its own (StandInToolFolder)";
+}
+
 // The two windows as the program entry makes them, with scripted dialogs and a chosen folder
-// for the codec tool and settings file.
+// for the codec tool and settings file (StandInToolFolder() for the stand-in tool).
 struct Windows {
     explicit Windows(const QString& appDir)
     {
@@ -219,6 +256,7 @@ struct Windows {
         o.appDir = appDir;
         o.dialogs = &dialogs;
         form = std::make_unique<TMainForm>(o);
+        ExpectSettingsInATemporaryFolder(*form);
         help = std::make_unique<THelpForm>(form.get());
         form->HelpForm = help.get();
         form->show();
