@@ -135,7 +135,8 @@ private:
 };
 
 // A new document of the kind (an index into tables::kTableKinds): a header row and no data
-// rows, as a loaded empty table looks; rows added to it are saved like any others.
+// rows, as a loaded empty table looks; rows added to it are saved like any others. An index past
+// the end of the list throws std::out_of_range (see tables::WithTableType).
 std::unique_ptr<TableDocument> MakeTableDocument(std::size_t kind);
 
 // The kind of a table class: its index in tables::TableTypes.

@@ -1,17 +1,15 @@
 // Fuzz target: any bytes loaded into a table document as the window loads a plain table, then saved
-// unedited. The first byte chooses the table (SkillName, SkillGrp, SkillSoundGrp); the rest is
-// the plain file. A file the table's reader refuses is refused by the load with the same
-// message; one that loads shows one row per record, and its save is the count and every
-// record's bytes exactly as they were, followed by the trailer (bytes after the last record are
-// not kept).
+// unedited. The first byte chooses the table kind (modulo the number of kinds, an index into
+// tables::kTableKinds); the rest is the plain file. A file the table's reader refuses is refused
+// by the load with the same message; one that loads shows one row per record, and its save is
+// the count and every record's bytes exactly as they were, followed by the trailer (bytes after
+// the last record are not kept).
 #include "FuzzCheck.h"
 
 #include "FileReplacement.h"
 #include "RowStore.h"
-#include "SkillGrpUnit.h"
-#include "SkillNameUnit.h"
-#include "SkillSoundGrpUnit.h"
 #include "TableDocument.h"
+#include "TableKinds.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -94,10 +92,8 @@ void LoadAndSave(const std::uint8_t* data, std::size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) return 0;
-    switch (data[0] % 3) {
-    case 0: LoadAndSave<tables::TSkillName_e>(data + 1, size - 1); break;
-    case 1: LoadAndSave<tables::TSkillGrp>(data + 1, size - 1); break;
-    default: LoadAndSave<tables::TSkillSoundGrp>(data + 1, size - 1); break;
-    }
+    // The first byte chooses among all the kinds of the list.
+    tables::WithTableType(data[0] % tables::kTableKindCount,
+                          [&](auto table) { LoadAndSave<typename decltype(table)::type>(data + 1, size - 1); });
     return 0;
 }

@@ -1,6 +1,7 @@
 // Fuzz target: any bytes read as a sheet, as `skilltable import` and the window's sheet load read
-// one. The first byte chooses the table kind (an index into tables::kTableKinds), the form (CSV or
-// TSV) and how many rows a block of the threaded import holds; the rest is the sheet.
+// one. The first byte chooses the table kind (modulo the number of kinds, an index into
+// tables::kTableKinds), the form (CSV or TSV) and how many rows a block of the threaded import
+// holds; the rest is the sheet.
 //
 // Checked besides crashes, hangs and memory: the import to a plain table (ReadPlainTable) in
 // blocks of a few rows and in one block, and the import to a grid's rows (ReadPackedRows), refuse
@@ -126,10 +127,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0) return 0;
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const sheets::SheetForm form = (data[0] >> 2) & 1 ? sheets::SheetForm::Tsv : sheets::SheetForm::Csv;
-    const std::int64_t rowsPerBlock = 1 + (data[0] >> 3) % 4;
-    // Two bits choose the table kind; WithTableType takes 3, past the three kinds, as the last one.
-    tables::WithTableType(data[0] & 3u,
-                          [&](auto table) { Read<typename decltype(table)::type>(text, form, rowsPerBlock); });
+    // The first byte in mixed radix: the kind (among all the kinds of the list), then the form,
+    // then the rows of a block.
+    const std::size_t kind = data[0] % tables::kTableKindCount;
+    const std::size_t rest = data[0] / tables::kTableKindCount;
+    const sheets::SheetForm form = rest % 2 ? sheets::SheetForm::Tsv : sheets::SheetForm::Csv;
+    const std::int64_t rowsPerBlock = 1 + static_cast<std::int64_t>(rest / 2 % 4);
+    tables::WithTableType(kind, [&](auto table) { Read<typename decltype(table)::type>(text, form, rowsPerBlock); });
     return 0;
 }

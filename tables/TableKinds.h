@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -63,10 +65,14 @@ decltype(auto) WithTableTypeFrom(std::size_t kind, F&& f)
 }  // namespace detail
 
 // Calls f(TableType<the table class of kind>{}) and returns what it returns; kind is an index
-// into kTableKinds (an index past the end calls f with the last kind's class).
+// into kTableKinds. An index past the end names no kind: it throws std::out_of_range, in every
+// build, and f is not called.
 template <class F>
 decltype(auto) WithTableType(std::size_t kind, F&& f)
 {
+    if (kind >= kTableKindCount)
+        throw std::out_of_range("There is no table kind " + std::to_string(kind) + ": the kinds are 0 to " +
+                                std::to_string(kTableKindCount - 1) + ".");
     return detail::WithTableTypeFrom<0>(kind, std::forward<F>(f));
 }
 

@@ -4,6 +4,7 @@
 // and each malformed sheet giving its own error that names where the fault is.
 #include "CellText.h"
 #include "FileReplacement.h"
+#include "KindTypes.h"
 #include "SheetTables.h"
 #include "TableDocument.h"
 #include "SkillGrpUnit.h"
@@ -336,8 +337,7 @@ Table AwkwardTable(int count)
 template <class T>
 class SheetTables : public ::testing::Test {
 };
-using TableTypes = ::testing::Types<tables::TSkillName_e, tables::TSkillGrp, tables::TSkillSoundGrp>;
-TYPED_TEST_SUITE(SheetTables, TableTypes);
+TYPED_TEST_SUITE(SheetTables, kindtypes::TableTypes);
 
 TYPED_TEST(SheetTables, ExportThenImportGivesTheSamePlainFile)
 {

@@ -1,4 +1,5 @@
 // The three skill tables: what they share as one typed suite, then each table's own bytes.
+#include "KindTypes.h"
 #include "SkillGrpUnit.h"
 #include "SkillNameUnit.h"
 #include "SkillSoundGrpUnit.h"
@@ -92,8 +93,7 @@ std::string ErrorOf(const std::function<void()>& f)
 template <class T>
 class AnyTable : public ::testing::Test {
 };
-using TableTypes = ::testing::Types<TSkillName_e, TSkillGrp, TSkillSoundGrp>;
-TYPED_TEST_SUITE(AnyTable, TableTypes);
+TYPED_TEST_SUITE(AnyTable, kindtypes::TableTypes);
 
 TYPED_TEST(AnyTable, EmptyFileIsCountZeroAndTrailer)
 {

@@ -1,11 +1,15 @@
 // The list of table kinds: a file's name and a short name find their kind, whatever the case,
 // and no kind's prefix hides another's.
+#include "KindTypes.h"
+#include "TableDocument.h"
 #include "TableKinds.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -52,6 +56,36 @@ TEST(TableKinds, EachKindHasTheTableClassOfItsPlace)
     EXPECT_EQ(fieldCount(*tables::TableKindOfKey("name")), 6u);
     EXPECT_EQ(fieldCount(*tables::TableKindOfKey("grp")), 19u);
     EXPECT_EQ(fieldCount(*tables::TableKindOfKey("sound")), 65u);
+}
+
+// An index past the end of the list names no kind: refused, whatever the build, and never taken
+// as some other kind.
+TEST(TableKinds, AnIndexPastTheEndIsRefused)
+{
+    for (const std::size_t kind : {kTableKindCount, kTableKindCount + 1, std::size_t{255}}) {
+        SCOPED_TRACE(kind);
+        bool called = false;
+        EXPECT_THROW(tables::WithTableType(kind, [&](auto) { called = true; }), std::out_of_range);
+        EXPECT_FALSE(called);
+        EXPECT_THROW(document::MakeTableDocument(kind), std::out_of_range);
+    }
+    for (std::size_t kind = 0; kind < kTableKindCount; ++kind)
+        EXPECT_EQ(&document::MakeTableDocument(kind)->Kind(), &kTableKinds[kind]);
+}
+
+// The typed suites' list is the kinds' classes, in the order of the list.
+template <class T>
+class EveryKind : public ::testing::Test {
+};
+TYPED_TEST_SUITE(EveryKind, kindtypes::TableTypes);
+
+TYPED_TEST(EveryKind, IsTheKindOfItsPlaceInTheList)
+{
+    const std::size_t kind = document::TableKindOf<TypeParam>();
+    ASSERT_LT(kind, kTableKindCount);
+    tables::WithTableType(kind, [](auto table) {
+        EXPECT_TRUE((std::is_same_v<typename decltype(table)::type, TypeParam>));
+    });
 }
 
 }  // namespace
