@@ -239,6 +239,4 @@ private:
     bool closeAsking_ = false;
     // A close that stopped a codec run waits for the run's load or save to end, then asks again.
     bool closeAfterRun_ = false;
-    // The details of the last codec run (program, arguments, exit code, error output), for a
-    // report that the run left no output file.
 };
