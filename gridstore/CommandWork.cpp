@@ -16,7 +16,6 @@ std::uint64_t StepBudget::SetCommandSteps(std::uint64_t steps) noexcept { return
 void CommandWork::Tell()
 {
     sinceTold_ = 0;
-    ++told_;
     if (progress_) progress_->Step(std::min(done_, total_), total_);
 }
 

@@ -72,9 +72,6 @@ public:
     // Tells the progress now: after one long step (a search that took many steps).
     void Tell();
     std::int64_t Done() const noexcept { return done_; }
-    std::int64_t Total() const noexcept { return total_; }
-    // How often the progress was told.
-    std::uint64_t Told() const noexcept { return told_; }
 
 private:
     static constexpr int kTellEvery = 256;
@@ -82,7 +79,6 @@ private:
     StepBudget steps_;
     std::int64_t done_ = 0, total_ = 0;
     int sinceTold_ = 0;
-    std::uint64_t told_ = 0;
 };
 
 }  // namespace gridstore

@@ -208,7 +208,6 @@ public:
     // The most steps the history keeps (0, the default: no limit). A commit that takes the steps
     // beyond it drops the oldest steps done, as the budget does.
     void SetHistoryStepLimit(std::size_t steps) noexcept { stepLimit_ = steps; }
-    std::size_t HistoryStepLimit() const { return stepLimit_; }
     // How many steps have been dropped for the budget or the step limit since the store was made.
     std::uint64_t DroppedSteps() const { return dropped_; }
 

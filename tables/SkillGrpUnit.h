@@ -35,8 +35,6 @@ struct TSkillGrpInfo {
     static const std::array<FieldDef<TSkillGrpInfo>, 19>& Fields();
 };
 
-using TSkillGrpInfoArray = std::vector<TSkillGrpInfo>;
-
 class TSkillGrp : public TTable<TSkillGrpInfo> {
 public:
     using TTable::TTable;

@@ -22,8 +22,6 @@ struct TSkillInfo {
     static const std::array<FieldDef<TSkillInfo>, 6>& Fields();
 };
 
-using TSkillInfoArray = std::vector<TSkillInfo>;
-
 class TSkillName_e : public TTable<TSkillInfo> {
 public:
     using TTable::TTable;

@@ -94,8 +94,6 @@ struct TSkillSoundInfo {
     static const std::array<FieldDef<TSkillSoundInfo>, 65>& Fields();
 };
 
-using TSkillSoundInfoArray = std::vector<TSkillSoundInfo>;
-
 class TSkillSoundGrp : public TTable<TSkillSoundInfo> {
 public:
     using TTable::TTable;

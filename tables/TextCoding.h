@@ -40,13 +40,6 @@ bool TryUtf16Length(std::string_view utf8, std::size_t& units) noexcept;
 template <class Write>
 void ForEachUtf16Piece(std::string_view utf8, Write write);
 
-// The size of a text as the form it will be written in counts it: bytes of an 8-bit text,
-// code units of a 16-bit one.
-inline std::size_t StoredLength(std::string_view text)
-{
-    return IsAsciiText(text) ? text.size() : Utf16Length(text);
-}
-
 // ---- implementation of the template
 
 namespace detail {
