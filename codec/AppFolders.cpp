@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -33,7 +34,50 @@ QString EditorFolder(QStandardPaths::StandardLocation location, const char* vari
     return WithSeparator(base) + QStringLiteral("skilleditor/");
 }
 
+// folder with its links resolved and a separator at its end; as it is written (cleaned) when
+// it does not exist.
+QString Resolved(const QString& folder)
+{
+    QString path = QFileInfo(folder).canonicalFilePath();
+    if (path.isEmpty()) path = QDir::cleanPath(QDir::fromNativeSeparators(folder));
+    return WithSeparator(path);
+}
+
+#ifdef Q_OS_WIN
+constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
+#endif
+
 }  // namespace
+
+QStringList SystemProgramFolders()
+{
+    QStringList folders;
+#ifdef Q_OS_WIN
+    for (const char* variable : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432"}) {
+        const QString folder = qEnvironmentVariable(variable);
+        if (!folder.isEmpty() && QDir::isAbsolutePath(folder)) folders << WithSeparator(QDir::fromNativeSeparators(folder));
+    }
+#else
+    for (const char* folder : {"/usr/bin/", "/usr/sbin/", "/usr/games/", "/usr/lib/", "/usr/libexec/", "/usr/local/bin/",
+                               "/usr/local/sbin/", "/usr/local/games/", "/bin/", "/sbin/", "/opt/"})
+        folders << QString::fromLatin1(folder);
+#endif
+#ifdef SKILLEDITOR_INSTALL_BINDIR
+    folders << WithSeparator(QStringLiteral(SKILLEDITOR_INSTALL_BINDIR));
+#endif
+    folders.removeDuplicates();
+    return folders;
+}
+
+bool InProgramFolders(const QString& folder, const QStringList& programFolders)
+{
+    const QString resolved = Resolved(folder);
+    for (const QString& programFolder : programFolders)
+        if (!programFolder.isEmpty() && resolved.startsWith(Resolved(programFolder), kPathCase)) return true;
+    return false;
+}
 
 bool FolderIsWritable(const QString& folder)
 {
@@ -55,10 +99,14 @@ QStringList AppFolders::CodecToolPaths() const
             appDir + name};
 }
 
-AppFolders DecideAppFolders(const QString& appDir, const std::function<bool(const QString&)>& isWritable)
+AppFolders DecideAppFolders(const QString& appDir, const std::function<bool(const QString&)>& isWritable,
+                            const QStringList& programFolders)
 {
     AppFolders folders;
     folders.appDir = appDir;
-    folders.portable = isWritable ? isWritable(appDir) : FolderIsWritable(appDir);
+    // Root (an administrator) can write every folder, the system's own included: writability
+    // alone would make a packaged program portable for them and put Options.ini beside it.
+    folders.portable = !InProgramFolders(appDir, programFolders) &&
+                       (isWritable ? isWritable(appDir) : FolderIsWritable(appDir));
     return folders;
 }

@@ -4,7 +4,9 @@
 //
 // A program whose folder (AppDir) is writable is portable (a portable folder, a build folder, a
 // Windows zip): Options.ini lies in AppDir and the codec tool is looked for in AppDir only. An
-// installed program cannot write its folder: Options.ini then lies in the user's configuration
+// installed program cannot write its folder, or lies in one of the system's program folders
+// (SystemProgramFolders: root and an administrator can write those, and a settings file never
+// belongs there): Options.ini then lies in the user's configuration
 // folder for the editor, and the codec tool is looked for in the user's data folder for the
 // editor, then in AppDir, in that order and nowhere else (never on PATH). These folders are
 // "skilleditor" below QStandardPaths' GenericConfigLocation and GenericDataLocation, whichever
@@ -33,6 +35,17 @@ struct AppFolders {
     QStringList CodecToolPaths() const;
 };
 
-// Decides for appDir (ending in a separator) whether the program is portable, by isWritable
-// (FolderIsWritable when empty).
-AppFolders DecideAppFolders(const QString& appDir, const std::function<bool(const QString&)>& isWritable = {});
+// The folders packages and administrators install programs into, each ending in a separator:
+// on Linux /usr/bin, /usr/sbin, /usr/games, /usr/lib, /usr/libexec, /usr/local/bin,
+// /usr/local/sbin, /usr/local/games, /bin, /sbin, /opt and the folder this build installs its
+// programs into; on Windows the Program Files folders.
+QStringList SystemProgramFolders();
+
+// Whether folder (ending in a separator) is one of programFolders or lies below one, links
+// resolved (/bin is /usr/bin on many systems).
+bool InProgramFolders(const QString& folder, const QStringList& programFolders);
+
+// Decides for appDir (ending in a separator) whether the program is portable: it is when appDir
+// is in none of programFolders and isWritable (FolderIsWritable when empty) says it is writable.
+AppFolders DecideAppFolders(const QString& appDir, const std::function<bool(const QString&)>& isWritable = {},
+                            const QStringList& programFolders = SystemProgramFolders());

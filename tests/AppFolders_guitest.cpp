@@ -1,5 +1,5 @@
 // Installed versus portable: where Options.ini lies and where the codec tool is looked for,
-// decided by whether the program's folder (AppDir) is writable.
+// decided by whether the program's folder (AppDir) is writable and not a system program folder.
 #include "PageFixture.h"
 
 #include "AppFolders.h"
@@ -101,6 +101,68 @@ TEST(AppFolders, RelativeUserFoldersAreIgnored)
     EXPECT_EQ(settings, Folder(user.home.File(".config/skilleditor")));
     EXPECT_EQ(toolPaths,
               (QStringList{Q(user.home.File(".local/share/skilleditor/l2encdec.exe")), Q(app.File("l2encdec.exe"))}));
+}
+
+// Root can write every folder, the system's own too: a program in one of the system's program
+// folders is installed whatever the writability check says, and a build folder stays portable.
+// The system is a fake tree here (a link bin -> usr/bin as on merged-/usr systems); the check
+// answers yes to every folder, as it does for root.
+TEST(AppFolders, RunAsRootAProgramInTheSystemsFoldersIsInstalled)
+{
+    UserFolders user;
+    testfiles::TempDir system;
+    for (const char* folder : {"usr/bin", "usr/binaries", "opt/skilleditor/bin", "home/me/build/bin"})
+        std::filesystem::create_directories(system.File(folder));
+    std::filesystem::create_directory_symlink("usr/bin", system.File("bin"));
+    const QStringList programFolders = {Folder(system.File("usr/bin")), Folder(system.File("opt"))};
+    const auto asRoot = [](const QString&) { return true; };
+    const struct {
+        const char* appDir;
+        bool portable;
+    } cases[] = {
+        {"usr/bin", false},
+        {"bin", false},  // the link to usr/bin
+        {"opt/skilleditor/bin", false},
+        {"usr/binaries", true},  // a name that only begins like a program folder
+        {"home/me/build/bin", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.appDir);
+        const QString appDir = Folder(system.File(c.appDir));
+        const AppFolders folders = DecideAppFolders(appDir, asRoot, programFolders);
+        EXPECT_EQ(folders.portable, c.portable);
+        EXPECT_EQ(folders.SettingsFolder(), c.portable ? appDir : Folder(user.Config()));
+    }
+    // Not writable (another user) is installed wherever it lies.
+    EXPECT_FALSE(DecideAppFolders(Folder(system.File("home/me/build/bin")), [](const QString&) { return false; },
+                                  programFolders)
+                     .portable);
+}
+
+// The package's program, /usr/bin/skilleditor, run as root keeps its settings in root's
+// configuration folder ($XDG_CONFIG_HOME/skilleditor, else ~/.config/skilleditor), never in
+// /usr/bin. Nothing is written: the decision only names the folders.
+TEST(AppFolders, TheInstalledProgramRunAsRootKeepsItsSettingsInRootsConfigurationFolder)
+{
+    const QStringList system = SystemProgramFolders();
+    for (const char* folder : {"/usr/bin/", "/usr/local/bin/", "/bin/", "/opt/"}) EXPECT_TRUE(system.contains(Q(folder))) << folder;
+    UserFolders user;
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", Q(user.home.File("root")).toLocal8Bit());
+    const AppFolders withXdg = DecideAppFolders(QStringLiteral("/usr/bin/"), [](const QString&) { return true; });
+    const QString settingsWithXdg = withXdg.SettingsFolder();
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DATA_HOME");
+    const AppFolders withHome = DecideAppFolders(QStringLiteral("/usr/bin/"), [](const QString&) { return true; });
+    const QString settingsWithHome = withHome.SettingsFolder();
+    const QStringList toolPathsWithHome = withHome.CodecToolPaths();
+    qputenv("HOME", home);  // the XDG variables come back with user
+    EXPECT_FALSE(withXdg.portable);
+    EXPECT_EQ(settingsWithXdg, Folder(user.Config()));
+    EXPECT_FALSE(withHome.portable);
+    EXPECT_EQ(settingsWithHome, Folder(user.home.File("root/.config/skilleditor")));
+    EXPECT_EQ(toolPathsWithHome, (QStringList{Q(user.home.File("root/.local/share/skilleditor/l2encdec.exe")),
+                                                      QStringLiteral("/usr/bin/l2encdec.exe")}));
 }
 
 // Options.ini is read from and written to AppDir when it is writable, otherwise the user's
