@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the editor and the stand-in codec tool, makes the sample tables in samples/ and starts
-# the editor.
+# the editor. Installs the build packages and the fonts the Debian package recommends.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/ensure-packages.sh
-ensure_packages "${BUILD_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" "${RECOMMENDED_PACKAGES[@]}"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target skilleditor l2encdec samplemaker >/dev/null

@@ -26,7 +26,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${SKILLEDITOR_HOMEPAGE})
 # Dependencies come from the shared libraries the programs link (dpkg-shlibdeps), never by hand.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Names and descriptions of localized clients are shown with the system's fonts: these cover
-# Chinese, Japanese and Korean, and the scripts of the other clients.
+# Chinese, Japanese and Korean, and the scripts of the other clients. run.sh installs what this
+# line names (tools/ensure-packages.sh reads it).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, fonts-noto-core")
 
 set(CPACK_GENERATOR DEB)

@@ -26,3 +26,14 @@ ensure_packages() {
 # What building and testing the editor needs.
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
                 libbenchmark-dev zlib1g-dev xvfb xauth)
+
+# What the Debian package recommends (the fonts that draw the names of every client's language:
+# Noto core and CJK), read from packaging/CPackDebian.cmake, which declares it. run.sh installs
+# them with the build packages, so the editor it starts shows Korean and Chinese names.
+RECOMMENDED_PACKAGES=()
+read -r -a RECOMMENDED_PACKAGES <<< "$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "\(.*\)")$/\1/p' \
+    "$(dirname "${BASH_SOURCE[0]}")/../packaging/CPackDebian.cmake" | tr ',' ' ')"
+if [ ${#RECOMMENDED_PACKAGES[@]} -eq 0 ]; then
+    echo "No recommended packages found in packaging/CPackDebian.cmake" >&2
+    exit 1
+fi
