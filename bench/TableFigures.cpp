@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "Measure.h"
+#include "PageKinds.h"
 #include "TableKinds.h"
 #include "TableDocument.h"
 #include "Unit1.h"
@@ -782,11 +783,11 @@ void TableBench::LongCellFigure()
 // index made again), and the index's bytes per name.
 void TableBench::NamesFigures()
 {
-    if (!tables::kTableKinds[static_cast<std::size_t>(kind_.page)].showsSkillNames) return;
+    if (!kPageKinds[static_cast<std::size_t>(kind_.page)].showsSkillNames) return;
     Reload();
     TStringGrid* names = nullptr;
     for (std::size_t i = 0; i < tables::kTableKindCount; ++i)
-        if (tables::kTableKinds[i].namesSkills) names = form_.Page(static_cast<int>(i)).Grid;
+        if (kPageKinds[i].namesSkills) names = form_.Page(static_cast<int>(i)).Grid;
     const gridstore::RowStore& rows = grid_.Model().Store();
     std::vector<std::string> packed{PackedRow::Pack(form_.Page(0).Header())};
     for (int r = rows.FixedRows(); r < rows.RowCount(); ++r)

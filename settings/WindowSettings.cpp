@@ -99,9 +99,6 @@ private:
     std::map<std::pair<std::string, std::string>, std::string> values_;
 };
 
-// The section of each grid's column widths: StringGrid1 for the first table kind's page, and so on.
-std::string GridSection(std::size_t grid) { return "StringGrid" + std::to_string(grid + 1); }
-
 std::string WidthKey(int col) { return "width" + std::to_string(col); }
 
 // 1 when a grid's id columns stay in view, 0 when they scroll with the others.
@@ -137,12 +134,13 @@ void ReadWindowSettings(const QString& folder, WindowSizes& sizes)
     sizes.height = ini.Integer("MainForm", "height");
     sizes.top = ini.Integer("MainForm", "top");
     sizes.left = ini.Integer("MainForm", "left");
-    for (std::size_t g = 0; g < sizes.columnWidths.size(); ++g) {
-        std::vector<int>& widths = sizes.columnWidths[g];
+    for (GridSizes& grid : sizes.grids) {
+        const char* section = grid.section.c_str();
+        std::vector<int>& widths = grid.columnWidths;
         for (std::size_t col = 0; col < widths.size(); ++col)
-            widths[col] = ini.Integer(GridSection(g).c_str(), WidthKey(static_cast<int>(col))).value_or(kDefaultColWidth);
-        const std::optional<int> frozen = ini.Integer(GridSection(g).c_str(), kFrozenKey);
-        sizes.idColumnsFrozen[g] = frozen == 0 || frozen == 1 ? std::optional<bool>(frozen == 1) : std::nullopt;
+            widths[col] = ini.Integer(section, WidthKey(static_cast<int>(col))).value_or(kDefaultColWidth);
+        const std::optional<int> frozen = ini.Integer(section, kFrozenKey);
+        grid.idColumnsFrozen = frozen == 0 || frozen == 1 ? std::optional<bool>(frozen == 1) : std::nullopt;
     }
     const std::string names = ini.Text(kNamesSection, kNamesFileKey);
     sizes.skillNamesFile = QString::fromUtf8(QByteArray::fromPercentEncoding(QByteArray::fromStdString(names)));
@@ -158,11 +156,11 @@ void WriteWindowSettings(const QString& folder, const WindowSizes& sizes)
     key("height", sizes.height.value_or(0));
     key("top", sizes.top.value_or(0));
     key("left", sizes.left.value_or(0));
-    for (std::size_t g = 0; g < sizes.columnWidths.size(); ++g) {
-        text += '[' + GridSection(g) + "]\n";
-        const std::vector<int>& widths = sizes.columnWidths[g];
+    for (const GridSizes& grid : sizes.grids) {
+        text += '[' + grid.section + "]\n";
+        const std::vector<int>& widths = grid.columnWidths;
         for (std::size_t col = 0; col < widths.size(); ++col) key(WidthKey(static_cast<int>(col)), widths[col]);
-        if (sizes.idColumnsFrozen[g]) key(kFrozenKey, *sizes.idColumnsFrozen[g] ? 1 : 0);
+        if (grid.idColumnsFrozen) key(kFrozenKey, *grid.idColumnsFrozen ? 1 : 0);
     }
     if (!sizes.skillNamesFile.isEmpty()) {
         text += std::string("[") + kNamesSection + "]\n";

@@ -2,13 +2,22 @@
 // The window settings file Options.ini: the main window's size and place and the width of
 // every grid column, read and written without any window. The folder it lies in is the
 // caller's (see AppFolders); applying the values to a window is desktop/WindowPlace's.
-#include "TableKinds.h"
-
 #include <QString>
 
-#include <array>
 #include <optional>
+#include <string>
 #include <vector>
+
+// What the settings file keeps of one grid, in the section of its name.
+struct GridSizes {
+    // The grid's section, named by the window's page ("StringGrid2").
+    std::string section;
+    // The width of every column of the grid, in column order.
+    std::vector<int> columnWidths;
+    // Whether the grid's id columns stay in view while the others scroll sideways; unset when
+    // the file does not say (the grid keeps its page's default, PageKind::idColumnsFrozen).
+    std::optional<bool> idColumnsFrozen;
+};
 
 
 // What the settings file keeps of the window.
@@ -20,11 +29,8 @@ struct WindowSizes {
     std::optional<int> height;
     std::optional<int> top;
     std::optional<int> left;
-    // The width of every column of StringGrid1, StringGrid2 and StringGrid3, in column order.
-    std::array<std::vector<int>, tables::kTableKindCount> columnWidths;
-    // Whether each grid's id columns stay in view while the others scroll sideways; unset when
-    // the file does not say (the grid keeps its table kind's default, TableKind::idColumnsFrozen).
-    std::array<std::optional<bool>, tables::kTableKindCount> idColumnsFrozen;
+    // Every grid of the window, in the order of its pages, each in its own section.
+    std::vector<GridSizes> grids;
     // The SkillName file whose names the other pages show beside their ids when the SkillName
     // page holds none; empty when the user named none.
     QString skillNamesFile;
@@ -32,7 +38,8 @@ struct WindowSizes {
 
 // Reads Options.ini in folder (ending in a separator) into sizes. A window value the file does
 // not hold, or holds as something the integer conversion refuses, is left unset (the window
-// keeps its own); such a column width becomes 200. sizes gives the number of columns of each grid. Only a plain file
+// keeps its own); such a column width becomes 200. sizes gives each grid's section and its number
+// of columns. Only a plain file
 // (or a link to one) of at most 1 MB is read; anything else gives those defaults (a larger file
 // with a line on standard error naming it).
 void ReadWindowSettings(const QString& folder, WindowSizes& sizes);

@@ -1,8 +1,8 @@
 #pragma once
 // The table kinds the program knows, in one list, in the order of the window's pages: the
-// window (pages, grids, settings sections), skilltable, the file-name rules and the tools all
-// take them from here. A new kind is its table class (a TTable over its field list) and one line
-// in each of kTableKinds and TableTypes below, side by side.
+// window (its pages, ui/PageKinds.h), skilltable, the file-name rules and the tools all take them
+// from here. A new kind is its table class (a TTable over its field list) and one line in each of
+// kTableKinds and TableTypes below, side by side (and its page's line in ui/PageKinds.h).
 #include "SkillGrpUnit.h"
 #include "SkillNameUnit.h"
 #include "SkillSoundGrpUnit.h"
@@ -21,20 +21,17 @@ namespace tables {
 // Every kind's rows begin with the skill's id and its level: the columns that name a row.
 inline constexpr int kIdColumns = 2;
 
+// What a kind is; how the window's page shows it is the window's (ui/PageKinds.h).
 struct TableKind {
     const char* key;             // the short name: skilltable --table, the sample maker, the bench
     const char* fileNamePrefix;  // what the names of its files begin with (case not significant)
     const char* fileName;        // the usual file name: the page's caption and dialogs' title
-    bool idleAfterSave;          // the window shows "Idle." between writing the plain file and encoding it
-    bool idColumnsFrozen;        // its page keeps the id columns in view while the others scroll, until the user says otherwise
-    bool namesSkills;            // its rows are the skills' names, which the pages of the others show beside their ids
-    bool showsSkillNames;        // its page shows each row's skill name beside its id
 };
 
 inline constexpr TableKind kTableKinds[] = {
-    {"name", "SkillName", "SkillName-e.dat", true, false, true, false},
-    {"grp", "SkillGrp", "SkillGrp.dat", true, true, false, true},
-    {"sound", "SkillSoundGrp", "SkillSoundGrp.dat", false, true, false, true},
+    {"name", "SkillName", "SkillName-e.dat"},
+    {"grp", "SkillGrp", "SkillGrp.dat"},
+    {"sound", "SkillSoundGrp", "SkillSoundGrp.dat"},
 };
 // The table class of each kind, in the order of kTableKinds.
 using TableTypes = std::tuple<TSkillName_e, TSkillGrp, TSkillSoundGrp>;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include <sys/stat.h>
@@ -202,6 +203,53 @@ TEST(Settings, TheWindowAndAWidenedColumnComeBackAfterARestart)
     }
     // A file written by one run comes back from the next one as it was.
     EXPECT_EQ(SettingsLines(dir), written);
+}
+
+// An Options.ini as a user has it: each page's grid reads its own section (StringGrid1 for
+// SkillName-e.dat, StringGrid2 for SkillGrp.dat, StringGrid3 for SkillSoundGrp.dat), and a close
+// writes the file back as it was, byte for byte.
+TEST(Settings, AUsersFileLoadsIntoEachPageAndIsWrittenBackAsItWas)
+{
+    struct Page {
+        const char* title;
+        const char* section;
+        int columns;
+        int firstWidth;  // column c is firstWidth + c wide
+        bool frozen;     // each the other way from the page's default
+    };
+    const Page pages[] = {
+        {"SkillName-e.dat", "StringGrid1", 6, 41, true},
+        {"SkillGrp.dat", "StringGrid2", 19, 120, false},
+        {"SkillSoundGrp.dat", "StringGrid3", 65, 260, false},
+    };
+    std::string text = "[MainForm]\nwidth=1000\nheight=750\ntop=30\nleft=40\n";
+    for (const Page& p : pages) {
+        text += std::string("[") + p.section + "]\n";
+        for (int c = 0; c < p.columns; ++c) text += "width" + std::to_string(c) + "=" + std::to_string(p.firstWidth + c) + "\n";
+        text += std::string("frozen=") + (p.frozen ? "1" : "0") + "\n";
+    }
+    testfiles::TempDir dir;
+    WriteSettingsFile(dir, text);
+    {
+        Windows w(DirOf(dir));
+        TMainForm& f = *w.form;
+        ASSERT_EQ(f.PageControl1->count(), static_cast<int>(std::size(pages)));
+        for (int i = 0; i < f.PageControl1->count(); ++i) {
+            const Page& p = pages[i];
+            SCOPED_TRACE(p.title);
+            TablePage& page = f.Page(i);
+            ASSERT_EQ(page.DialogTitle, QLatin1String(p.title));
+            EXPECT_EQ(page.Grid->objectName(), QLatin1String(p.section));
+            ASSERT_EQ(page.Grid->ColCount(), p.columns);
+            for (int c = 0; c < p.columns; ++c) EXPECT_EQ(page.Grid->ColWidth(c), p.firstWidth + c) << "column " << c;
+            EXPECT_EQ(page.Grid->FrozenColumns(), p.frozen ? 2 : 0);
+        }
+        EXPECT_EQ(f.pos(), QPoint(40, 30));
+        EXPECT_TRUE(f.close());
+    }
+    std::ifstream in(dir.File("Options.ini"), std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, text);
 }
 
 // "width" and "height" are the window's outer size; "top" and "left" place its frame, each only

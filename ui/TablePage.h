@@ -1,7 +1,9 @@
 #pragma once
-// A page of the window: its table kind's document (the rows, their history, the load, the save
-// and the column rules, see document::TableDocument) and the grid that shows the document's
-// rows, with the texts the window shows for it. The load and save workflows are TMainForm's.
+// A page of the window: its entry in the window's list of pages (PageKinds.h), its table kind's
+// document (the rows, their history, the load, the save and the column rules, see
+// document::TableDocument) and the grid that shows the document's rows, with the texts the
+// window shows for it. The load and save workflows are TMainForm's.
+#include "PageKinds.h"
 #include "TStringGrid.h"
 #include "TableDocument.h"
 
@@ -17,12 +19,16 @@ class QWidget;
 
 class TablePage {
 public:
-    explicit TablePage(std::unique_ptr<document::TableDocument> document)
-        : DialogTitle(QString::fromLatin1(document->Kind().fileName)),
-          IdleAfterSave(document->Kind().idleAfterSave),
+    TablePage(const PageKind& kind, std::unique_ptr<document::TableDocument> document)
+        : Kind(kind),
+          DialogTitle(QString::fromLatin1(document->Kind().fileName)),
+          IdleAfterSave(kind.idleAfterSave),
           document_(std::move(document))
     {
     }
+
+    // The page's entry in the window's list of pages.
+    const PageKind& Kind;
 
     // The page's widgets, made with the window's layout: its tab, the grid over the document's
     // rows, and its Load and Save buttons.

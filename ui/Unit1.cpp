@@ -54,7 +54,7 @@ TMainForm::TMainForm(const MainFormOptions& options)
     // rows, which start as an empty table: the header row of its field names, fixed, and no
     // data rows. Rows added to it are then saved like any others.
     for (std::size_t i = 0; i < pages_.size(); ++i)
-        pages_[i] = std::make_unique<TablePage>(document::MakeTableDocument(i));
+        pages_[i] = std::make_unique<TablePage>(kPageKinds[i], document::MakeTableDocument(i));
     BuildLayout();
     // Each grid has its own row commands and row buffer; the three share one search.
     for (std::size_t i = 0; i < rows_.size(); ++i)
@@ -115,8 +115,8 @@ TMainForm::TMainForm(const MainFormOptions& options)
     std::vector<TablePage*> showingNames;
     TablePage* namesPage = nullptr;
     for (TablePage* page : pages) {
-        if (page->Document().Kind().namesSkills) namesPage = page;
-        if (page->Document().Kind().showsSkillNames) showingNames.push_back(page);
+        if (page->Kind.namesSkills) namesPage = page;
+        if (page->Kind.showsSkillNames) showingNames.push_back(page);
     }
     if (!namesPage) throw std::logic_error("No table kind holds the skills' names.");
     skillNames_ = std::make_unique<WindowSkillNames>(*namesPage, std::move(showingNames), nullptr);
@@ -164,16 +164,15 @@ void TMainForm::BuildLayout()
     HelpButton->raise();
 
     // Each table kind's page, in the order of the kinds list: its caption and its grid's
-    // columns come from there.
+    // columns come from there, the names of its tab and grid from its entry in kPageKinds.
     const QSize sheetSize(833, 632);
-    int n = 1;
     for (const auto& page : pages_) {
         page->Sheet = new QWidget;
-        page->Sheet->setObjectName(QStringLiteral("TabSheet%1").arg(n));
+        page->Sheet->setObjectName(QString::fromLatin1(page->Kind.sheetName));
         PageControl1->addTab(page->Sheet, page->DialogTitle);
         auto* sheetAnchors = new Anchors(page->Sheet, sheetSize);
         page->Grid = new TStringGrid(page->Document().Rows(), page->Sheet);
-        page->Grid->setObjectName(QStringLiteral("StringGrid%1").arg(n));
+        page->Grid->setObjectName(QString::fromLatin1(page->Kind.gridName));
         sheetAnchors->Add(page->Grid, QRect(3, 3, 827, 595), All);
         page->LoadButton = new QPushButton(QStringLiteral("Load"), page->Sheet);
         sheetAnchors->Add(page->LoadButton, QRect(3, 604, 70, 25), Left | Bottom);
@@ -184,7 +183,6 @@ void TMainForm::BuildLayout()
         TablePage* p = page.get();
         connect(page->LoadButton, &QPushButton::clicked, this, [this, p] { LoadPage(*p); });
         connect(page->SaveButton, &QPushButton::clicked, this, [this, p] { SavePage(*p); });
-        ++n;
     }
     // The parts of the first three kinds' pages, named as the layout names them.
     const auto named = [this](std::size_t kind, QWidget*& sheet, TStringGrid*& grid, QPushButton*& load,
@@ -234,10 +232,13 @@ WindowSizes TMainForm::Sizes() const
 {
     WindowSizes sizes;
     CollectWindowPlace(*this, sizes);
-    for (std::size_t g = 0; g < sizes.columnWidths.size(); ++g) {
-        const TStringGrid& grid = *pages_[g]->Grid;
-        for (int col = 0; col < grid.ColCount(); ++col) sizes.columnWidths[g].push_back(grid.ColWidth(col));
-        sizes.idColumnsFrozen[g] = grid.FrozenColumns() > 0;
+    // Each page's grid in the section its entry names, in the order of the pages.
+    for (const auto& page : pages_) {
+        const TStringGrid& grid = *page->Grid;
+        GridSizes& sized = sizes.grids.emplace_back();
+        sized.section = page->Kind.gridName;
+        for (int col = 0; col < grid.ColCount(); ++col) sized.columnWidths.push_back(grid.ColWidth(col));
+        sized.idColumnsFrozen = grid.FrozenColumns() > 0;
     }
     sizes.skillNamesFile = skillNames_->File();
     return sizes;
@@ -247,12 +248,15 @@ WindowSizes TMainForm::Sizes() const
 void TMainForm::ApplySizes(const WindowSizes& sizes)
 {
     ApplyWindowPlace(*this, sizes);
-    for (std::size_t g = 0; g < sizes.columnWidths.size(); ++g) {
-        TStringGrid& grid = *pages_[g]->Grid;
-        const std::vector<int>& widths = sizes.columnWidths[g];
+    for (const auto& page : pages_) {
+        const auto sized = std::find_if(sizes.grids.begin(), sizes.grids.end(),
+                                        [&](const GridSizes& g) { return g.section == page->Kind.gridName; });
+        if (sized == sizes.grids.end()) continue;
+        TStringGrid& grid = *page->Grid;
+        const std::vector<int>& widths = sized->columnWidths;
         for (std::size_t col = 0; col < widths.size() && static_cast<int>(col) < grid.ColCount(); ++col)
             grid.SetColWidth(static_cast<int>(col), widths[col]);
-        const bool frozen = sizes.idColumnsFrozen[g].value_or(tables::kTableKinds[g].idColumnsFrozen);
+        const bool frozen = sized->idColumnsFrozen.value_or(page->Kind.idColumnsFrozen);
         grid.SetFrozenColumns(frozen ? tables::kIdColumns : 0);
     }
     skillNames_->SetFile(sizes.skillNamesFile);  // read at start (LoadRememberedSkillNames)
@@ -429,7 +433,7 @@ RowCommands& TMainForm::Rows(const TStringGrid& grid)
 
 GridCommandTarget TMainForm::CommandTarget(TStringGrid& grid)
 {
-    const tables::TableKind& kind = pages_[static_cast<std::size_t>(GridIndex(&grid))]->Document().Kind();
+    const PageKind& kind = pages_[static_cast<std::size_t>(GridIndex(&grid))]->Kind;
     return {grid,
             Rows(grid),
             Search(),
