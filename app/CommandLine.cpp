@@ -2,11 +2,13 @@
 
 #include "SkillEditorVersion.h"
 
+#include "FileBackups.h"
 #include "PrintableText.h"
 #include "RecoveryFolder.h"
 #include "RecoveryList.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,9 +24,14 @@ struct Parser {
                                QStringLiteral("Lists the journals of unsaved changes left by editors that did not "
                                               "close, and what each holds, and exits.")};
 
+    QCommandLineOption backups{QStringLiteral("backups"),
+                               QStringLiteral("Lists the previous versions of FILE that saves kept, and exits."),
+                               QStringLiteral("FILE")};
+
     Parser() : help(parser.addHelpOption()), version(parser.addVersionOption())
     {
         parser.addOption(recover);
+        parser.addOption(backups);
         parser.setApplicationDescription(
             QStringLiteral("Editor of the skill tables SkillName-e.dat, SkillGrp.dat and SkillSoundGrp.dat."));
         parser.addPositionalArgument(
@@ -65,6 +72,28 @@ std::string RecoveryListing(const std::string& folder)
     return text;
 }
 
+std::string BackupsListing(const std::string& folder, const std::string& file)
+{
+    if (folder.empty()) return "No folder for backups: neither XDG_STATE_HOME nor HOME is set.\n";
+    const std::vector<files::KeptVersion> versions = files::FileBackups(folder).Versions(file);
+    if (versions.empty()) return "No previous versions of " + file + " are kept in " + folder + ".\n";
+    std::string text;
+    for (const files::KeptVersion& v : versions) text += files::VersionText(v) + ": " + v.path + "\n";
+    return text;
+}
+
+QString BackupsFileOf(const QStringList& arguments)
+{
+    const QString option = QStringLiteral("--backups");
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QStringLiteral("--")) break;
+        if (a == option) return arguments.value(i + 1);
+        if (a.startsWith(option + QLatin1Char('='))) return a.mid(option.size() + 1);
+    }
+    return {};
+}
+
 InfoOption InfoOptionOf(const QStringList& arguments)
 {
     // Only the help and version options, each a word of its own, are looked for: a parser would
@@ -78,6 +107,7 @@ InfoOption InfoOptionOf(const QStringList& arguments)
         if (a == QStringLiteral("--")) break;
         if (IsOption(a, p.version.names())) return InfoOption::Version;
         if (IsOption(a, p.recover.names())) return InfoOption::Recover;
+        if (IsOption(a, p.backups.names()) || a.startsWith(QStringLiteral("--backups="))) return InfoOption::Backups;
         // "-?" is a name of the help option on Windows only; the editor takes it everywhere.
         if (IsOption(a, p.help.names() + QStringList{QStringLiteral("?"), QStringLiteral("help-all")}))
             found = InfoOption::Help;
@@ -98,6 +128,20 @@ void HandleInfoOptions(int argc, char** argv)
     if (option == InfoOption::Version) p.parser.showVersion();
     if (option == InfoOption::Recover) {
         std::fputs(RecoveryListing(journal::RecoveryFolder()).c_str(), stdout);
+        std::exit(0);
+    }
+    if (option == InfoOption::Backups) {
+        const QString file = BackupsFileOf(QCoreApplication::arguments());
+        if (file.isEmpty()) {
+            std::fputs("skilleditor: --backups needs the FILE whose kept versions to list.\n", stderr);
+            std::exit(1);
+        }
+#ifdef _WIN32
+        const std::string path = file.toUtf8().toStdString();  // paths are UTF-8 there (files::PathOf)
+#else
+        const std::string path = QFile::encodeName(file).toStdString();
+#endif
+        std::fputs(BackupsListing(files::BackupsFolder(), path).c_str(), stdout);
         std::exit(0);
     }
     p.parser.showHelp();

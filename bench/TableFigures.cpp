@@ -98,6 +98,8 @@ public:
     {
         return std::make_unique<NoProgress>();
     }
+
+    bool ChooseFromList(QWidget*, const QString&, const QString&, const QStringList&, int&) override { return false; }
 };
 
 QString Bin(const QString& name) { return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name; }

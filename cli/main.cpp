@@ -5,6 +5,7 @@
 #include "AppFolders.h"
 #include "CodecRunner.h"
 #include "CommandLine.h"
+#include "FileBackups.h"
 #include "FileNames.h"
 #include "FileReplacement.h"
 #include "LocalPath.h"
@@ -46,6 +47,13 @@ struct Stopped {};
 void ThrowIfStopped()
 {
     if (codec::StopSignal()) throw Stopped{};
+}
+
+// Where an output replaced keeps its previous version (the editor's backups folder).
+const files::FileBackups* Backups()
+{
+    static const files::FileBackups backups(files::BackupsFolder());
+    return &backups;
 }
 
 // Floats are written and read with "." in sheets: what spreadsheets take in most locales.
@@ -124,10 +132,15 @@ void RunCodec(const QStringList& arguments, const std::string& output, cli::Prog
 // Replaces the output with the complete new version: the command's last step. A stop signal that
 // came before it stops the command with the output as it was; one that comes after it no longer
 // does: the output is replaced, and the command ends with its own status (see Run).
-void CommitOutput(files::FileReplacement& replacement)
+// Its previous version is kept in the editor's backups folder first; a backups folder that
+// cannot be used is said on standard error, the output replaced all the same.
+void CommitOutput(files::FileReplacement& replacement, const std::string& out)
 {
     ThrowIfStopped();
     Writing([&] { replacement.Commit(); });
+    if (!replacement.NoBackupReason().empty())
+        std::fprintf(stderr, "skilltable: no backup of \"%s\" was kept: %s\n", celltext::PrintableText(out).c_str(),
+                     celltext::PrintableText(replacement.NoBackupReason()).c_str());
 }
 
 // An encoded table decoded by the codec tool into a folder of its own that only this user can
@@ -177,7 +190,7 @@ void Export(const Options& o, cli::ProgressBar& progress)
     // The target is looked at before any work: a folder or a read-only file stops the run with
     // nothing done, and the sheet replaces it in one step only when it is complete.
     files::FileReplacement replacement = Writing([&]() -> files::FileReplacement {
-        return files::FileReplacement(out, files::FileReplacement::Staging::NewFile);
+        return files::FileReplacement(out, files::FileReplacement::Staging::NewFile, Backups());
     });
     std::unique_ptr<files::MappedFile> file;
     std::string name = in;
@@ -196,7 +209,7 @@ void Export(const Options& o, cli::ProgressBar& progress)
         Writing([&] { replacement.Append(data, size); });
     });
     Reading([&] { return sheets::WritePlainTable<Table>(plain, writer, kDecimalSeparator, &progress); });
-    CommitOutput(replacement);
+    CommitOutput(replacement, out);
 }
 
 template <class Table>
@@ -209,7 +222,8 @@ void Import(const Options& o, cli::ProgressBar& progress)
     const std::string_view text = TextOf(*sheet);
     files::FileReplacement replacement = Writing([&]() -> files::FileReplacement {
         return files::FileReplacement(
-            out, o.plain ? files::FileReplacement::Staging::NewFile : files::FileReplacement::Staging::EmptyFolder);
+            out, o.plain ? files::FileReplacement::Staging::NewFile : files::FileReplacement::Staging::EmptyFolder,
+            Backups());
     });
     progress.Stage("Importing");
     // The plain table goes to the new version of the output, or to be encoded by the tool, to a
@@ -236,7 +250,7 @@ void Import(const Options& o, cli::ProgressBar& progress)
             codec::EncodeArguments(codec::FromLocalPath(plain.Path()), codec::FromLocalPath(replacement.NewPath())),
             replacement.NewPath(), progress, "Encoding");
     }
-    CommitOutput(replacement);
+    CommitOutput(replacement, out);
 }
 
 template <class Table>

@@ -182,3 +182,21 @@ std::unique_ptr<Dialogs::ProgressWindow> QtDialogs::OpenProgress(QWidget* parent
 {
     return std::make_unique<QtProgressWindow>(parent, text);
 }
+
+bool QtDialogs::ChooseFromList(QWidget* parent, const QString& caption, const QString& label,
+                               const QStringList& entries, int& chosen)
+{
+    if (entries.isEmpty()) return false;
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(label);
+    dialog.setComboBoxItems(entries);
+    dialog.setComboBoxEditable(false);
+    dialog.setOption(QInputDialog::UseListViewForComboBoxItems, true);
+    dialog.setTextValue(entries.value(chosen, entries.constFirst()));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const qsizetype at = entries.indexOf(dialog.textValue());
+    if (at < 0) return false;
+    chosen = static_cast<int>(at);
+    return true;
+}

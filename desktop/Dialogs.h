@@ -3,6 +3,7 @@
 #include "FindReplaceQuery.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -69,6 +70,12 @@ public:
     };
     // Opens the progress window of a command, text its line; it goes when the object does.
     virtual std::unique_ptr<ProgressWindow> OpenProgress(QWidget* parent, const QString& text) = 0;
+
+    // A list to choose one entry from (the kept versions of a file), with OK and Cancel: the
+    // caption and label given, the entries in order, chosen offered first and receiving the
+    // index picked. False for Cancel (and Escape).
+    virtual bool ChooseFromList(QWidget* parent, const QString& caption, const QString& label,
+                                const QStringList& entries, int& chosen) = 0;
 };
 
 // The real dialogs of the desktop.
@@ -87,4 +94,7 @@ public:
     FindReplaceAction FindReplace(QWidget* parent, FindReplaceQuery& query, const QString& news) override;
     RecoverAnswer RecoverChanges(QWidget* parent, const QString& message) override;
     std::unique_ptr<ProgressWindow> OpenProgress(QWidget* parent, const QString& text) override;
+
+    bool ChooseFromList(QWidget* parent, const QString& caption, const QString& label, const QStringList& entries,
+                        int& chosen) override;
 };

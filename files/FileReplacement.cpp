@@ -1,5 +1,6 @@
 #include "FileReplacement.h"
 
+#include "FileBackups.h"
 #include "FileCalls.h"
 
 #include <cerrno>
@@ -130,7 +131,8 @@ std::string NumberedName(const std::string& preferred, int number)
     return preferred.substr(0, dot) + n + preferred.substr(dot);
 }
 
-FileReplacement::FileReplacement(const std::string& target, Staging staging) : target_(target)
+FileReplacement::FileReplacement(const std::string& target, Staging staging, const FileBackups* backups)
+    : target_(target), backups_(backups)
 {
     file_ = LinkedFile(target);
     std::error_code ec;
@@ -152,6 +154,9 @@ FileReplacement::FileReplacement(const std::string& target, Staging staging) : t
         struct stat st {};
         if (::stat(file_.c_str(), &st) != 0) ThrowCreateError(target, errno);
         if (!MayWrite(file_, st.st_mode)) throw FileError(CreateErrorText(target, "The file is read-only"));
+        // A kept version still linked to the file is a name of ours, made a copy of its own.
+        if (st.st_nlink > 1 && backups_ && backups_->Unshare(file_) && ::stat(file_.c_str(), &st) != 0)
+            ThrowCreateError(target, errno);
         // A new version moved over one of its names would leave the others with the old content.
         if (st.st_nlink > 1)
             throw FileError(CreateErrorText(target, "The file has other hard links, which a new version would not "
@@ -261,9 +266,34 @@ void FileReplacement::Commit()
 #ifndef _WIN32
     const std::string folder = FolderOf(file_);  // made before the move: nothing after it allocates
 #endif
-    if (MoveOver(newPath_, file_) != 0) ThrowCreateError(target_, errno);
+    // The old version is kept just before the move: a hard link to it (the move then leaves the
+    // link its only name) or a copy.
+    FileBackups::Kept kept;
+    noBackup_.clear();
+    if (existed_ && backups_) {
+        try {
+            kept = backups_->Keep(file_, oldRows_);
+        } catch (const FileError& e) {
+            throw FileError("\"" + target_ + "\" was not replaced: no backup of its previous version could be kept. " +
+                            e.what());
+        }
+        noBackup_ = kept.notKept;
+    }
+    int moved = -1, err = 0;
+    try {
+        moved = MoveOver(newPath_, file_);
+        err = errno;
+    } catch (...) {
+        err = ENOMEM;  // a path that could not be converted (Windows)
+    }
+    if (moved != 0) {
+        FileBackups::Drop(kept);  // no link may stay on a file that is still the user's
+        ThrowCreateError(target_, err);
+    }
     committed_ = true;
 #ifndef _WIN32
+    // A link shares the old file's mode; now that nothing else names it, it is made private.
+    if (kept.linked) (void)::chmod(kept.path.c_str(), 0600);
     SyncFolder(folder);  // on Windows the move itself writes through
 #endif
     Discard();

@@ -19,6 +19,8 @@
 
 namespace files {
 
+class FileBackups;
+
 // A failure of a file operation; the text is the message the user reads.
 class FileError : public std::runtime_error {
 public:
@@ -74,7 +76,10 @@ public:
     };
     // Checks the target (see the top of this file) and makes the staging place. Throws
     // FileError naming `target` when the target is refused or nothing can be made beside it.
-    FileReplacement(const std::string& target, Staging staging);
+    // With backups, Commit first keeps the file's previous version there (see FileBackups.h),
+    // and a version left sharing the file (a hard link of a replacement that never ended) is made
+    // a copy of its own here.
+    FileReplacement(const std::string& target, Staging staging, const FileBackups* backups = nullptr);
     // Removes the new version and the staging folder unless committed.
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
@@ -97,7 +102,17 @@ public:
     bool Written() const;
     // Gives the new version the old file's mode (a new file: the mode new files get) and moves
     // it over the file in one step. Throws FileError naming the target on failure.
+    // With backups: Commit keeps the old file's version before the move, and refuses (FileError,
+    // the file as it was) when the version cannot be made; when the backups folder cannot be
+    // used at all the file is replaced all the same, and NoBackupReason says why none was kept.
     void Commit();
+    // The old file's data rows, when the caller knows them, for the name of its kept version.
+    void SetOldRows(std::int64_t rows) { oldRows_ = rows; }
+    // Why no version of the old file was kept by the last Commit (the backups folder cannot be
+    // used); empty when one was, or when there was none to keep.
+    const std::string& NoBackupReason() const { return noBackup_; }
+    // Whether the target existed when the replacement began.
+    bool Existed() const { return existed_; }
 
 private:
     void Discard() noexcept;
@@ -113,6 +128,9 @@ private:
     bool committed_ = false;
     unsigned long long appended_ = 0;   // bytes appended
     unsigned long long startedTo_ = 0;  // of which on their way to the disk
+    const FileBackups* backups_ = nullptr;
+    std::int64_t oldRows_ = -1;
+    std::string noBackup_;
 };
 
 // Replaces the content of the file `target` names with the bytes given, through a

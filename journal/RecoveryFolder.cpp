@@ -1,5 +1,6 @@
 #include "RecoveryFolder.h"
 
+#include "FileBackups.h"
 #include "FileReplacement.h"
 
 #include <algorithm>
@@ -26,40 +27,15 @@ namespace fs = std::filesystem;
 
 namespace journal {
 
-namespace {
-
-// An environment variable's value as a path string (UTF-8 on Windows), empty when unset.
-std::string Environment(const char* name)
-{
-#ifdef _WIN32
-    const std::wstring wide(name, name + std::char_traits<char>::length(name));
-    const wchar_t* value = _wgetenv(wide.c_str());
-    if (!value) return {};
-    const std::string utf8 = fs::path(value).u8string();
-    return utf8;
-#else
-    const char* value = std::getenv(name);
-    return value ? value : "";
-#endif
-}
-
-}  // namespace
-
 std::string RecoveryFolder()
 {
+    // The editor's state folder, which the backups of replaced files share (files/FileBackups.h).
+    const std::string state = files::EditorStateFolder();
+    if (state.empty()) return state;
 #ifdef _WIN32
-    const std::string base = Environment("LOCALAPPDATA");
-    if (base.empty() || !files::PathOf(base).is_absolute()) return {};
-    return base + "\\skilleditor\\recovery";
+    return state + "\\recovery";
 #else
-    // The state folder of the XDG base directories: a relative value is ignored, as they say.
-    std::string base = Environment("XDG_STATE_HOME");
-    if (base.empty() || base.front() != '/') {
-        const std::string home = Environment("HOME");
-        if (home.empty() || home.front() != '/') return {};
-        base = home + "/.local/state";
-    }
-    return base + "/skilleditor/recovery";
+    return state + "/recovery";
 #endif
 }
 

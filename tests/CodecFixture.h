@@ -47,8 +47,11 @@ struct CodecRunTest : ::testing::Test {
         w->dialogs.files.push_back(Q(path));
         w->form->LoadSkillNameDatButton->click();
     }
+    // Saves through the Save button; a file there is replaced without the question about it.
     void Save(const std::string& path)
     {
+        const QString replace = QStringLiteral(" already exists. Replace it?");
+        if (!w->dialogs.yesTo.contains(replace)) w->dialogs.yesTo << replace;
         w->dialogs.files.push_back(Q(path));
         w->form->SaveSkillNameDatButton->click();
     }

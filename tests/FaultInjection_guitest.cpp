@@ -187,8 +187,10 @@ struct FaultTest : ::testing::Test {
         w.dialogs.files.push_back(path);
         f.LoadSkillNameDatButton->click();
     }
+    // Saves through the Save button; a file there is replaced without the question whether to.
     void Save(const QString& path)
     {
+        if (w.dialogs.yesTo.isEmpty()) w.dialogs.yesTo << QStringLiteral(" already exists. Replace it?");
         w.dialogs.files.push_back(path);
         f.SaveSkillNameDatButton->click();
     }

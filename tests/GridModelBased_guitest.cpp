@@ -13,6 +13,7 @@
 #include "CellText.h"
 #include "GridSearch.h"
 #include "PageFixture.h"
+#include "RecoveryList.h"
 #include "SkillGrpUnit.h"
 #include "SkillNameUnit.h"
 #include "SkillSoundGrpUnit.h"
@@ -504,6 +505,8 @@ private:
         done_ = 0;
         savedAt_ = 0;
         lastStep_ = grid_.Model().Store().LastStep();
+        ownFile_ = dir_.File(source.name);
+        ownRows_ = ref_.Count() - 1;
     }
 
     // ---- History ----
@@ -1193,9 +1196,22 @@ private:
         const Bytes before = existed ? testfiles::ReadAll(target) : Bytes();
         const int logStart = d_.log.size();
         d_.files.push_back(Q(target));
+        // A save over a file that is not the page's own, or of no rows over the page's own file
+        // of rows, asks first (answered Yes).
+        QStringList log = {QStringLiteral("save:") + f_.Page(page_).DialogTitle};
+        const bool empty = ref_.Count() <= 1;
+        if (existed && ownFile_ != target) {
+            d_.presses.push_back(ScriptedDialogs::Press::Yes);
+            log << (empty ? QStringLiteral("confirm-no:target.dat already exists. Replace it with a table of 0 rows?")
+                          : QStringLiteral("confirm-no:target.dat already exists. Replace it?"));
+        } else if (existed && empty && ownRows_ > 0) {
+            d_.presses.push_back(ScriptedDialogs::Press::Yes);
+            log << QStringLiteral("confirm-no:target.dat holds %1 %2. Replace it with a table of 0 rows?")
+                       .arg(QString::fromStdString(journal::CountText(static_cast<std::size_t>(ownRows_))),
+                            ownRows_ == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
+        }
         SaveButton()->click();
         const auto expected = Encode<Table>(ref_, sep_);
-        QStringList log = {QStringLiteral("save:") + f_.Page(page_).DialogTitle};
         if (const auto* failure = std::get_if<SaveFailure>(&expected)) {
             ++failedSaves_;
             log << Box(failure->message);
@@ -1212,6 +1228,8 @@ private:
             }
         } else {
             savedAt_ = done_;
+            ownFile_ = target;
+            ownRows_ = ref_.Count() - 1;
             EXPECT_EQ(d_.log.mid(logStart), log);
             EXPECT_EQ(ByteDifference(DecodeFile(target), std::get<Bytes>(expected)), "");
             EXPECT_EQ(Entries(),
@@ -1341,6 +1359,8 @@ private:
     std::uint64_t lastStep_ = 0;          // the grid's last step the reference knows of
     int saves_ = 0;
     int failedSaves_ = 0;
+    std::string ownFile_;  // the file the page was last loaded from or saved to
+    long long ownRows_ = -1;  // the data rows it held then
 };
 
 }  // namespace

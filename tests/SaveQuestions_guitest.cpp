@@ -496,9 +496,12 @@ TEST_F(Questions, AFileNamedForAnotherTableAsksFirst)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = File(c.file);
-        if (c.save)
+        // A file of the user's where a save asks about its name (an existing file whose name
+        // shows another table is asked about once); none where it does not, as a save over an
+        // existing file that is not the page's own asks whether to replace it.
+        if (c.save && c.asked)
             testfiles::WriteAll(path, userBytes);
-        else
+        else if (!c.save)
             EncodeTo(path, GrpBytes(31));
         grp.SetContent({PackedRow::Pack(f.Page(1).Header())}, 1);
         w.dialogs.log.clear();
@@ -510,8 +513,10 @@ TEST_F(Questions, AFileNamedForAnotherTableAsksFirst)
         if (c.asked) expected << QStringLiteral("confirm-no:") + QString::fromLatin1(c.asked);
         EXPECT_EQ(w.dialogs.log, expected);
         EXPECT_TRUE(w.dialogs.errors.isEmpty()) << Joined(w.dialogs.errors).toStdString();
-        if (c.save)
+        if (c.save && c.asked)
             EXPECT_EQ(testfiles::ReadAll(path) != userBytes, c.done);
+        else if (c.save)
+            EXPECT_EQ(testfiles::Exists(path), c.done);
         else
             EXPECT_EQ(grp.RowCount(), c.done ? 2 : 1);
         QFile::remove(Q(path));

@@ -59,6 +59,8 @@ struct SaveTargets : PageTest {
     }
     void Save(const std::string& path)
     {
+        // A file there is replaced without the question whether to.
+        if (w.dialogs.yesTo.isEmpty()) w.dialogs.yesTo << QStringLiteral(" already exists. Replace it?");
         Choose(path);
         f.SaveSkillNameDatButton->click();
     }

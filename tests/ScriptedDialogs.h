@@ -88,9 +88,14 @@ public:
         confirms.pop_front();
         return yes;
     }
+    // Questions answered Yes without a press: those whose text holds one of these (a fixture
+    // whose saves replace files of its own, " already exists. Replace it?"). Still logged.
+    QStringList yesTo;
     bool ConfirmDefaultNo(QWidget*, const QString& message) override
     {
         log << QStringLiteral("confirm-no:") + message;
+        for (const QString& text : yesTo)
+            if (message.contains(text)) return true;
         switch (NextPress()) {
         case Press::Yes: return true;
         case Press::Enter:
@@ -191,6 +196,22 @@ public:
     {
         log << QStringLiteral("progress:") + text;
         return std::make_unique<ScriptedProgress>(*this);
+    }
+
+    // The next answers of lists to choose from: an index, or -1 for Cancel; none left is Cancel.
+    // The log has "choose:<caption>|<label>" and a line "  <entry>" for each entry.
+    std::deque<int> choices;
+    bool ChooseFromList(QWidget*, const QString& caption, const QString& label, const QStringList& entries,
+                        int& chosen) override
+    {
+        log << QStringLiteral("choose:%1|%2").arg(caption, label);
+        for (const QString& entry : entries) log << QStringLiteral("  ") + entry;
+        if (choices.empty()) return false;
+        const int answer = choices.front();
+        choices.pop_front();
+        if (answer < 0 || answer >= entries.size()) return false;
+        chosen = answer;
+        return true;
     }
 
 private:

@@ -310,7 +310,8 @@ TEST(GridMenu, ListsEveryCommandOfTheGridEnabledWhereItActs)
                                     "Find name from the end\tF4",
                                     "Find and replace...\tCtrl+H",
                                     "Same skill on the next page\tCtrl+J (off)",
-                                    "Freeze id columns"};
+                                    "Freeze id columns",
+                                    "Restore a previous version..."};
     QStringList expectedEntries;
     for (const char* e : expected) expectedEntries << QString::fromLatin1(e);
     EXPECT_EQ(Entries(*fresh), expectedEntries);
@@ -323,9 +324,9 @@ TEST(GridMenu, ListsEveryCommandOfTheGridEnabledWhereItActs)
         EXPECT_FALSE(entry.endsWith(QStringLiteral("(off)"))) << entry.toStdString();
     // The name searches are the first page's only.
     const std::unique_ptr<QMenu> other = form.f.GridMenu(*form.f.StringGrid2);
-    EXPECT_EQ(Entries(*other).size(), 17);
+    EXPECT_EQ(Entries(*other).size(), 18);
     // SkillGrp's id columns stay in view from the start: its switch offers to let them go.
-    EXPECT_EQ(Entries(*other).back(), QStringLiteral("Unfreeze id columns"));
+    EXPECT_TRUE(Entries(*other).contains(QStringLiteral("Unfreeze id columns")));
     EXPECT_FALSE(Entries(*other).join(QLatin1Char(' ')).contains(QStringLiteral("name")));
 }
 

@@ -6,6 +6,8 @@ bin=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
+# What a replaced output keeps stays in the run's folder.
+export XDG_STATE_HOME="$work/state"
 
 failures=0
 fail() {

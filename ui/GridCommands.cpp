@@ -124,6 +124,8 @@ const GridCommand kGridCommands[] = {
      },
      {}, kEveryPage, true, Always,
      [](const GridCommandTarget& t) { t.grid.SetFrozenColumns(t.grid.FrozenColumns() ? 0 : tables::kIdColumns); }},
+    {"Restore a previous version...", nullptr, {}, kEveryPage, true, Always,
+     [](const GridCommandTarget& t) { t.restoreVersion(); }},
 };
 
 bool Applies(const GridCommand& command, const GridCommandTarget& target)

@@ -29,6 +29,8 @@ struct GridCommandTarget {
     std::function<void()> goToSameSkill;
     // Asks for a SkillName file whose names the pages show beside their ids, and reads it.
     std::function<void()> loadSkillNames;
+    // Lists the kept versions of the page's file and puts the one chosen in the grid.
+    std::function<void()> restoreVersion;
 };
 
 // Runs the command of a key pressed on the grid (only Shift, Ctrl and Alt count as modifiers);

@@ -5,10 +5,12 @@
 #include "Unit1.h"
 
 #include "CodecRunner.h"
+#include "FileBackups.h"
 #include "FileNames.h"
 #include "FileReplacement.h"
 #include "LocalPath.h"
 #include "MappedFile.h"
+#include "SaveQuestions.h"
 #include "WindowJournals.h"
 #include "WindowSkillNames.h"
 
@@ -233,6 +235,7 @@ void TMainForm::LoadPage(TablePage& page, const QString& file)
         // The journal keeps the decoded file for a recovery (moved out of its folder).
         journals_->Loaded(page, decoded.File().Path(), codec::LocalPath(source));
         files.encoded = source;
+        files.encodedRows = count;
         ShowModifiedMarks();  // the title and the tab name the file
         Gauge().SetProgress(0);
         SetStatus(QStringLiteral("Idle."));
@@ -294,10 +297,10 @@ bool TMainForm::SaveTo(TablePage& page, const QString& target)
     bool saved = false;
     const Workflow workflow(*this, page);  // no edits on the page until the save and its error box are over
     Guard([&] {
-        if (!MayUseFileOfOtherTable(page, target, true)) return;
-        if (!journals_->MaySaveOver(page, codec::LocalPath(target), *dialogs_, this)) return;
+        std::int64_t oldRows = -1;
+        if (!MaySaveInto(page, target, oldRows)) return;
         if (const auto form = sheets::FormOfFileName(codec::LocalPath(target))) {
-            SaveSheet(page, target, *form);
+            SaveSheet(page, target, *form, oldRows);
             saved = true;
             return;
         }
@@ -305,12 +308,16 @@ bool TMainForm::SaveTo(TablePage& page, const QString& target)
         // device stops the save with nothing written), and the tool encodes into a file of its
         // name in a new folder beside the file it names, which then replaces that file in one
         // step: a tool that fails half way never leaves the user's file half written.
-        files::FileReplacement replacement(codec::LocalPath(target), files::FileReplacement::Staging::EmptyFolder);
+        // Its previous version is kept in the backups folder as the new one takes its place.
+        files::FileReplacement replacement(codec::LocalPath(target), files::FileReplacement::Staging::EmptyFolder,
+                                           backups_.get());
+        replacement.SetOldRows(oldRows);
         SetStatus(QStringLiteral("Formatting data."));
         const FailedCellShown showFailedCell(page);
         std::optional<files::TemporaryFile> temporary;
         // What is saved is the step last done now (the page takes no edits while the tool runs).
         const std::uint64_t savedStep = page.Document().Rows().LastStep();
+        const std::int64_t savedRows = page.Document().Rows().RowCount() - page.Document().Rows().FixedRows();
         {
             const std::unique_ptr<document::TableDocument::PlainTable> table = page.Document().FormatPlainTable();
             SetStatus(QStringLiteral("Exporting data."));
@@ -328,12 +335,15 @@ bool TMainForm::SaveTo(TablePage& page, const QString& target)
         replacement.Commit();
         page.Grid->Model().MarkSaved(savedStep);
         journals_->Saved(page, codec::LocalPath(target));  // the file the next save checks
-        files_[static_cast<std::size_t>(PageIndex(page))].encoded = target;
+        PageFiles& files = files_[static_cast<std::size_t>(PageIndex(page))];
+        files.encoded = target;
+        files.encodedRows = savedRows;
         ShowModifiedMarks();  // the title and the tab name the file
         saved = true;
         SetStatus(QStringLiteral("Deleting temporary file."));
         temporary->Remove();
         SetStatus(QStringLiteral("Idle."));
+        if (!replacement.NoBackupReason().empty()) SetStatus(NoBackupText(target, replacement.NoBackupReason()));
     });
     return saved;
 }
@@ -352,25 +362,107 @@ void TMainForm::LoadSheet(TablePage& page, const QString& source, sheets::SheetF
         Gauge().SetProgress(0);
     }
     SetStatus(QStringLiteral("Importing data into the grid."));
-    rows.insert(rows.begin(), PackedRow::Pack(page.Header()));
     // The sheet replaces the grid as one change, which undo takes back; the page stays marked,
     // as its encoded file has not been written.
-    TStringGrid& grid = *page.Grid;
-    const GridModel::NamedStep step(grid.Model(), "Load Sheet");
-    grid.Model().ChangeRows(0, grid.Model().Store().RowCount(), std::move(rows), 1);
+    PutRowsAsOneChange(page, std::move(rows), "Load Sheet");
+    files_[static_cast<std::size_t>(PageIndex(page))].sheet = source;
     SetStatus(QStringLiteral("Idle."));
 }
 
-void TMainForm::SaveSheet(TablePage& page, const QString& target, sheets::SheetForm form)
+void TMainForm::PutRowsAsOneChange(TablePage& page, std::vector<std::string> rows, const char* name)
 {
-    // Written beside the target and moved over it in one step: a failure leaves it as it was.
-    files::FileReplacement replacement(codec::LocalPath(target), files::FileReplacement::Staging::NewFile);
+    rows.insert(rows.begin(), PackedRow::Pack(page.Header()));
+    TStringGrid& grid = *page.Grid;
+    const GridModel::NamedStep step(grid.Model(), name);
+    grid.Model().ChangeRows(0, grid.Model().Store().RowCount(), std::move(rows), 1);
+}
+
+void TMainForm::SaveSheet(TablePage& page, const QString& target, sheets::SheetForm form, std::int64_t oldRows)
+{
+    // Written beside the target and moved over it in one step: a failure leaves it as it was;
+    // its previous version is kept in the backups folder.
+    files::FileReplacement replacement(codec::LocalPath(target), files::FileReplacement::Staging::NewFile,
+                                       backups_.get());
+    replacement.SetOldRows(oldRows);
     SetStatus(QStringLiteral("Exporting data."));
     sheets::SheetWriter writer(form, [&](const char* data, std::size_t size) { replacement.Append(data, size); });
     page.Document().WriteSheet(writer, &Gauge());
     replacement.Commit();
+    files_[static_cast<std::size_t>(PageIndex(page))].sheet = target;
     Gauge().SetProgress(0);
     SetStatus(QStringLiteral("Idle."));
+    if (!replacement.NoBackupReason().empty()) SetStatus(NoBackupText(target, replacement.NoBackupReason()));
+}
+
+// ---- Kept versions -----------------------------------------------------------------------
+
+void TMainForm::RestoreVersion(TablePage& page)
+{
+    if (codec::Running()) return;  // one codec run at a time
+    const Workflow workflow(*this, page);  // no edits on the page until the version is read
+    Guard([&] {
+        if (!CommitCellEditors()) return;
+        const PageFiles& files = files_[static_cast<std::size_t>(PageIndex(page))];
+        const QString file = !files.encoded.isEmpty() ? files.encoded : files.sheet;
+        if (file.isEmpty()) {
+            SetStatus(QStringLiteral("%1 has no file yet: its versions are kept once it is saved over one.")
+                          .arg(page.DialogTitle));
+            return;
+        }
+        const QString name = QFileInfo(file).fileName();
+        const std::vector<files::KeptVersion> versions = backups_->Versions(codec::LocalPath(file));
+        if (versions.empty()) {
+            SetStatus(QStringLiteral("No previous version of %1 is kept.").arg(name));
+            return;
+        }
+        const auto form = sheets::FormOfFileName(codec::LocalPath(file));
+        QStringList entries;  // the newest first
+        for (auto it = versions.rbegin(); it != versions.rend(); ++it) {
+            files::KeptVersion v = *it;
+            if (v.rows < 0 && form) v.rows = SheetDataRows(v.path, *form);
+            entries << QString::fromStdString(files::VersionText(v));
+        }
+        int chosen = 0;
+        if (!dialogs_->ChooseFromList(this, QStringLiteral("Restore a previous version"),
+                                      QStringLiteral("The kept versions of %1, the newest first. The one chosen "
+                                                     "replaces the page's rows (Ctrl+Z takes it back); no file is "
+                                                     "written.")
+                                          .arg(file),
+                                      entries, chosen))
+            return;
+        const files::KeptVersion& v = versions[versions.size() - 1 - static_cast<std::size_t>(chosen)];
+        const QString version = codec::FromLocalPath(v.path);
+        std::vector<std::string> rows;
+        if (form) {
+            SetStatus(page.ReadingText());
+            const files::MappedFile mapped(v.path);
+            const std::string_view text(reinterpret_cast<const char*>(mapped.Data()), mapped.Size());
+            rows = page.Document().ReadSheetRows(text, *form, &Gauge());
+        } else {
+            // Decoded into a folder of the editor's own that no one else can open, read as a
+            // load reads, and gone with the folder.
+            const files::PrivateFolder folder("skilleditor-restore-");
+            files::TemporaryFile temporary(folder.Path() + "/" + codec::LocalPath(name) + ".tmp");
+            temporary.Close();
+            std::unique_ptr<document::TableDocument> doc =
+                document::MakeTableDocument(static_cast<std::size_t>(PageIndex(page)));
+            std::optional<document::TableDocument::LoadedTable> read =
+                DecodeTable(*doc, version, temporary, page.ReadingText());
+            if (!read) return;
+            doc->PutLoaded(std::move(*read));
+            const gridstore::RowStore& store = doc->Rows();
+            rows.reserve(static_cast<std::size_t>(store.RowCount()));
+            for (int r = store.FixedRows(); r < store.RowCount(); ++r) rows.push_back(store.PackedRowAt(r));
+        }
+        Gauge().SetProgress(0);
+        SetStatus(QStringLiteral("Importing data into the grid."));
+        const std::size_t count = rows.size();
+        PutRowsAsOneChange(page, std::move(rows), "Restore Version");
+        SetStatus(QStringLiteral("Restored the version of %1 replaced at %2 UTC (%3 rows); Save writes it, Ctrl+Z takes "
+                                 "it back.")
+                      .arg(name, QString::fromStdString(v.keptAt))
+                      .arg(count));
+    });
 }
 
 // ---- Recovery ----------------------------------------------------------------------------

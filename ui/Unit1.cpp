@@ -6,6 +6,7 @@
 #include "Anchors.h"
 #include "CodecRunner.h"
 #include "ErrorGuard.h"
+#include "FileBackups.h"
 #include "GridCommands.h"
 #include "GridRules.h"
 #include "HelpUnit.h"
@@ -111,6 +112,8 @@ TMainForm::TMainForm(const MainFormOptions& options)
         ShowModifiedMarks();  // the tab's tip
     };
     journals_ = std::make_unique<WindowJournals>(journal::RecoveryFolder(), pages, std::move(notices), nullptr);
+    // A save keeps the version of the file it replaces.
+    backups_ = std::make_unique<files::FileBackups>(files::BackupsFolder());
     // The pages of the other tables show the skill names of the SkillName page (or file).
     std::vector<TablePage*> showingNames;
     TablePage* namesPage = nullptr;
@@ -442,7 +445,8 @@ GridCommandTarget TMainForm::CommandTarget(TStringGrid& grid)
             kind.showsSkillNames,
             [this](const QString& text) { SetStatus(text); },
             [this, &grid] { GoToSameSkill(grid); },
-            [this] { LoadSkillNamesFile(); }};
+            [this] { LoadSkillNamesFile(); },
+            [this, &grid] { RestoreVersion(*pages_[static_cast<std::size_t>(GridIndex(&grid))]); }};
 }
 
 void TMainForm::GoToSameSkill(TStringGrid& from)

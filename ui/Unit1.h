@@ -30,6 +30,7 @@ class THelpForm;
 class WindowJournals;
 class WindowSkillNames;
 namespace files {
+class FileBackups;
 class TemporaryFile;
 }
 struct WindowSizes;
@@ -144,6 +145,12 @@ public:
     // The pages whose grid differs from what was last loaded or saved, by their file names.
     QStringList ModifiedPages() const;
 
+    // Where the previous versions of the files a save replaces are kept.
+    const files::FileBackups& Backups() const { return *backups_; }
+    // "Restore a previous version...": lists the kept versions of the page's file and puts the
+    // one chosen in the page's grid as one change ("Restore Version"); no file is written.
+    void RestoreVersion(TablePage& page);
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
@@ -188,6 +195,11 @@ private:
     // Asks before the page's table is written into, or read from, a file whose name shows
     // another table; true when the name shows none, the page's own, or the answer is Yes.
     bool MayUseFileOfOtherTable(const TablePage& page, const QString& file, bool save);
+    // The questions before a save over target, at most one: an empty table over a file that
+    // holds rows, a file named for another table, a file that is not the page's own, the
+    // page's own file changed on disk. True when the save may go on; oldRows receives the data
+    // rows target holds when they are known (-1 when not).
+    bool MaySaveInto(TablePage& page, const QString& target, std::int64_t& oldRows);
     // Commits the open cell editor of every grid; false when one refused its text.
     bool CommitCellEditors();
     // Opens the files that waited for a load or save to end.
@@ -196,7 +208,11 @@ private:
     // A comma- or tab-separated file read into the page's grid as one change, or the grid
     // written as one; no codec tool runs.
     void LoadSheet(TablePage& page, const QString& source, sheets::SheetForm form);
-    void SaveSheet(TablePage& page, const QString& target, sheets::SheetForm form);
+    void SaveSheet(TablePage& page, const QString& target, sheets::SheetForm form, std::int64_t oldRows);
+    // Puts packed data rows in the page's grid, after its header, as one change named name.
+    void PutRowsAsOneChange(TablePage& page, std::vector<std::string> rows, const char* name);
+    // The status text after a save that kept no backup of the file it replaced, or empty.
+    static QString NoBackupText(const QString& target, const std::string& reason);
     void SetBusy(bool busy);
     // Runs the codec tool to write output for the file the user chose (named in the caption of
     // an error box, which also reports an output left missing or empty); true when it did.
@@ -214,6 +230,11 @@ private:
         // The encoded file the page was last loaded from or saved to: where a Save answer to
         // the question about unsaved changes writes.
         QString encoded;
+        // The data rows the encoded file held when the page last loaded or saved it; -1 when
+        // not known.
+        std::int64_t encodedRows = -1;
+        // The sheet the page was last loaded from or saved to: a save over it asks nothing.
+        QString sheet;
         // Loads and saves under way on the page; while there are any its grid is busy.
         int busy = 0;
     };
@@ -229,6 +250,8 @@ private:
     // Each page's unsaved changes, written down as they are made (see WindowJournals).
     std::unique_ptr<WindowJournals> journals_;
     std::unique_ptr<WindowSkillNames> skillNames_;
+    // The previous versions of the files saves replace.
+    std::unique_ptr<files::FileBackups> backups_;
     bool rowSelecting_ = false;
     bool closing_ = false;
     std::array<PageFiles, tables::kTableKindCount> files_;

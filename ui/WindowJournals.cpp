@@ -205,10 +205,15 @@ void WindowJournals::EndUnmodified() noexcept
         if (!p->page.Grid->Model().Modified()) p->journal.End();
 }
 
-bool WindowJournals::MaySaveOver(const TablePage& page, const std::string& target, Dialogs& dialogs, QWidget* parent)
+bool WindowJournals::ChangedOnDisk(const TablePage& page, const std::string& target)
 {
     const PageJournal* p = Find(page);
-    if (!p || !p->journal.SourceChangedOnDisk(target)) return true;
+    return p && p->journal.SourceChangedOnDisk(target);
+}
+
+bool WindowJournals::MaySaveOver(const TablePage& page, const std::string& target, Dialogs& dialogs, QWidget* parent)
+{
+    if (!ChangedOnDisk(page, target)) return true;
     const QString file = QFileInfo(QString::fromUtf8(target)).fileName();
     return dialogs.ConfirmDefaultNo(parent, QStringLiteral("%1 was changed on disk since it was loaded. Replace it?").arg(file));
 }

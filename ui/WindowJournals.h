@@ -68,6 +68,9 @@ public:
     // Before a save over target: when it is the file the page's rows came from and it changed on
     // disk since, asks whether to replace it. After the save, Saved notes the file written.
     bool MaySaveOver(const TablePage& page, const std::string& target, Dialogs& dialogs, QWidget* parent);
+    // Whether MaySaveOver would ask: target is the file the page's rows came from and it changed
+    // on disk since.
+    bool ChangedOnDisk(const TablePage& page, const std::string& target);
     void Saved(const TablePage& page, const std::string& target) noexcept;
 
     // A page recovered at start, and the encoded file its rows came from (empty for a new table).
