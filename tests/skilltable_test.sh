@@ -69,6 +69,26 @@ cd grp || exit 1
 header=$(head -1 SkillGrp.csv | tr -d '\r')
 row=$'1,1,0,0,0,0,0,1.5,0,a,b,c,d,0,0,0,0,0,0\r'
 
+# An output replaced keeps its previous version, byte for byte, in the editor's backups folder
+# (private: folders 0700, files 0600), the sheet of an export as the table of an import.
+backups=$XDG_STATE_HOME/skilleditor/backups
+printf '%s\r\n%s\n' "$header" "$row" >one.csv
+cp SkillGrp.csv kept.csv && cp SkillGrp.dat kept.dat
+expect 0 "" -- "$tool" --plain --table grp import one.csv one.plain
+expect 0 "" -- "$tool" --plain --table grp export one.plain SkillGrp.csv
+expect 0 "" -- "$tool" import one.csv SkillGrp.dat
+for file in SkillGrp.csv SkillGrp.dat; do
+    folder=$(grep -lx "$PWD/$file" "$backups"/*/original 2>/dev/null | xargs -r dirname)
+    [ -n "$folder" ] || { fail "no backups of $file"; continue; }
+    versions=("$folder"/*Z.*)
+    [ "${#versions[@]}" -eq 1 ] || fail "$file: ${#versions[@]} versions kept, expected 1"
+    cmp -s "${versions[0]}" "kept.${file##*.}" || fail "$file: the version kept is not the file replaced"
+    [ "$(stat -c %a "${versions[0]}")" = 600 ] || fail "$file: its version is $(stat -c %a "${versions[0]}")"
+    [ "$(stat -c %a "$folder")" = 700 ] || fail "$file: its versions' folder is $(stat -c %a "$folder")"
+done
+[ "$(stat -c %a "$backups")" = 700 ] || fail "the backups folder is $(stat -c %a "$backups")"
+cp kept.csv SkillGrp.csv && cp kept.dat SkillGrp.dat && rm -f kept.csv kept.dat one.csv one.plain
+
 # The table kind from --table when the file names do not show it; spreadsheet-reformatted numbers.
 printf '%s\r\n%s\n' "$header" "7,1,0,0,0,0,0,1500,0,a,b,c,d,0,0,0,0,0,0" >data.csv
 expect 2 "Cannot tell the table from the file name" -- "$tool" --plain import data.csv out.dat
