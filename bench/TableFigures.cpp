@@ -12,6 +12,8 @@
 #include "WindowSkillNames.h"
 #include "LongTextEditor.h"
 #include "AppendOnlyFile.h"
+#include "FileBackups.h"
+#include "FileReplacement.h"
 #include "ChangeTracker.h"
 #include "JournalFile.h"
 #include "MappedFile.h"
@@ -328,6 +330,21 @@ void TableBench::LoadSaveFigures()
     r_["load_codec"] = Measure(runs_, nullptr, [&] { codecLoad->click(); });
     dialogs_.file = saved_;
     r_["save_codec"] = Measure(runs_, nullptr, [&] { codecSave->click(); });
+    // What keeping the replaced version adds to a save: the saved file replaced by its own bytes
+    // without and with the backups folder (here on the same disk: a hard link, and the caps
+    // looked after).
+    const std::string target = QFile::encodeName(saved_).toStdString();
+    QFile savedFile(saved_);
+    savedFile.open(QIODevice::ReadOnly);
+    const QByteArray bytes = savedFile.readAll();
+    const files::FileBackups backups(files::BackupsFolder());
+    const auto replace = [&](const files::FileBackups* kept) {
+        files::FileReplacement r(target, files::FileReplacement::Staging::NewFile, kept);
+        r.Write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        r.Commit();
+    };
+    r_["replace"] = Measure(runs_, nullptr, [&] { replace(nullptr); });
+    r_["replace_backup"] = Measure(runs_, nullptr, [&] { replace(&backups); });
 }
 
 // The save of the unedited table must give back the plain file byte for byte.

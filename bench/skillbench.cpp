@@ -185,6 +185,20 @@ void PrintJournalFigures(const std::vector<Result>& results)
     std::printf("\n");
 }
 
+// A save's replacement of the file without and with the backup of its previous version (a hard
+// link on the same disk), and what the backup adds.
+void PrintBackupFigures(const std::vector<Result>& results)
+{
+    std::printf("| rows | table | replace ms | replace_backup ms | backup adds ms |\n|---|---|---|---|---|\n");
+    for (const Result& r : results) {
+        auto f = r.f;
+        std::printf("| %d | %s | %.1f ±%.1f | %.1f ±%.1f | %.1f |\n", r.rows, r.kind->file, f["replace"],
+                    f["replace_spread"], f["replace_backup"], f["replace_backup_spread"],
+                    f["replace_backup"] - f["replace"]);
+    }
+    std::printf("\n");
+}
+
 // A view in an order of its own: a filter on a number range and on a text, clearing it, a sort by
 // the id column and by a text column, the order's bytes per row, Ctrl+Q of 1,000 rows of a sorted
 // view and its undo, and a regular expression that backtracks on every row refused by the
@@ -321,6 +335,7 @@ int main(int argc, char** argv)
     bench::PrintUndoFigures(*results);
     bench::PrintReplaceFigures(*results);
     bench::PrintJournalFigures(*results);
+    bench::PrintBackupFigures(*results);
     bench::PrintViewFigures(*results);
     bench::PrintNamesFigures(*results);
     bench::PrintLongCellFigures(*results);

@@ -367,9 +367,9 @@ FileBackups::Kept FileBackups::Keep(const std::string& file, std::int64_t rows) 
             CopyTime(source, path);
         }
         Created(path);
-#ifndef _WIN32
-        SyncFolder(fileFolder);  // the version outlives a power cut after the move over the old file
-#endif
+        // Not synced on its own: the sync of the target's folder after the move commits the link
+        // with it where the file system journals its folders in order (ext4, XFS), and a power
+        // cut elsewhere can cost the version, never the file.
         KeepWithinLimits(fileFolder, path);
     } catch (...) {
         Drop(kept);
