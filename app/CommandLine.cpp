@@ -76,9 +76,12 @@ std::string BackupsListing(const std::string& folder, const std::string& file)
 {
     if (folder.empty()) return "No folder for backups: neither XDG_STATE_HOME nor HOME is set.\n";
     const std::vector<files::KeptVersion> versions = files::FileBackups(folder).Versions(file);
-    if (versions.empty()) return "No previous versions of " + file + " are kept in " + folder + ".\n";
+    if (versions.empty())
+        return "No previous versions of " + celltext::PrintableText(file) + " are kept in " +
+               celltext::PrintableText(folder) + ".\n";
     std::string text;
-    for (const files::KeptVersion& v : versions) text += files::VersionText(v) + ": " + v.path + "\n";
+    for (const files::KeptVersion& v : versions)
+        text += files::VersionText(v) + ": " + celltext::PrintableText(v.path) + "\n";
     return text;
 }
 

@@ -441,13 +441,11 @@ void TMainForm::RestoreVersion(TablePage& page)
         } else {
             // Decoded into a folder of the editor's own that no one else can open, read as a
             // load reads, and gone with the folder.
-            const files::PrivateFolder folder("skilleditor-restore-");
-            files::TemporaryFile temporary(folder.Path() + "/" + codec::LocalPath(name) + ".tmp");
-            temporary.Close();
+            DecodedFile decoded(version, journals_->DecodingFolder());
             std::unique_ptr<document::TableDocument> doc =
                 document::MakeTableDocument(static_cast<std::size_t>(PageIndex(page)));
             std::optional<document::TableDocument::LoadedTable> read =
-                DecodeTable(*doc, version, temporary, page.ReadingText());
+                DecodeTable(*doc, version, decoded.File(), page.ReadingText());
             if (!read) return;
             doc->PutLoaded(std::move(*read));
             const gridstore::RowStore& store = doc->Rows();
