@@ -107,6 +107,7 @@ TEST_F(LongCells, ShowTheirStartAndKeepTheWholeText)
             EXPECT_EQ(Shown(g, kDesc, 2), QStringLiteral("Short.")) << "a short text is shown whole";
             g.SetCells(0, 1, "7");  // the row becomes its own texts
         }
+        QFile::remove(Q(File("out.dat")));  // a new output: a save over another existing file asks first
         Choose(File("out.dat"));
         f.SaveSkillGrpDatButton->click();
         ASSERT_EQ(w.dialogs.errors.join(QLatin1Char('\n')), QString());
