@@ -1,16 +1,11 @@
 #include "RowStore.h"
 
+#include "PhysicalMemory.h"
+
 #include <algorithm>
 #include <iterator>
 #include <limits>
 #include <stdexcept>
-
-#ifdef _WIN32
-#define NOMINMAX
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace gridstore {
 
@@ -23,15 +18,7 @@ constexpr std::uint64_t kMaxHeldRecord = std::numeric_limits<std::uint32_t>::max
 // A quarter of the machine's physical memory (1 GB when the system does not say).
 std::size_t DefaultHistoryBudget()
 {
-    std::uint64_t bytes = 0;
-#ifdef _WIN32
-    MEMORYSTATUSEX status{};
-    status.dwLength = sizeof status;
-    if (GlobalMemoryStatusEx(&status)) bytes = status.ullTotalPhys;
-#else
-    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages > 0 && pageSize > 0) bytes = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
-#endif
+    std::uint64_t bytes = PhysicalMemoryBytes();
     if (bytes == 0) bytes = std::uint64_t(4) << 30;
     return static_cast<std::size_t>(std::min<std::uint64_t>(bytes / 4, static_cast<std::size_t>(-1)));
 }
