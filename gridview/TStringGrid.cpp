@@ -1,5 +1,6 @@
 #include "TStringGrid.h"
 
+#include "CellEditDelegate.h"
 #include "Dialogs.h"
 #include "ErrorGuard.h"
 #include "FrozenColumnsView.h"
@@ -9,62 +10,12 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 
 #include <algorithm>
-#include <limits>
 #include <new>
-
-// ---- CellEditDelegate ------------------------------------------------------------------
-
-// The grid's cell editor: a line editor that holds a text of any length (a QLineEdit cuts its
-// text to 32,767 characters by default, which would cut a long text opened and committed
-// unchanged), and a commit through the grid's CommitEdit.
-class CellEditDelegate : public QStyledItemDelegate {
-public:
-    explicit CellEditDelegate(TStringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setMaxLength(std::numeric_limits<int>::max());
-        return editor;
-    }
-
-    // Typed over, a long text is not put in the editor first: what is typed replaces it (as it
-    // replaces the whole text selected in the editor), and the editor opens at once.
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        auto* line = qobject_cast<QLineEdit*>(editor);
-        if (line && grid_->typingOver_ && index.data(Qt::EditRole).toString().size() > kLongTextLength)
-            return line->clear();
-        QStyledItemDelegate::setEditorData(editor, index);
-    }
-
-    // The editor's keys: Enter commits the text, then Qt closes the editor. Once the text is
-    // stored, a failure of that closing is not the edit's: the view is set right later (its
-    // reset closes the editor).
-    bool eventFilter(QObject* editor, QEvent* event) override
-    {
-        bool handled = true;
-        KeepingCompletedChange([&] { handled = QStyledItemDelegate::eventFilter(editor, event); });
-        return handled;
-    }
-
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        auto* line = qobject_cast<QLineEdit*>(editor);
-        if (!line || model != grid_->model()) return QStyledItemDelegate::setModelData(editor, model, index);
-        grid_->CommitEdit(index, line->text());
-    }
-
-private:
-    TStringGrid* grid_;
-};
 
 // ---- StepPlaceAfter ----------------------------------------------------------------------
 
