@@ -6,6 +6,7 @@
 #include "PrintableText.h"
 #include "RecoveryFolder.h"
 #include "RecoveryList.h"
+#include "TableKinds.h"
 
 #include <QCommandLineParser>
 #include <QFile>
@@ -33,11 +34,12 @@ struct Parser {
         parser.addOption(recover);
         parser.addOption(backups);
         parser.setApplicationDescription(
-            QStringLiteral("Editor of the skill tables SkillName-e.dat, SkillGrp.dat and SkillSoundGrp.dat."));
+            QStringLiteral("Editor of the skill tables %1.")
+                .arg(QString::fromStdString(tables::KindsText(&tables::TableKind::fileName, ", ", " and "))));
         parser.addPositionalArgument(
             QStringLiteral("FILE"),
-            QStringLiteral("A table file to open (.dat, .csv or .tsv), on the page of the table its name shows: "
-                           "SkillName*, SkillGrp* or SkillSoundGrp*."),
+            QStringLiteral("A table file to open (.dat, .csv or .tsv), on the page of the table its name shows: %1.")
+                .arg(QString::fromStdString(tables::KindsText(&tables::TableKind::fileNamePrefix, ", ", " or ", "*"))),
             QStringLiteral("[FILE...]"));
     }
 };

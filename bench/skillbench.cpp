@@ -65,7 +65,9 @@ std::optional<BenchRequest> ParseRequest(const QStringList& args)
         else if (args[i] == QStringLiteral("--table") && i + 1 < args.size())
             request.only << args[++i];
         else {
-            std::fprintf(stderr, "usage: skillbench [--rows N]... [--runs K] [--table name|name-local|grp|sound]...\n");
+            std::string words;  // the tables measured, in their order: "name|name-local|grp|sound"
+            for (const Kind& k : kKinds) words += (words.empty() ? "" : "|") + std::string(k.name);
+            std::fprintf(stderr, "usage: skillbench [--rows N]... [--runs K] [--table %s]...\n", words.c_str());
             return std::nullopt;
         }
     }

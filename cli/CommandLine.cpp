@@ -8,8 +8,8 @@
 
 namespace cli {
 
-const char* const kUsage =
-    "Usage: skilltable [options] export IN OUT\n"
+const std::string kUsage =
+    std::string("Usage: skilltable [options] export IN OUT\n"
     "       skilltable [options] import IN OUT\n"
     "       skilltable [options] check FILE\n"
     "       skilltable [options] check-sheet ORIGINAL EDITED\n"
@@ -25,8 +25,8 @@ const char* const kUsage =
     "\n"
     "Options:\n"
     "  --plain               tables are plain (decoded) files: no codec tool runs\n"
-    "  --table name|grp|sound  the table kind, when the file names do not show it\n"
-    "                        (SkillName*, SkillGrp*, SkillSoundGrp*, case not significant)\n"
+    "  --table ") + tables::KindsText(&tables::TableKind::key, "|", "|") + "  the table kind, when the file names do not show it\n"
+    "                        (" + tables::KindsText(&tables::TableKind::fileNamePrefix, ", ", ", ", "*") + ", case not significant)\n"
     "  --force               writes a table into an output named for another table\n"
     "  --help                prints this text\n"
     "  --version             prints the version\n"
@@ -57,17 +57,6 @@ std::optional<TableKind> KindOfFileName(const std::string& path)
     return tables::TableKindOfFileName(FileNameOf(path));
 }
 
-// The kinds' short names or file-name prefixes, for messages: "name, grp or sound".
-std::string KindsListed(const char* tables::TableKind::*part, const char* separator, const char* last)
-{
-    std::string text;
-    for (std::size_t i = 0; i < tables::kTableKindCount; ++i) {
-        if (i > 0) text += i + 1 == tables::kTableKindCount ? last : separator;
-        text += tables::kTableKinds[i].*part;
-    }
-    return text;
-}
-
 }  // namespace
 
 Options ParseCommandLine(const std::vector<std::string>& args)
@@ -87,7 +76,7 @@ Options ParseCommandLine(const std::vector<std::string>& args)
             if (a == "--table") {
                 if (i + 1 == args.size())
                     throw Failure{kUsageError,
-                                  "--table needs a value: " + KindsListed(&tables::TableKind::key, ", ", " or ") + "."};
+                                  "--table needs a value: " + tables::KindsText(&tables::TableKind::key, ", ", " or ") + "."};
                 value = args[++i];
             } else {
                 value = a.substr(8);
@@ -95,7 +84,7 @@ Options ParseCommandLine(const std::vector<std::string>& args)
             o.table = tables::TableKindOfKey(value);
             if (!o.table)
                 throw Failure{kUsageError, "Unknown table kind \"" + value + "\": use " +
-                                               KindsListed(&tables::TableKind::key, ", ", " or ") + "."};
+                                               tables::KindsText(&tables::TableKind::key, ", ", " or ") + "."};
         } else if (!optionsEnd && a.size() > 1 && a[0] == '-') {
             throw Failure{kUsageError, "Unknown option \"" + a + "\"."};
         } else if (o.command.empty()) {
@@ -123,8 +112,8 @@ TableKind KindFor(const Options& o, const std::string& tableFile, const std::str
         if (const auto kind = KindOfFileName(otherFile)) return *kind;
     throw Failure{kUsageError, "Cannot tell the table from the file name \"" + FileNameOf(tableFile) +
                                    "\": it must begin with " +
-                                   KindsListed(&tables::TableKind::fileNamePrefix, ", ", " or ") + ", or give --table " +
-                                   KindsListed(&tables::TableKind::key, "|", "|") + "."};
+                                   tables::KindsText(&tables::TableKind::fileNamePrefix, ", ", " or ") + ", or give --table " +
+                                   tables::KindsText(&tables::TableKind::key, "|", "|") + "."};
 }
 
 void RefuseOutput(const Options& o, TableKind kind)

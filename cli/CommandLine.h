@@ -33,7 +33,7 @@ struct Failure {
 };
 
 // The text of --help.
-extern const char* const kUsage;
+extern const std::string kUsage;
 
 // A table kind: an index into tables::kTableKinds.
 using TableKind = std::size_t;

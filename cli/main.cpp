@@ -369,7 +369,7 @@ int Run(const std::vector<std::string>& args)
     for (const std::string& a : args) {
         if (a == "--") break;
         if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
+            std::fputs(kUsage.c_str(), stdout);
             return kDone;
         }
         if (a == "--version") {

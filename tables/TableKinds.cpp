@@ -23,4 +23,16 @@ std::optional<std::size_t> TableKindOfFileName(std::string_view fileName)
     return std::nullopt;
 }
 
+std::string KindsText(const char* TableKind::*part, std::string_view separator, std::string_view last,
+                      std::string_view mark)
+{
+    std::string text;
+    for (std::size_t i = 0; i < kTableKindCount; ++i) {
+        if (i > 0) text += i + 1 == kTableKindCount ? last : separator;
+        text += kTableKinds[i].*part;
+        text += mark;
+    }
+    return text;
+}
+
 }  // namespace tables

@@ -84,4 +84,11 @@ constexpr std::optional<std::size_t> TableKindOfKey(std::string_view key)
 // none. No prefix begins another, so the order of the list does not matter.
 std::optional<std::size_t> TableKindOfFileName(std::string_view fileName);
 
+// The kinds' short names, file-name prefixes or usual file names in the order of the list, for
+// the texts that list them: each followed by mark, separator between two of them and last before
+// the last one. KindsText(&TableKind::key, ", ", " or ") is "name, grp or sound";
+// KindsText(&TableKind::fileNamePrefix, ", ", " or ", "*") is "SkillName*, SkillGrp* or SkillSoundGrp*".
+std::string KindsText(const char* TableKind::*part, std::string_view separator, std::string_view last,
+                      std::string_view mark = {});
+
 }  // namespace tables

@@ -58,6 +58,17 @@ TEST(TableKinds, EachKindHasTheTableClassOfItsPlace)
     EXPECT_EQ(fieldCount(*tables::TableKindOfKey("sound")), 65u);
 }
 
+// The texts that list the kinds, as the program's messages and help show them.
+TEST(TableKinds, TextsListTheKindsInTheirOrder)
+{
+    using tables::TableKind;
+    EXPECT_EQ(tables::KindsText(&TableKind::key, ", ", " or "), "name, grp or sound");
+    EXPECT_EQ(tables::KindsText(&TableKind::key, "|", "|"), "name|grp|sound");
+    EXPECT_EQ(tables::KindsText(&TableKind::fileNamePrefix, ", ", " or "), "SkillName, SkillGrp or SkillSoundGrp");
+    EXPECT_EQ(tables::KindsText(&TableKind::fileNamePrefix, ", ", ", ", "*"), "SkillName*, SkillGrp*, SkillSoundGrp*");
+    EXPECT_EQ(tables::KindsText(&TableKind::fileName, ", ", " and "), "SkillName-e.dat, SkillGrp.dat and SkillSoundGrp.dat");
+}
+
 // An index past the end of the list names no kind: refused, whatever the build, and never taken
 // as some other kind.
 TEST(TableKinds, AnIndexPastTheEndIsRefused)

@@ -285,8 +285,9 @@ void TMainForm::OpenFiles(const QStringList& files)
             ShowErrorBox(
                 *dialogs_, this,
                 QStringLiteral("Cannot open \"%1\": its name does not tell the table. The name of a table file "
-                               "begins with SkillName, SkillGrp or SkillSoundGrp.")
-                    .arg(file));
+                               "begins with %2.")
+                    .arg(file, QString::fromStdString(
+                                   tables::KindsText(&tables::TableKind::fileNamePrefix, ", ", " or "))));
             continue;
         }
         PageControl1->setCurrentIndex(page);

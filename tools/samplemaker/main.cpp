@@ -313,9 +313,7 @@ std::optional<SampleKind> SampleKindOf(const std::string& word)
 // The kinds as the usage line lists them: "name|grp|sound|name-local".
 std::string KindWords()
 {
-    std::string words;
-    for (const tables::TableKind& k : tables::kTableKinds) words += std::string(k.key) + "|";
-    return words + kLocalName;
+    return tables::KindsText(&tables::TableKind::key, "|", "|") + "|" + kLocalName;
 }
 
 // Writes a table of the kind with rows records made from the seed, with the table class's Save.
