@@ -326,7 +326,7 @@ bool TMainForm::SaveTo(TablePage& page, const QString& target)
             temporary.emplace(codec::LocalPath(codec::TemporaryFileName(target, QStringLiteral(".ses"))));
             table->WriteTo(*temporary, &Gauge());
         }  // the converted rows go before the tool runs
-        if (page.IdleAfterSave) SetStatus(QStringLiteral("Idle."));
+        if (page.Kind.idleAfterSave) SetStatus(QStringLiteral("Idle."));
         Gauge().SetProgress(0);
         SetStatus(QStringLiteral("Encoding (413)."));
         const QString encoded = codec::FromLocalPath(replacement.NewPath());

@@ -22,7 +22,6 @@ public:
     TablePage(const PageKind& kind, std::unique_ptr<document::TableDocument> document)
         : Kind(kind),
           DialogTitle(QString::fromLatin1(document->Kind().fileName)),
-          IdleAfterSave(kind.idleAfterSave),
           document_(std::move(document))
     {
     }
@@ -38,8 +37,6 @@ public:
     QPushButton* SaveButton = nullptr;
     // The dialogs' title, which is also the table's file name.
     const QString DialogTitle;
-    // Whether a save shows "Idle." between writing the plain file and encoding it.
-    const bool IdleAfterSave;
     // "Reading", two blanks, the table's file name and " data.".
     QString ReadingText() const { return QStringLiteral("Reading  ") + DialogTitle + QStringLiteral(" data."); }
     // The field names, the header row.
