@@ -82,8 +82,13 @@ void FrozenColumnsView::Attach(bool on)
     // Not over the grid's rows while the model changes: the scroll bar this view resets then is
     // its own alone.
     attached_ = false;
+    // A view given a current cell while hidden scrolls to it when next shown, and this one's
+    // rows are the grid's: taking the grid's selection must not bring its current cell into
+    // view, wherever the user has scrolled.
+    setAutoScroll(false);
     setModel(on ? grid_.model() : nullptr);  // makes a selection model of its own over it
     if (on) setSelectionModel(grid_.selectionModel());
+    setAutoScroll(true);
     // The selection models the view made for itself go; the grid's stays the grid's.
     for (QItemSelectionModel* made : findChildren<QItemSelectionModel*>(Qt::FindDirectChildrenOnly))
         if (made != selectionModel()) delete made;

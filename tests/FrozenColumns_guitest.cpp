@@ -336,6 +336,32 @@ TEST(FrozenColumns, TheViewKeepsItsPlaceBackAtTheLeftEdge)
     }
 }
 
+// The rows in view stay when the grid scrolls sideways away from its left edge and back while
+// the current cell is out of view: the frozen view, shown again, must not bring the current
+// row into view (scrolling it there), as a view shown with a current cell does by itself.
+TEST(FrozenColumns, TheViewKeepsItsPlaceWithTheCurrentCellOutOfView)
+{
+    FrozenPage t;
+    ASSERT_NE(t.frozen, nullptr);
+    t.grid.SetCurrentCell(1, 2);  // a frozen cell: the frozen view could scroll to it
+    t.grid.verticalScrollBar()->setValue(300);
+    QCoreApplication::processEvents();
+    const int first = t.FirstShownRow();
+    ASSERT_GT(first, 250);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        t.grid.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(t.frozen->isVisible());
+        EXPECT_EQ(t.FirstShownRow(), first) << "scrolled sideways";
+        t.grid.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(t.FirstShownRow(), first) << "back at the left edge";
+    }
+    EXPECT_EQ(t.grid.Row(), 2);
+    EXPECT_EQ(t.grid.Col(), 1);
+}
+
 // The wheel turned over the frozen columns scrolls the grid up and down with them.
 TEST(FrozenColumns, AWheelOverThemScrollsTheGrid)
 {
